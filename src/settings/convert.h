@@ -1,0 +1,34 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Text <-> number conversions shared by the settings store, the dialog and
+// start-up. All texts are UTF-8.
+namespace spirelle {
+
+// Round to nearest, ties to even (2.5 -> 2, 3.5 -> 4, -2.5 -> -2).
+double round_half_even(double v);
+
+// Reads a plain decimal number: blanks at either end ignored, then an optional
+// sign, digits, an optional point with digits, an optional exponent. Anything
+// else gives nullopt.
+std::optional<double> parse_decimal(std::string_view text);
+
+// Whole-number conversion: parse_decimal, ties-to-even rounding, range check.
+std::optional<std::int16_t> whole16(std::string_view text);
+std::optional<std::int32_t> whole32(std::string_view text);
+
+// Rounded-down conversion: parse_decimal, floor, 16-bit range check.
+std::optional<std::int16_t> floor16(std::string_view text);
+
+// Number text: one blank before a zero or positive value, '-' before a
+// negative one (" 0", " 16777215", "-5").
+std::string number_text(std::int64_t value);
+
+// General text form of a double: shortest decimal form with at most 15
+// significant digits, no trailing zeros, no decimal point for whole numbers.
+std::string general_text(double value);
+
+} // namespace spirelle
