@@ -5,7 +5,9 @@
 
 // The saver's background music: what the saver window calls at load, from its
 // two timers, for the arrow keys and at its exit. Built over the MCI and sound
-// player seams (src/seams/mci.h, src/seams/sound_player.h).
+// player seams (src/seams/mci.h, src/seams/sound_player.h); on Windows pass
+// win32::Mci_Win32 (platform/win32/mci_win32.h) and win32::Sound_Player_Win32
+// (platform/win32/sound_player_win32.h). The constructor sends nothing.
 namespace spirelle {
 
 class Mci_Device;
@@ -13,7 +15,8 @@ class Sound_Player;
 
 class Background_Music {
   public:
-    // The devices must outlive this object.
+    // The settings and the devices must outlive this object; the settings are
+    // read afresh at every call.
     Background_Music(const Settings& settings, Mci_Device& mci, Sound_Player& player);
     ~Background_Music();
     Background_Music(const Background_Music&) = delete;
