@@ -1,0 +1,82 @@
+#pragma once
+#include <windows.h>
+
+#include <utility>
+
+// RAII owners for Win32 and GDI handles: each frees its handle exactly once.
+namespace spirelle::win32 {
+
+template <typename H, auto Free, H Null = H{}> class Unique_Handle {
+  public:
+    Unique_Handle() = default;
+    explicit Unique_Handle(H h) : h_(h) {}
+    ~Unique_Handle() { reset(); }
+    Unique_Handle(Unique_Handle&& o) noexcept : h_(std::exchange(o.h_, Null)) {}
+    Unique_Handle& operator=(Unique_Handle&& o) noexcept {
+        if (this != &o) {
+            reset();
+            h_ = std::exchange(o.h_, Null);
+        }
+        return *this;
+    }
+    Unique_Handle(const Unique_Handle&) = delete;
+    Unique_Handle& operator=(const Unique_Handle&) = delete;
+
+    H get() const { return h_; }
+    explicit operator bool() const { return h_ != Null; }
+    void reset(H h = Null) {
+        if (h_ != Null) Free(h_);
+        h_ = h;
+    }
+    H release() { return std::exchange(h_, Null); }
+
+  private:
+    H h_ = Null;
+};
+
+inline void delete_gdi_object(HGDIOBJ h) { DeleteObject(h); }
+inline void delete_dc(HDC h) { DeleteDC(h); }
+inline void free_module(HMODULE h) { FreeLibrary(h); }
+inline void close_handle(HANDLE h) { CloseHandle(h); }
+inline void destroy_icon(HICON h) { DestroyIcon(h); }
+
+using Pen = Unique_Handle<HPEN, [](HPEN h) { delete_gdi_object(h); }>;
+using Brush = Unique_Handle<HBRUSH, [](HBRUSH h) { delete_gdi_object(h); }>;
+using Bitmap = Unique_Handle<HBITMAP, [](HBITMAP h) { delete_gdi_object(h); }>;
+using Font = Unique_Handle<HFONT, [](HFONT h) { delete_gdi_object(h); }>;
+using Memory_DC = Unique_Handle<HDC, delete_dc>;
+using Module = Unique_Handle<HMODULE, free_module>;
+using Icon = Unique_Handle<HICON, destroy_icon>;
+
+// A DC borrowed with GetDC, given back with ReleaseDC.
+class Window_DC {
+  public:
+    explicit Window_DC(HWND w) : w_(w), dc_(GetDC(w)) {}
+    ~Window_DC() {
+        if (dc_) ReleaseDC(w_, dc_);
+    }
+    Window_DC(const Window_DC&) = delete;
+    Window_DC& operator=(const Window_DC&) = delete;
+    HDC get() const { return dc_; }
+
+  private:
+    HWND w_;
+    HDC dc_;
+};
+
+// Selects an object into a DC for the scope and puts the old one back.
+class Select_Object {
+  public:
+    Select_Object(HDC dc, HGDIOBJ obj) : dc_(dc), old_(SelectObject(dc, obj)) {}
+    ~Select_Object() {
+        if (old_) SelectObject(dc_, old_);
+    }
+    Select_Object(const Select_Object&) = delete;
+    Select_Object& operator=(const Select_Object&) = delete;
+
+  private:
+    HDC dc_;
+    HGDIOBJ old_;
+};
+
+} // namespace spirelle::win32

@@ -1,0 +1,48 @@
+#pragma once
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "seams/system.h"
+
+namespace spirelle::fakes {
+
+// Records every call in order ("find:<title>", "cursor:0", "spi:97:4294967295",
+// "pwd_change:<handle>", "pwd_verify:<handle>") and answers from its fields.
+class Fake_System : public System_Services {
+  public:
+    std::set<std::string> windows_titled;
+    std::set<Window_Handle> live_windows;
+    int cursor_count = 0;
+    Version_Info version_info{1, Platform_Win32_NT};
+    std::vector<std::optional<bool>> password_answers; // consumed in order
+    std::vector<std::string> calls;
+
+    bool window_exists(std::string_view title) override {
+        calls.push_back("find:" + std::string(title));
+        return windows_titled.count(std::string(title)) > 0;
+    }
+    bool is_window(Window_Handle h) override { return live_windows.count(h) > 0; }
+    int show_cursor(bool show) override {
+        cursor_count += show ? 1 : -1;
+        calls.push_back(std::string("cursor:") + (show ? "1" : "0"));
+        return cursor_count;
+    }
+    void system_parameters(unsigned action, std::uint32_t param) override {
+        calls.push_back("spi:" + std::to_string(action) + ":" + std::to_string(param));
+    }
+    Version_Info version() override { return version_info; }
+    void change_password(Window_Handle owner) override {
+        calls.push_back("pwd_change:" + std::to_string(owner));
+    }
+    std::optional<bool> verify_password(Window_Handle owner) override {
+        calls.push_back("pwd_verify:" + std::to_string(owner));
+        if (password_answers.empty()) return true;
+        auto a = password_answers.front();
+        password_answers.erase(password_answers.begin());
+        return a;
+    }
+};
+
+} // namespace spirelle::fakes
