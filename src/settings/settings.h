@@ -39,6 +39,8 @@ struct Settings {
     // Frames per second of the saver; 0 runs frames unpaced. Not shown by the
     // dialog, never written by it.
     std::int16_t Frame_Rate = 0;
+
+    friend bool operator==(const Settings&, const Settings&) = default;
 };
 
 // Where the settings live: the file beside the program, and the per-user

@@ -1,8 +1,54 @@
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "settings/convert.h"
 #include "tool/verbs.h"
 
 namespace spirelle::tool {
 
-Settings load_tool_settings(const std::string&) { return {}; }
-int settings_verb(const Args&) { return usage_error("settings: not built yet"); }
+namespace {
+
+// Spirelle.ini in the folder of this program, as the saver finds its own.
+std::string beside_tool() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return "Spirelle.ini";
+    return (exe.parent_path() / "Spirelle.ini").string();
+}
+
+} // namespace
+
+Settings load_tool_settings(const std::string& ini_path_or_empty) {
+    // No per-user file here: the tool reads exactly the file it is given.
+    const Ini_Location where{ini_path_or_empty.empty() ? beside_tool() : ini_path_or_empty, {}};
+    return Load_Settings(where);
+}
+
+int settings_verb(const Args& args) {
+    std::string ini;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != "--ini") return usage_error("settings: unknown argument '" + args[i] + "'");
+        if (!ini.empty()) return usage_error("settings: --ini given twice");
+        if (i + 1 >= args.size() || args[i + 1].empty()) return usage_error("settings: --ini needs a path");
+        ini = args[++i];
+    }
+    const Settings s = load_tool_settings(ini);
+    const auto line = [](const char* name, const std::string& value) {
+        std::printf("%s=%s\n", name, value.c_str());
+    };
+    line("Ring_Color(0)", std::to_string(s.Ring_Color[0]));
+    line("Ring_Color(1)", std::to_string(s.Ring_Color[1]));
+    line("Ring_Color(2)", std::to_string(s.Ring_Color[2]));
+    line("Wave_Len", std::to_string(s.Wave_Len));
+    line("Tube_Count", std::to_string(s.Tube_Count));
+    line("Twirl_Degree", general_text(s.Twirl_Degree));
+    line("Twirl_Auto", std::to_string(s.Twirl_Auto));
+    line("BGM_Kind", std::to_string(s.BGM_Kind));
+    line("BGM_Track", std::to_string(s.BGM_Track));
+    line("BGM_File", s.BGM_File);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
 
 } // namespace spirelle::tool

@@ -1,0 +1,181 @@
+#include "settings/convert.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <system_error>
+
+namespace spirelle {
+
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+std::string_view trim_blanks(std::string_view t) {
+    while (!t.empty() && is_blank(t.front())) t.remove_prefix(1);
+    while (!t.empty() && is_blank(t.back())) t.remove_suffix(1);
+    return t;
+}
+
+template <typename Int> std::optional<Int> in_range(double v) {
+    // Compare as doubles: both limits of 16 and 32 bits are exact in a double.
+    if (!(v >= static_cast<double>(std::numeric_limits<Int>::min()) &&
+          v <= static_cast<double>(std::numeric_limits<Int>::max())))
+        return std::nullopt;
+    return static_cast<Int>(v);
+}
+
+template <typename Int> std::optional<Int> whole(std::string_view text) {
+    const auto v = parse_decimal(text);
+    if (!v) return std::nullopt;
+    return in_range<Int>(round_half_even(*v));
+}
+
+} // namespace
+
+double round_half_even(double v) {
+    if (!std::isfinite(v)) return v;
+    const double down = std::floor(v);
+    const double frac = v - down; // exact: v and floor(v) share their exponent range
+    if (frac < 0.5) return down;
+    if (frac > 0.5) return down + 1.0;
+    return std::fmod(down, 2.0) == 0.0 ? down : down + 1.0;
+}
+
+std::optional<double> parse_decimal(std::string_view text) {
+    const std::string_view t = trim_blanks(text);
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
+    const std::size_t mantissa_begin = i;
+
+    // Digits on at least one side of an optional point: "5", "5.", ".5", "5.25".
+    std::size_t int_digits = 0, frac_digits = 0;
+    while (i < t.size() && is_digit(t[i])) ++i, ++int_digits;
+    if (i < t.size() && t[i] == '.') {
+        ++i;
+        while (i < t.size() && is_digit(t[i])) ++i, ++frac_digits;
+    }
+    if (int_digits + frac_digits == 0) return std::nullopt;
+    const std::size_t mantissa_end = i;
+
+    long long exponent = 0;
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        bool exp_negative = false;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-')) exp_negative = t[i++] == '-';
+        std::size_t exp_digits = 0;
+        while (i < t.size() && is_digit(t[i])) {
+            if (exponent < 100000) exponent = exponent * 10 + (t[i] - '0'); // saturates far beyond any double
+            ++i, ++exp_digits;
+        }
+        if (exp_digits == 0) return std::nullopt;
+        if (exp_negative) exponent = -exponent;
+    }
+    if (i != t.size()) return std::nullopt;
+
+    // from_chars reads the validated text (without its sign) independently of
+    // any locale and rounds correctly.
+    const std::string_view body = t.substr(mantissa_begin);
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), value);
+    if (ec == std::errc::result_out_of_range) {
+        // Too large, or so small that it underflows to zero: tell the two apart
+        // by the decimal magnitude of the first significant digit.
+        const std::string_view m = t.substr(mantissa_begin, mantissa_end - mantissa_begin);
+        long long magnitude = 0;
+        bool seen = false;
+        long long position = static_cast<long long>(int_digits); // digits before the point
+        for (char c : m) {
+            if (c == '.') continue;
+            if (c != '0') {
+                seen = true;
+                break;
+            }
+            --position;
+        }
+        magnitude = position + exponent;
+        if (!seen || magnitude <= 0) value = 0.0;
+        else return std::nullopt;
+    } else if (ec != std::errc{} || end != body.data() + body.size()) {
+        return std::nullopt;
+    }
+    return negative ? -value : value;
+}
+
+std::optional<std::int16_t> whole16(std::string_view text) { return whole<std::int16_t>(text); }
+std::optional<std::int32_t> whole32(std::string_view text) { return whole<std::int32_t>(text); }
+
+std::optional<std::int16_t> floor16(std::string_view text) {
+    const auto v = parse_decimal(text);
+    if (!v) return std::nullopt;
+    return in_range<std::int16_t>(std::floor(*v));
+}
+
+std::string number_text(std::int64_t value) {
+    // Through the unsigned magnitude so that the most negative value is safe.
+    const std::uint64_t magnitude =
+        value < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    std::array<char, 24> digits{};
+    const auto [end, ec] = std::to_chars(digits.data(), digits.data() + digits.size(), magnitude);
+    (void)ec;
+    std::string out(1, value < 0 ? '-' : ' ');
+    out.append(digits.data(), end);
+    return out;
+}
+
+// Plain notation for magnitudes from 1E-05 up to below 1E+15; outside that
+// the exponent form "1.5E+20", "-2E-07" (at least two exponent digits).
+std::string general_text(double value) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value < 0 ? "-Inf" : "Inf";
+    if (value == 0.0) return "0"; // negative zero too
+
+    // The fewest significant digits (up to 15) that read back as the value.
+    std::array<char, 64> buf{};
+    std::string_view sci;
+    for (int precision = 0; precision < 15; ++precision) {
+        const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::scientific,
+                                     precision);
+        sci = std::string_view(buf.data(), static_cast<std::size_t>(r.ptr - buf.data()));
+        double back = 0.0;
+        std::from_chars(sci.data(), sci.data() + sci.size(), back);
+        if (back == value) break;
+    }
+
+    // sci is "-d.dddde+XX": split it into sign, digits and exponent.
+    const bool negative = sci.front() == '-';
+    if (negative) sci.remove_prefix(1);
+    const std::size_t e_pos = sci.find('e');
+    std::string digits;
+    for (char c : sci.substr(0, e_pos))
+        if (c != '.') digits += c;
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    int exponent = 0;
+    const std::string_view exp_text = sci.substr(e_pos + 1);
+    std::from_chars(exp_text.data() + (exp_text.front() == '+' ? 1 : 0), exp_text.data() + exp_text.size(),
+                    exponent);
+
+    std::string out = negative ? "-" : "";
+    const int n = static_cast<int>(digits.size());
+    if (exponent >= 15 || exponent < -5) {
+        out += digits.front();
+        if (n > 1) out += '.' + digits.substr(1);
+        out += exponent < 0 ? "E-" : "E+";
+        const int mag = exponent < 0 ? -exponent : exponent;
+        if (mag < 10) out += '0';
+        out += std::to_string(mag);
+    } else if (exponent < 0) {
+        out += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    } else if (n <= exponent + 1) {
+        out += digits + std::string(static_cast<std::size_t>(exponent + 1 - n), '0');
+    } else {
+        out += digits.substr(0, static_cast<std::size_t>(exponent + 1)) + '.' +
+               digits.substr(static_cast<std::size_t>(exponent + 1));
+    }
+    return out;
+}
+
+} // namespace spirelle

@@ -1,0 +1,96 @@
+#include "settings/settings.h"
+
+#include "seams/files.h"
+#include "settings/convert.h"
+#include "settings/ini.h"
+
+namespace spirelle {
+
+namespace {
+
+constexpr std::int16_t Default_Frame_Rate = 60;
+constexpr std::int16_t Max_Frame_Rate = 1000;
+
+// An empty text gives the default; a text that does not convert leaves the
+// field as it is (0 in a fresh record).
+template <typename T, typename Convert>
+void load_field(T& field, const std::string& text, T default_value, Convert convert) {
+    if (text.empty()) {
+        field = default_value;
+        return;
+    }
+    if (const auto v = convert(text)) field = static_cast<T>(*v);
+}
+
+std::string parent_folder(const std::string& path) {
+    const std::size_t slash = path.find_last_of("\\/");
+    return slash == std::string::npos ? std::string{} : path.substr(0, slash);
+}
+
+} // namespace
+
+std::string settings_read_path(const Ini_Location& where) {
+    if (!where.per_user.empty() && files::can_open_for_reading(where.per_user)) return where.per_user;
+    return where.beside_program;
+}
+
+Settings Load_Settings(const Ini_Location& where) {
+    const std::string path = settings_read_path(where);
+    const auto read = [&](std::string_view key) { return Ini_Read(keys::Section, key, path); };
+
+    Settings s;
+    load_field(s.Ring_Color[0], read(keys::From), std::int32_t{16777215}, whole32);
+    load_field(s.Ring_Color[1], read(keys::To), std::int32_t{0}, whole32);
+    load_field(s.Ring_Color[2], read(keys::Background), std::int32_t{0}, whole32);
+    load_field(s.Wave_Len, read(keys::Wave_Len), std::int16_t{255}, whole16);
+    load_field(s.Tube_Count, read(keys::Tube_Count), std::int16_t{300}, whole16);
+    load_field(s.Twirl_Degree, read(keys::Twirl_Degree), 0.0, whole16);
+    load_field(s.Twirl_Auto, read(keys::Twirl_Auto), std::int16_t{1}, whole16);
+    load_field(s.BGM_Kind, read(keys::BGM_Kind), std::int16_t{0}, floor16);
+    load_field(s.BGM_Track, read(keys::BGM_Track), std::int16_t{0}, floor16);
+
+    const std::string file = read(keys::BGM_File);
+    if (!file.empty() && File_Exists(file)) {
+        s.BGM_File = file;
+    } else {
+        s.BGM_File.clear();
+        if (s.BGM_Kind == 2) s.BGM_Kind = 0;
+    }
+
+    // 0 runs the frames unpaced; anything outside 1 to 1000 falls back.
+    const auto rate = whole16(read(keys::Frame_Rate));
+    s.Frame_Rate = rate && *rate >= 0 && *rate <= Max_Frame_Rate ? *rate : Default_Frame_Rate;
+    return s;
+}
+
+bool File_Exists(std::string path) {
+    if (!path.empty() && path.back() == '\\') path.pop_back();
+    return files::can_open_for_reading(path);
+}
+
+std::optional<std::string> Save_Sequence(const Ini_Location& where, const Ini_Writes& writes) {
+    // The per-user file, once it exists, holds the settings; otherwise the
+    // file beside the program, and the per-user file when that one cannot be
+    // written (a folder that users may not write would lose every save).
+    std::vector<std::string> candidates;
+    if (!where.per_user.empty() && files::can_open_for_reading(where.per_user)) {
+        candidates = {where.per_user};
+    } else {
+        candidates = {where.beside_program};
+        if (!where.per_user.empty()) candidates.push_back(where.per_user);
+    }
+    for (const std::string& path : candidates) {
+        if (path.empty()) continue;
+        if (path == where.per_user) files::make_dirs(parent_folder(path));
+        if (writes.empty()) return path;
+        if (!Ini_Write(keys::Section, writes.front().first, writes.front().second, path)) continue;
+        // Once the first key is in, a later failure is a failed save, not a
+        // reason to scatter the keys over two files.
+        for (std::size_t i = 1; i < writes.size(); ++i)
+            if (!Ini_Write(keys::Section, writes[i].first, writes[i].second, path)) return std::nullopt;
+        return path;
+    }
+    return std::nullopt;
+}
+
+} // namespace spirelle
