@@ -3,7 +3,9 @@
 
 namespace spirelle::win32 {
 
-// Spirelle.ini beside the program, and %APPDATA%\Spirelle\Spirelle.ini.
+// Spirelle.ini beside the running program, and the per-user
+// %APPDATA%\Spirelle\Spirelle.ini (empty when the system names no such
+// folder). Computed anew on every call.
 Ini_Location settings_location();
 
 } // namespace spirelle::win32

@@ -1,39 +1,47 @@
-#include "platform/win32/settings_paths.h"
-
 #include <windows.h>
 #include <shlobj.h>
 
-#include <string>
-
+#include "platform/win32/settings_paths.h"
 #include "platform/win32/win_text.h"
 
 namespace spirelle::win32 {
 
 namespace {
 
+constexpr const wchar_t* Ini_Name = L"Spirelle.ini";
+
 std::wstring program_folder() {
-    std::wstring path(MAX_PATH, L'\0');
+    // Long paths: grow the buffer until the whole name fits.
+    std::wstring buf(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        const DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
         if (n == 0) return {};
-        if (n < path.size()) {
-            path.resize(n);
+        if (n < buf.size()) {
+            buf.resize(n);
             break;
         }
-        path.resize(path.size() * 2);
+        buf.resize(buf.size() * 2);
     }
-    const auto slash = path.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? std::wstring{} : path.substr(0, slash);
+    const std::size_t slash = buf.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? std::wstring{} : buf.substr(0, slash);
+}
+
+std::wstring app_data_folder() {
+    wchar_t buf[MAX_PATH] = {};
+    if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, buf)) && buf[0] != L'\0')
+        return buf;
+    const DWORD n = GetEnvironmentVariableW(L"APPDATA", buf, MAX_PATH);
+    return n > 0 && n < MAX_PATH ? std::wstring(buf, n) : std::wstring{};
 }
 
 } // namespace
 
 Ini_Location settings_location() {
     Ini_Location where;
-    where.beside_program = narrow(program_folder() + L"\\Spirelle.ini");
-    wchar_t appdata[MAX_PATH] = {};
-    if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appdata)))
-        where.per_user = narrow(std::wstring(appdata) + L"\\Spirelle\\Spirelle.ini");
+    const std::wstring program = program_folder();
+    where.beside_program = narrow(program + L"\\" + Ini_Name);
+    const std::wstring app_data = app_data_folder();
+    if (!app_data.empty()) where.per_user = narrow(app_data + L"\\Spirelle\\" + Ini_Name);
     return where;
 }
 
