@@ -1,0 +1,54 @@
+#include "saver/frame_pacer.h"
+
+namespace spirelle {
+
+namespace {
+constexpr std::int64_t Ns_Per_Second = 1'000'000'000;
+constexpr std::int64_t Ns_Per_Ms = 1'000'000;
+} // namespace
+
+Frame_Pacer::Frame_Pacer(Clock& clock, int frames_per_second)
+    : clock_(clock), frames_per_second_(frames_per_second < 0 ? 0 : frames_per_second) {}
+
+// Grid points are worked out from the anchor, not summed period by period, so
+// a rate such as 60 whose period is no whole number of nanoseconds does not
+// drift.
+std::int64_t Frame_Pacer::grid_point(std::int64_t k) const {
+    return anchor_ns_ + k * Ns_Per_Second / frames_per_second_;
+}
+
+void Frame_Pacer::frame_started() {
+    if (!paced()) return;
+    const std::int64_t now = clock_.now_ns();
+    if (!started_) {
+        started_ = true;
+        anchor_ns_ = now;
+        frame_ = 0;
+        return;
+    }
+    ++frame_;
+    // More than a whole period past this frame's grid point: start a new grid
+    // here instead of hurrying through the frames that were missed.
+    if (now - grid_point(frame_) > Ns_Per_Second / frames_per_second_) {
+        anchor_ns_ = now;
+        frame_ = 0;
+    }
+}
+
+std::int64_t Frame_Pacer::next_deadline_ns() const {
+    if (!paced() || !started_) return clock_.now_ns();
+    return grid_point(frame_ + 1);
+}
+
+std::int64_t Frame_Pacer::wait_ns() const {
+    if (!paced() || !started_) return 0;
+    const std::int64_t left = grid_point(frame_ + 1) - clock_.now_ns();
+    return left > 0 ? left : 0;
+}
+
+std::uint32_t Frame_Pacer::wait_ms() const {
+    const std::int64_t ns = wait_ns();
+    return static_cast<std::uint32_t>((ns + Ns_Per_Ms - 1) / Ns_Per_Ms);
+}
+
+} // namespace spirelle

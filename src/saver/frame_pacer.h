@@ -1,0 +1,46 @@
+#pragma once
+#include <cstdint>
+
+#include "seams/clock.h"
+
+// Frame pacing of the saver window. With a rate of N frames per second the
+// frames start on a fixed grid, start_0 + k * (1 s / N), measured from the
+// start of the first frame:
+//  - a slow frame (one that ends after the next grid point, but less than a
+//    whole period late) is followed at once by the next one, and the frames
+//    after it are back on the grid, so one slow frame does not slow the rest;
+//  - a frame that ends more than a period past its deadline re-anchors the
+//    grid at that moment, so the saver never races through a backlog of
+//    missed frames (a late frame does not accumulate delay).
+// A rate of 0 or less runs frames unpaced: the pacer never asks for a wait.
+//
+// The window calls frame_started() when it begins a frame and, after the
+// frame, the event yield and the twirl, waits while wait_ns() > 0, handling
+// input as it comes (MsgWaitForMultipleObjects with the remaining time).
+namespace spirelle {
+
+class Frame_Pacer {
+  public:
+    Frame_Pacer(Clock& clock, int frames_per_second);
+
+    void frame_started();
+    // Nanoseconds until the next frame may start; 0 when it may start now.
+    std::int64_t wait_ns() const;
+    // Whole milliseconds to hand to a wait that counts in milliseconds,
+    // rounded up so that the wait never ends before the deadline.
+    std::uint32_t wait_ms() const;
+
+    bool paced() const { return frames_per_second_ > 0; }
+    std::int64_t next_deadline_ns() const; // the start of the next frame on the grid
+
+  private:
+    std::int64_t grid_point(std::int64_t k) const;
+
+    Clock& clock_;
+    int frames_per_second_;
+    bool started_ = false;
+    std::int64_t anchor_ns_ = 0; // start of frame 0 of the current grid
+    std::int64_t frame_ = 0;     // grid number of the frame now running
+};
+
+} // namespace spirelle
