@@ -1,0 +1,76 @@
+# Shared helpers for scripts/test and scripts/run. Source it; do not run it.
+# shellcheck shell=bash
+
+# The Debian/Ubuntu packages the build, the unit tests and the Wine end-to-end
+# tests need. Checked with dpkg; installed only when something is missing.
+SPIRELLE_PACKAGES=(
+    cmake ninja-build g++ pkg-config
+    googletest libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
+    g++-mingw-w64-x86-64
+    wine wine64
+    xvfb xdotool x11-utils imagemagick
+    pulseaudio pulseaudio-utils gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+    fonts-ipafont-gothic locales sox lame
+    clang-format python3
+)
+
+spirelle_root() {
+    cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd
+}
+
+log() { printf '==> %s\n' "$*" >&2; }
+
+# Runs a command as root: directly when we are root, else through sudo.
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    elif command -v sudo >/dev/null 2>&1; then
+        sudo "$@"
+    else
+        log "need root for: $* (no sudo found)"
+        return 1
+    fi
+}
+
+# Installs whatever of SPIRELLE_PACKAGES is missing; apt-get update runs once,
+# and only when there is something to install.
+ensure_packages() {
+    local missing=() p
+    for p in "${SPIRELLE_PACKAGES[@]}"; do
+        dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+    done
+    if [ "${#missing[@]}" -eq 0 ]; then
+        return 0
+    fi
+    log "installing missing packages: ${missing[*]}"
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q || return 1
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+        "${missing[@]}" </dev/null || return 1
+}
+
+# Wine reads its ANSI code page from the locale: ja_JP.UTF-8 gives 932.
+has_ja_locale() {
+    locale -a 2>/dev/null | grep -qiE '^ja_JP\.utf-?8$'
+}
+
+ensure_locale() {
+    has_ja_locale && return 0
+    log "generating the ja_JP.UTF-8 locale"
+    if [ -f /etc/locale.gen ] && command -v locale-gen >/dev/null 2>&1; then
+        if grep -qE '^#? *ja_JP\.UTF-8 UTF-8' /etc/locale.gen; then
+            as_root sed -i -E 's/^# *(ja_JP\.UTF-8 UTF-8)/\1/' /etc/locale.gen
+        else
+            echo 'ja_JP.UTF-8 UTF-8' | as_root tee -a /etc/locale.gen >/dev/null
+        fi
+        as_root locale-gen >/dev/null
+    fi
+    has_ja_locale || as_root localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
+    has_ja_locale
+}
+
+# Configures and builds one CMake preset, in parallel over all cores.
+build_preset() {
+    local preset=$1
+    cmake --preset "$preset" >/dev/null &&
+        cmake --build --preset "$preset" -j "$(nproc)"
+}

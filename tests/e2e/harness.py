@@ -1,0 +1,913 @@
+"""End-to-end harness for the real Spirelle.scr under Wine, Xvfb and PulseAudio.
+
+Python 3, standard library only. Tests are `unittest` modules `tests/e2e/test_*.py`;
+`python3 tests/e2e/run.py [-k pattern]` runs them.
+
+Writing a test
+--------------
+    import unittest
+    import harness
+
+    class SaverTest(harness.TestCase):
+        def test_key_ends_saver(self):
+            scr = self.start_scr("/s", ini=b"[Section]\\r\\n")   # fresh folder, own INI
+            window = self.wait_window("Spirelle_Main")           # X window id
+            shot = self.session.screenshot()                     # harness.Image
+            self.assertEqual(shot.pixel(10, 10), (0, 0, 0))
+            self.session.key("space", window=window)
+            self.assertEqual(scr.wait(timeout=5), 0)             # exit code, or the test fails
+
+Every test of a `harness.TestCase`:
+- gets its own empty folder `self.folder` (`build/e2e/runs/<Class.test>`); `make_folder()`
+  puts a copy of Spirelle.scr (and, if given, `Spirelle.ini` written from bytes) into it
+  and returns a `Folder` with the Linux and the Windows (`Z:\\...`) paths;
+- has a time limit, `timeout` seconds (class attribute, default 120): when it runs out the
+  test errors and its clean-up still runs;
+- has every process it started (`start_scr`, `start_program`, `Session.wine`) ended by pid
+  when it finishes, whether it passed or not.
+
+`TestCase` helpers: `make_folder(ini=None, name=None)`, `start_scr(*args, ini=None,
+folder=None)`, `start_program(name, *args)` (any `<name>.exe` of the build folder, e.g.
+`title_window`, `acp_probe`), `wait_window(title, timeout=15)`, `assert_exits(proc,
+within=5, code=None)`, `assert_no_window(title, for_seconds=1)`.
+
+The session (one per test process, shared by all tests)
+-------------------------------------------------------
+`harness.session(display=None)` returns the shared `Session`, starting it on first use and
+ending it at interpreter exit. A test class that needs other screens sets the class
+attribute `display = harness.Display(screens=[(1920, 1080), (1280, 1024)], xinerama=True)`;
+the session then ends every Windows process and the wineserver, starts a new Xvfb with
+that layout and goes on (the next class without `display` gets the default back).
+
+A session owns, under `SPIRELLE_E2E_DIR` (default `build/e2e`):
+- `prefix/`: a Wine prefix made once (`wineboot -i`, `wineserver -w`) and reused; the stamp
+  file `prefix/.spirelle-ready` marks it ready (delete the folder to start afresh). Set up
+  in it: font substitutes that map the Japanese system fonts ("ＭＳ Ｐゴシック",
+  "ＭＳ ゴシック", "MS UI Gothic", "MS Shell Dlg", ...) to the installed IPA fonts, no
+  crash dialog, the PulseAudio driver. Runs are quiet: `WINEDEBUG=-all` and
+  `WINEDLLOVERRIDES=winemenubuilder.exe=d;mscoree=d;mshtml=d`.
+- an Xvfb display of its own on a free number (`-displayfd`), 1920x1080x24 by default;
+- a PulseAudio daemon of its own (private runtime folder and socket, `PULSE_SERVER`)
+  with one null sink `spirelle_sink`; Wine plays into it, `Session.start_recording()`
+  records its monitor;
+- a persistent wineserver for the prefix, so a Windows program starts in about 0.2 s.
+The folder is locked for the life of the session: a second concurrent run on the same
+folder waits (up to `SPIRELLE_E2E_LOCK_WAIT` s, default 900) instead of sharing the
+wineserver. Use your own `SPIRELLE_E2E_DIR` to run in parallel with somebody else.
+
+Wine always runs under `LANG=LC_ALL=ja_JP.UTF-8`, which makes its ANSI code page 932
+(`test_startup` proves it with `acp_probe.exe`). The Windows programs come from
+`SPIRELLE_BUILD_DIR` (default `build/win64`; relative paths are taken from the repo root).
+
+Processes and pids
+------------------
+Programs start as `/usr/lib/wine/wine64 <program> <args>` (Popen, new session). The wine64
+loader turns itself into the Windows process: the pid that Popen returns is the pid of
+the running `Spirelle.scr` (its /proc cmdline becomes the program's path), it owns the
+program's X windows (`_NET_WM_PID`), and its exit status is the Windows exit code (the
+low 8 bits of it, as for any Unix process). `Proc.cpu_seconds()` adds user and system time
+of that process and of any child it has, from /proc/<pid>/stat. At teardown the session
+kills the pids it started, runs `wineserver -k` for its prefix, kills any process left whose
+environment names its prefix (Wine's explorer, services, ...), and then Xvfb and
+PulseAudio by pid.
+
+Screen, input, sound
+--------------------
+`Session.find_windows(title)` (exact title; X window ids of shown windows),
+`wait_window`, `wait_no_window`, `window_geometry(wid)` -> (x, y, w, h),
+`screenshot()` -> `Image` (whole root window; `pixel(x, y)` -> (r, g, b), `crop`,
+`count(rgb, tolerance)`, `colours()`, `save(path)`), `key(*keys, window=None)`,
+`type_text(text)`, `move_mouse(x, y)`, `click(button=1)`, `xdotool(*args)`.
+`start_recording()` -> `Recording`; `rec.stop()`; `rec.levels(slice_seconds=0.25)` ->
+list of `Level(start, end, rms, peak)` measured with sox (amplitudes 0..1);
+`rec.sound_between(t1, t2, threshold=0.005)`; times are seconds since recording began.
+Every wait has a time bound; every external command runs with a timeout.
+"""
+
+from __future__ import annotations
+
+import atexit
+import errno
+import fcntl
+import os
+import re
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import time
+import unittest
+from dataclasses import dataclass, field
+from pathlib import Path
+
+REPO = Path(__file__).resolve().parents[2]
+
+WINE = "/usr/lib/wine/wine64" if os.path.exists("/usr/lib/wine/wine64") else (
+    shutil.which("wine64") or "wine")
+WINESERVER = "/usr/lib/wine/wineserver" if os.path.exists("/usr/lib/wine/wineserver") else (
+    shutil.which("wineserver") or "wineserver")
+
+WINE_LOCALE = "ja_JP.UTF-8"
+DLL_OVERRIDES = "winemenubuilder.exe=d;mscoree=d;mshtml=d"
+SINK = "spirelle_sink"
+
+# Bump when the prefix set-up below changes: a prefix with an older stamp gets the new
+# registry settings (it is not made again).
+PREFIX_SETUP_VERSION = "3"
+
+
+def _from_repo(value: str) -> Path:
+    path = Path(value)
+    return path if path.is_absolute() else REPO / path
+
+
+def e2e_dir() -> Path:
+    return _from_repo(os.environ.get("SPIRELLE_E2E_DIR", "build/e2e"))
+
+
+def build_dir() -> Path:
+    return _from_repo(os.environ.get("SPIRELLE_BUILD_DIR", "build/win64"))
+
+
+def windows_path(path: Path | str) -> str:
+    """The Windows name of a Linux path: Wine's drive Z: is the Linux root."""
+    return "Z:" + str(Path(path).resolve()).replace("/", "\\")
+
+
+def _log(message: str) -> None:
+    print(f"[harness] {message}", file=sys.stderr, flush=True)
+
+
+def _run(args, *, timeout: float, env=None, check=True, input=None, capture=True, cwd=None):
+    """Runs a command to its end within `timeout` seconds (killed and raised otherwise)."""
+    return subprocess.run(args, env=env, timeout=timeout, check=check, input=input, cwd=cwd,
+                          stdout=subprocess.PIPE if capture else subprocess.DEVNULL,
+                          stderr=subprocess.PIPE if capture else subprocess.DEVNULL)
+
+
+def _kill_pid(pid: int, grace: float = 2.0) -> None:
+    """SIGTERM, then SIGKILL after `grace` seconds; a pid already gone is fine."""
+    try:
+        os.kill(pid, signal.SIGTERM)
+    except ProcessLookupError:
+        return
+    deadline = time.monotonic() + grace
+    while time.monotonic() < deadline:
+        if not _pid_running(pid):
+            return
+        time.sleep(0.05)
+    try:
+        os.kill(pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+
+
+def _proc_state(pid: int) -> str | None:
+    try:
+        text = Path(f"/proc/{pid}/stat").read_text()
+    except OSError:
+        return None
+    return text[text.rindex(")") + 2:].split()[0]
+
+
+def _pid_running(pid: int) -> bool:
+    state = _proc_state(pid)
+    return state is not None and state not in ("Z", "X")
+
+
+def _children(pid: int) -> list[int]:
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            text = Path(f"/proc/{entry}/stat").read_text()
+        except OSError:
+            continue
+        if int(text[text.rindex(")") + 2:].split()[1]) == pid:
+            found.append(int(entry))
+    return found
+
+
+def _cpu_ticks(pid: int) -> int:
+    try:
+        text = Path(f"/proc/{pid}/stat").read_text()
+    except OSError:
+        return 0
+    fields = text[text.rindex(")") + 2:].split()
+    return int(fields[11]) + int(fields[12])  # utime, stime
+
+
+# ----------------------------------------------------------------------------- processes
+
+class Proc:
+    """A program this harness started. `pid` is the Windows process itself (see above)."""
+
+    def __init__(self, popen: subprocess.Popen, name: str, stdout_path: Path | None):
+        self.popen = popen
+        self.pid = popen.pid
+        self.name = name
+        self.stdout_path = stdout_path
+
+    def alive(self) -> bool:
+        return self.popen.poll() is None
+
+    def wait(self, timeout: float) -> int:
+        """The exit code; raises AssertionError when the process is still running after
+        `timeout` seconds (it is left running for the test's clean-up)."""
+        try:
+            return self.popen.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise AssertionError(f"{self.name} (pid {self.pid}) still running after "
+                                 f"{timeout:g} s") from None
+
+    def kill(self) -> None:
+        if self.alive():
+            for child in _children(self.pid):
+                _kill_pid(child, grace=0.5)
+            _kill_pid(self.pid)
+        try:
+            self.popen.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            pass
+
+    def cpu_seconds(self) -> float:
+        """User plus system CPU time so far of the process and of its live children."""
+        ticks = _cpu_ticks(self.pid) + sum(_cpu_ticks(c) for c in _children(self.pid))
+        return ticks / os.sysconf("SC_CLK_TCK")
+
+    def output(self) -> str:
+        """What the program wrote on stdout and stderr so far."""
+        if self.stdout_path is None or not self.stdout_path.exists():
+            return ""
+        return self.stdout_path.read_bytes().decode("utf-8", "replace")
+
+    def __repr__(self) -> str:
+        return f"<Proc {self.name} pid={self.pid}>"
+
+
+# ----------------------------------------------------------------------------- display
+
+@dataclass(frozen=True)
+class Display:
+    """An Xvfb layout: one screen per (width, height); with xinerama the screens form one
+    desktop side by side (Windows then sees several monitors)."""
+    screens: tuple = ((1920, 1080),)
+    xinerama: bool = False
+    depth: int = 24
+
+    def __init__(self, screens=((1920, 1080),), xinerama=False, depth=24):
+        object.__setattr__(self, "screens", tuple(tuple(s) for s in screens))
+        object.__setattr__(self, "xinerama", xinerama)
+        object.__setattr__(self, "depth", depth)
+
+
+class _Xvfb:
+    def __init__(self, layout: Display, log_path: Path):
+        read_fd, write_fd = os.pipe()
+        args = ["Xvfb", "-displayfd", str(write_fd), "-nolisten", "tcp", "-noreset"]
+        for index, (width, height) in enumerate(layout.screens):
+            args += ["-screen", str(index), f"{width}x{height}x{layout.depth}"]
+        if layout.xinerama:
+            args.append("+xinerama")
+        log = open(log_path, "wb")
+        self.popen = subprocess.Popen(args, pass_fds=(write_fd,), stdout=log, stderr=log,
+                                      stdin=subprocess.DEVNULL, start_new_session=True)
+        log.close()
+        os.close(write_fd)
+        number = b""
+        deadline = time.monotonic() + 20
+        try:
+            while not number.endswith(b"\n"):
+                left = deadline - time.monotonic()
+                if left <= 0 or not select.select([read_fd], [], [], left)[0]:
+                    raise RuntimeError("Xvfb did not report its display within 20 s")
+                chunk = os.read(read_fd, 16)
+                if not chunk:
+                    raise RuntimeError(f"Xvfb ended at start; see {log_path}")
+                number += chunk
+        except BaseException:
+            _kill_pid(self.popen.pid)
+            raise
+        finally:
+            os.close(read_fd)
+        self.layout = layout
+        self.name = ":" + number.decode().strip()
+
+    def stop(self) -> None:
+        _kill_pid(self.popen.pid)
+        try:
+            self.popen.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            pass
+
+
+# ----------------------------------------------------------------------------- sound
+
+class _Pulse:
+    def __init__(self, folder: Path):
+        if folder.exists():
+            shutil.rmtree(folder, ignore_errors=True)
+        self.runtime = folder / "run"
+        home = folder / "home"
+        for path in (self.runtime, home, folder / "state"):
+            path.mkdir(parents=True, exist_ok=True)
+        os.chmod(self.runtime, 0o700)
+        socket_path = self.runtime / "native"
+        self.server = f"unix:{socket_path}"
+        # A private HOME keeps the cookie and state away from the real user's.
+        self.env = dict(os.environ, HOME=str(home), PULSE_RUNTIME_PATH=str(self.runtime),
+                        PULSE_STATE_PATH=str(folder / "state"), XDG_RUNTIME_DIR=str(self.runtime),
+                        PULSE_SERVER=self.server)
+        self.env.pop("DISPLAY", None)
+        args = ["pulseaudio", "--daemonize=no", "-n", "--exit-idle-time=-1", "--disallow-exit",
+                "--use-pid-file=no", "--log-target=stderr", "--log-level=error",
+                "-L", f"module-null-sink sink_name={SINK} rate=44100 channels=2",
+                "-L", f"module-native-protocol-unix socket={socket_path} auth-anonymous=1"]
+        log = open(folder / "pulseaudio.log", "wb")
+        self.popen = subprocess.Popen(args, env=self.env, stdout=log, stderr=log,
+                                      stdin=subprocess.DEVNULL, start_new_session=True)
+        log.close()
+        deadline = time.monotonic() + 15
+        while True:
+            if self.popen.poll() is not None:
+                raise RuntimeError(f"pulseaudio ended at start; see {folder}/pulseaudio.log")
+            probe = _run(["pactl", "info"], timeout=5, env=self.env, check=False)
+            if probe.returncode == 0:
+                break
+            if time.monotonic() > deadline:
+                self.stop()
+                raise RuntimeError("pulseaudio did not answer within 15 s")
+            time.sleep(0.1)
+        _run(["pactl", "set-default-sink", SINK], timeout=5, env=self.env, check=False)
+
+    def stop(self) -> None:
+        _kill_pid(self.popen.pid)
+        try:
+            self.popen.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            pass
+
+
+@dataclass
+class Level:
+    start: float
+    end: float
+    rms: float
+    peak: float
+
+
+class Recording:
+    """The sink's monitor recorded from `start_recording()` until `stop()`, as raw
+    s16le stereo at 44100 Hz; `began` is the time.monotonic() of the start."""
+    RATE = 44100
+    FRAME = 4
+
+    def __init__(self, session: "Session", path: Path):
+        self.path = path
+        self.session = session
+        out = open(path, "wb")
+        self.popen = subprocess.Popen(
+            ["parec", "-d", f"{SINK}.monitor", "--raw", "--format=s16le", f"--rate={self.RATE}",
+             "--channels=2", "--latency-msec=20"],
+            env=session.pulse.env, stdout=out, stderr=subprocess.DEVNULL,
+            stdin=subprocess.DEVNULL, start_new_session=True)
+        out.close()
+        session._own(self.popen.pid)
+        # parec takes a moment to connect: time 0 is when the first samples arrive.
+        self.began = time.monotonic()
+        deadline = self.began + 10
+        while time.monotonic() < deadline and self.popen.poll() is None:
+            size = path.stat().st_size
+            if size:
+                self.began = time.monotonic() - size / (self.RATE * self.FRAME)
+                break
+            time.sleep(0.01)
+
+    def stop(self) -> "Recording":
+        if self.popen.poll() is None:
+            self.popen.send_signal(signal.SIGINT)
+            try:
+                self.popen.wait(timeout=3)
+            except subprocess.TimeoutExpired:
+                _kill_pid(self.popen.pid)
+        return self
+
+    def seconds(self) -> float:
+        return self.path.stat().st_size / (self.RATE * self.FRAME)
+
+    def _measure(self, start: float, length: float) -> Level:
+        result = _run(["sox", "-t", "raw", "-r", str(self.RATE), "-e", "signed", "-b", "16",
+                       "-c", "2", str(self.path), "-n", "trim", f"{start:.4f}", f"{length:.4f}",
+                       "stat"], timeout=30, check=False)
+        text = result.stderr.decode("utf-8", "replace")
+
+        def value(label: str) -> float:
+            match = re.search(label + r"\s*amplitude:\s*([-0-9.eE+]+)", text)
+            return abs(float(match.group(1))) if match else 0.0
+        return Level(start, start + length, value("RMS"), value("Maximum"))
+
+    def levels(self, slice_seconds: float = 0.25) -> list[Level]:
+        total = self.seconds()
+        out, start = [], 0.0
+        while start + 1e-6 < total:
+            length = min(slice_seconds, total - start)
+            out.append(self._measure(start, length))
+            start += slice_seconds
+        return out
+
+    def level_between(self, t1: float, t2: float) -> Level:
+        t2 = min(t2, self.seconds())
+        if t2 <= t1:
+            return Level(t1, t1, 0.0, 0.0)
+        return self._measure(t1, t2 - t1)
+
+    def sound_between(self, t1: float, t2: float, threshold: float = 0.005) -> bool:
+        """Whether the RMS amplitude between t1 and t2 (seconds since the start) passes
+        `threshold` (full scale is 1.0; silence from the null sink is 0)."""
+        return self.level_between(t1, t2).rms > threshold
+
+
+# ----------------------------------------------------------------------------- screen
+
+class Image:
+    """An RGB picture; pixel rows top to bottom."""
+
+    def __init__(self, width: int, height: int, data: bytes):
+        self.width, self.height, self.data = width, height, data
+
+    @classmethod
+    def from_ppm(cls, blob: bytes) -> "Image":
+        tokens, pos = [], 0
+        while len(tokens) < 4:
+            while blob[pos:pos + 1].isspace():
+                pos += 1
+            if blob[pos:pos + 1] == b"#":
+                pos = blob.index(b"\n", pos) + 1
+                continue
+            end = pos
+            while not blob[end:end + 1].isspace():
+                end += 1
+            tokens.append(blob[pos:end])
+            pos = end
+        if tokens[0] != b"P6" or int(tokens[3]) != 255:
+            raise ValueError("not an 8-bit binary PPM")
+        width, height = int(tokens[1]), int(tokens[2])
+        pos += 1
+        return cls(width, height, blob[pos:pos + width * height * 3])
+
+    def pixel(self, x: int, y: int) -> tuple[int, int, int]:
+        if not (0 <= x < self.width and 0 <= y < self.height):
+            raise IndexError(f"pixel ({x}, {y}) outside {self.width}x{self.height}")
+        i = (y * self.width + x) * 3
+        return self.data[i], self.data[i + 1], self.data[i + 2]
+
+    def crop(self, x: int, y: int, width: int, height: int) -> "Image":
+        rows = [self.data[((y + r) * self.width + x) * 3:((y + r) * self.width + x + width) * 3]
+                for r in range(height)]
+        return Image(width, height, b"".join(rows))
+
+    def colours(self) -> dict[tuple[int, int, int], int]:
+        """Every colour with its number of pixels."""
+        counts: dict[tuple[int, int, int], int] = {}
+        data = self.data
+        for i in range(0, len(data), 3):
+            key = (data[i], data[i + 1], data[i + 2])
+            counts[key] = counts.get(key, 0) + 1
+        return counts
+
+    def count(self, rgb: tuple[int, int, int], tolerance: int = 0) -> int:
+        """Pixels whose every channel is within `tolerance` of `rgb`."""
+        if tolerance == 0:
+            return self.colours().get(tuple(rgb), 0)
+        return sum(n for c, n in self.colours().items()
+                   if all(abs(a - b) <= tolerance for a, b in zip(c, rgb)))
+
+    def save(self, path: Path | str) -> None:
+        """Writes a PPM, or a PNG when the name ends in .png (through ImageMagick)."""
+        path = Path(path)
+        ppm = b"P6\n%d %d\n255\n" % (self.width, self.height) + self.data
+        if path.suffix.lower() == ".png":
+            _run(["convert", "ppm:-", str(path)], timeout=60, input=ppm)
+        else:
+            path.write_bytes(ppm)
+
+
+# ----------------------------------------------------------------------------- session
+
+class Session:
+    def __init__(self, display: Display | None = None):
+        self.root = e2e_dir()
+        self.prefix = self.root / "prefix"
+        self.layout = display or Display()
+        self.xvfb: _Xvfb | None = None
+        self.pulse: _Pulse | None = None
+        self._pids: list[int] = []
+        self._lock_file = None
+        self.closed = False
+
+    # -- life
+
+    def start(self) -> "Session":
+        self.root.mkdir(parents=True, exist_ok=True)
+        self._lock()
+        try:
+            self._stop_wine()  # a wineserver left by an earlier, killed run
+            self.pulse = _Pulse(self.root / "pulse")
+            self._own(self.pulse.popen.pid)
+            self.xvfb = _Xvfb(self.layout, self.root / "xvfb.log")
+            self._own(self.xvfb.popen.pid)
+            self._ensure_prefix()
+            self._start_wineserver()
+        except BaseException:
+            self.close()
+            raise
+        return self
+
+    def close(self) -> None:
+        if self.closed:
+            return
+        self.closed = True
+        self._stop_wine()
+        if self.xvfb:
+            self.xvfb.stop()
+        if self.pulse:
+            self.pulse.stop()
+        for pid in self._pids:
+            _kill_pid(pid, grace=0.5)
+        if self._lock_file:
+            self._lock_file.close()
+            self._lock_file = None
+
+    def use_display(self, layout: Display | None) -> None:
+        """Switches to another screen layout (None: the default one)."""
+        layout = layout or Display()
+        if layout == self.layout and self.xvfb:
+            return
+        _log(f"new display layout {layout.screens} xinerama={layout.xinerama}")
+        self._stop_wine()
+        if self.xvfb:
+            self.xvfb.stop()
+        self.layout = layout
+        self.xvfb = _Xvfb(layout, self.root / "xvfb.log")
+        self._own(self.xvfb.popen.pid)
+        self._start_wineserver()
+
+    def _start_wineserver(self) -> None:
+        # -p keeps it running between programs; it detaches, so no pipes may be held.
+        _run([WINESERVER, "-p"], timeout=30, env=self.env, capture=False)
+
+    def _lock(self) -> None:
+        self._lock_file = open(self.root / "session.lock", "w")
+        wait = float(os.environ.get("SPIRELLE_E2E_LOCK_WAIT", "900"))
+        deadline, told = time.monotonic() + wait, False
+        while True:
+            try:
+                fcntl.flock(self._lock_file, fcntl.LOCK_EX | fcntl.LOCK_NB)
+                return
+            except OSError as error:
+                if error.errno not in (errno.EAGAIN, errno.EACCES):
+                    raise
+            if not told:
+                _log(f"waiting for another e2e session in {self.root} "
+                     "(set SPIRELLE_E2E_DIR to use a folder of your own)")
+                told = True
+            if time.monotonic() > deadline:
+                raise RuntimeError(f"{self.root} stayed locked for {wait:g} s")
+            time.sleep(1)
+
+    def _own(self, pid: int) -> None:
+        self._pids.append(pid)
+
+    def _stop_wine(self) -> None:
+        """Ends every Windows process of our prefix and its wineserver."""
+        for pid in list(self._pids):
+            if _pid_running(pid) and self._is_ours(pid) and not self._is_helper(pid):
+                _kill_pid(pid, grace=0.5)
+        if self.prefix.exists():
+            _run([WINESERVER, "-k"], timeout=30, env=self.env, check=False)
+        deadline = time.monotonic() + 10
+        while True:
+            left = self._prefix_processes()
+            if not left:
+                break
+            if time.monotonic() > deadline:
+                for pid in left:
+                    try:
+                        os.kill(pid, signal.SIGKILL)
+                    except ProcessLookupError:
+                        pass
+                break
+            time.sleep(0.1)
+
+    def _is_helper(self, pid: int) -> bool:
+        return any(h and h.popen.pid == pid for h in (self.xvfb, self.pulse))
+
+    def _is_ours(self, pid: int) -> bool:
+        try:
+            environ = Path(f"/proc/{pid}/environ").read_bytes()
+        except OSError:
+            return False
+        return f"WINEPREFIX={self.prefix}".encode() in environ.split(b"\0")
+
+    def _prefix_processes(self) -> list[int]:
+        """Live processes (wineserver, explorer, services, programs) of our prefix."""
+        me = os.getpid()
+        return [int(e) for e in os.listdir("/proc")
+                if e.isdigit() and int(e) != me and _pid_running(int(e)) and self._is_ours(int(e))]
+
+    @property
+    def display(self) -> str:
+        return self.xvfb.name if self.xvfb else ""
+
+    @property
+    def env(self) -> dict[str, str]:
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith(("PULSE_", "WINE", "LC_")) and k not in ("LANGUAGE", "DISPLAY")}
+        env.update(WINEPREFIX=str(self.prefix), WINEARCH="win64", WINEDEBUG="-all",
+                   WINEDLLOVERRIDES=DLL_OVERRIDES, WINELOADER=WINE,
+                   LANG=WINE_LOCALE, LC_ALL=WINE_LOCALE)
+        if self.xvfb:
+            env["DISPLAY"] = self.xvfb.name
+        if self.pulse:
+            env.update(PULSE_SERVER=self.pulse.server, PULSE_RUNTIME_PATH=str(self.pulse.runtime))
+        return env
+
+    # -- prefix
+
+    def _ensure_prefix(self) -> None:
+        stamp = self.prefix / ".spirelle-ready"
+        if stamp.exists() and stamp.read_text().strip() == PREFIX_SETUP_VERSION:
+            return
+        began = time.monotonic()
+        if not stamp.exists():
+            if self.prefix.exists():
+                shutil.rmtree(self.prefix)  # an interrupted creation
+            _log(f"creating the Wine prefix {self.prefix} (once; about half a minute)")
+            _run([WINE, "wineboot", "-i"], timeout=600, env=self.env, capture=False)
+            _run([WINESERVER, "-w"], timeout=300, env=self.env, check=False)
+        reg = self.root / "prefix-setup.reg"
+        reg.write_bytes(_prefix_registry().encode("utf-16"))
+        _run([WINE, "regedit", "/S", str(reg)], timeout=120, env=self.env)
+        _run([WINESERVER, "-w"], timeout=300, env=self.env, check=False)
+        stamp.write_text(PREFIX_SETUP_VERSION + "\n")
+        _log(f"prefix ready in {time.monotonic() - began:.1f} s")
+
+    # -- programs
+
+    def wine(self, program: Path | str, *args: str, cwd: Path | str | None = None,
+             log: Path | str | None = None) -> Proc:
+        """Starts a Windows program; stdout and stderr go to `log` (default: a file beside
+        the program)."""
+        program = Path(program)
+        log_path = Path(log) if log else program.with_name(program.name + ".out")
+        out = open(log_path, "ab")
+        popen = subprocess.Popen([WINE, str(program), *args], env=self.env,
+                                 cwd=str(cwd or program.parent), stdout=out,
+                                 stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
+                                 start_new_session=True)
+        out.close()
+        self._own(popen.pid)
+        return Proc(popen, program.name, log_path)
+
+    # -- windows and input
+
+    def xdotool(self, *args: str, timeout: float = 10, check: bool = True) -> str:
+        result = _run(["xdotool", *args], timeout=timeout, env=self.env, check=check)
+        return result.stdout.decode("utf-8", "replace")
+
+    def find_windows(self, title: str) -> list[int]:
+        """X windows whose title is exactly `title` (xdotool matches by regular expression
+        and ignores case, so each hit is checked)."""
+        pattern = "^" + re.sub(r"([][.^$*+?(){}|\\])", r"\\\1", title) + "$"
+        found = []
+        for line in self.xdotool("search", "--name", pattern, check=False).split():
+            name = self.xdotool("getwindowname", line, check=False).rstrip("\n")
+            if name == title:
+                found.append(int(line))
+        return found
+
+    def wait_window(self, title: str, timeout: float = 15) -> int:
+        deadline = time.monotonic() + timeout
+        while True:
+            found = self.find_windows(title)
+            if found:
+                return found[0]
+            if time.monotonic() > deadline:
+                raise AssertionError(f"no window titled {title!r} within {timeout:g} s")
+            time.sleep(0.1)
+
+    def wait_no_window(self, title: str, timeout: float = 10) -> None:
+        deadline = time.monotonic() + timeout
+        while self.find_windows(title):
+            if time.monotonic() > deadline:
+                raise AssertionError(f"window {title!r} still there after {timeout:g} s")
+            time.sleep(0.1)
+
+    def window_geometry(self, window: int) -> tuple[int, int, int, int]:
+        text = self.xdotool("getwindowgeometry", "--shell", str(window))
+        values = dict(line.split("=", 1) for line in text.split() if "=" in line)
+        return (int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"]))
+
+    def key(self, *keys: str, window: int | None = None) -> None:
+        """Presses and releases each key (xdotool names: "space", "Escape", "Left", "a"),
+        after giving `window` the input focus when one is given."""
+        if window is not None:
+            self.xdotool("windowfocus", str(window), check=False)
+        self.xdotool("key", "--delay", "30", *keys)
+
+    def type_text(self, text: str) -> None:
+        self.xdotool("type", "--delay", "30", text)
+
+    def move_mouse(self, x: int, y: int) -> None:
+        self.xdotool("mousemove", str(x), str(y))
+
+    def click(self, button: int = 1) -> None:
+        self.xdotool("click", str(button))
+
+    def screenshot(self) -> Image:
+        result = _run(["import", "-display", self.display, "-window", "root", "-depth", "8", "ppm:-"],
+                      timeout=60, env=self.env)
+        return Image.from_ppm(result.stdout)
+
+    # -- sound
+
+    def start_recording(self, name: str = "recording") -> Recording:
+        folder = self.root / "recordings"
+        folder.mkdir(parents=True, exist_ok=True)
+        return Recording(self, folder / f"{name}-{time.monotonic_ns()}.raw")
+
+
+def _prefix_registry() -> str:
+    """Registry settings of the test prefix (regedit, version 5 format)."""
+    gothic = "IPAGothic" if _have_font("IPAGothic") else "IPAPGothic"
+    pgothic = "IPAPGothic" if _have_font("IPAPGothic") else gothic
+    mincho = "IPAMincho" if _have_font("IPAMincho") else gothic
+    pmincho = "IPAPMincho" if _have_font("IPAPMincho") else mincho
+    substitutes = {
+        "ＭＳ Ｐゴシック": pgothic, "MS PGothic": pgothic, "MS UI Gothic": pgothic,
+        "ＭＳ ゴシック": gothic, "MS Gothic": gothic,
+        "ＭＳ 明朝": mincho, "MS Mincho": mincho, "ＭＳ Ｐ明朝": pmincho, "MS PMincho": pmincho,
+        "MS Shell Dlg": pgothic, "MS Shell Dlg 2": pgothic, "MS Sans Serif": pgothic,
+        "Tahoma": pgothic, "メイリオ": pgothic, "Meiryo": pgothic, "Meiryo UI": pgothic,
+    }
+
+    def quoted(text: str) -> str:
+        return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
+    lines = ["Windows Registry Editor Version 5.00", "",
+             r"[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes]"]
+    lines += [f"{quoted(k)}={quoted(v)}" for k, v in substitutes.items()]
+    lines += ["", r"[HKEY_CURRENT_USER\Software\Wine\WineDbg]", '"ShowCrashDialog"=dword:00000000',
+              "", r"[HKEY_CURRENT_USER\Software\Wine\Drivers]", '"Audio"="pulse"', "",
+              r"[HKEY_CURRENT_USER\Software\Wine\X11 Driver]", '"Decorated"="N"', ""]
+    return "\r\n".join(lines) + "\r\n"
+
+
+def _have_font(family: str) -> bool:
+    try:
+        result = _run(["fc-list", f":family={family}", "family"], timeout=30, check=False)
+    except (OSError, subprocess.TimeoutExpired):
+        return False
+    return bool(result.stdout.strip())
+
+
+_SESSION: Session | None = None
+
+
+def session(display: Display | None = None) -> Session:
+    """The session shared by all tests of this process, on the given screen layout."""
+    global _SESSION
+    if _SESSION is None or _SESSION.closed:
+        _SESSION = Session(display).start()
+        atexit.register(_SESSION.close)
+    else:
+        _SESSION.use_display(display)
+    return _SESSION
+
+
+def close_session() -> None:
+    if _SESSION is not None:
+        _SESSION.close()
+
+
+def _end_on_signal(signum, _frame):
+    raise SystemExit(128 + signum)  # runs the atexit clean-up
+
+
+signal.signal(signal.SIGTERM, _end_on_signal)
+
+
+# ----------------------------------------------------------------------------- tests
+
+@dataclass
+class Folder:
+    path: Path                      # the Linux folder
+    windows: str                    # its Windows name, Z:\...
+    scr: Path                       # the copy of Spirelle.scr in it
+    ini: Path                       # where Spirelle.ini is (or would be)
+
+    @property
+    def scr_windows(self) -> str:
+        return windows_path(self.scr)
+
+
+class _TestTimeout(Exception):
+    pass
+
+
+class TestCase(unittest.TestCase):
+    """Base class of the end-to-end tests: shared session, own folder, time limit, and
+    every process started by the test ended afterwards."""
+    timeout = 120
+    display: Display | None = None
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.session = session(cls.display)
+
+    def setUp(self):
+        super().setUp()
+        self._procs: list[Proc] = []
+        name = re.sub(r"[^A-Za-z0-9_.-]", "_", f"{type(self).__name__}.{self._testMethodName}")
+        self.folder = e2e_dir() / "runs" / name
+        if self.folder.exists():
+            shutil.rmtree(self.folder)
+        self.folder.mkdir(parents=True)
+        self._old_alarm = signal.signal(signal.SIGALRM, self._on_timeout)
+        signal.setitimer(signal.ITIMER_REAL, self.timeout)
+        self.addCleanup(self._end_test)
+
+    def _on_timeout(self, _signum, _frame):
+        raise _TestTimeout(f"{self.id()} ran longer than {self.timeout} s")
+
+    def _end_test(self):
+        signal.setitimer(signal.ITIMER_REAL, 0)
+        signal.signal(signal.SIGALRM, self._old_alarm)
+        for proc in self._procs:
+            proc.kill()
+
+    def make_folder(self, ini: bytes | None = None, name: str | None = None) -> Folder:
+        """A folder with a fresh copy of Spirelle.scr and, when `ini` is given, a
+        Spirelle.ini holding exactly those bytes."""
+        scr = build_dir() / "Spirelle.scr"
+        if not scr.exists():
+            self.fail(f"{scr} is not built (cmake --build --preset win64)")
+        path = self.folder / name if name else self.folder
+        path.mkdir(parents=True, exist_ok=True)
+        shutil.copy2(scr, path / "Spirelle.scr")
+        if ini is not None:
+            (path / "Spirelle.ini").write_bytes(ini)
+        return Folder(path, windows_path(path), path / "Spirelle.scr", path / "Spirelle.ini")
+
+    def start_scr(self, *args: str, ini: bytes | None = None, folder: Folder | None = None) -> Proc:
+        """Starts the folder's Spirelle.scr (a new folder when none is given) with `args`."""
+        folder = folder or self.make_folder(ini=ini)
+        proc = self.session.wine(folder.scr, *args, cwd=folder.path)
+        self._procs.append(proc)
+        return proc
+
+    def start_program(self, name: str, *args: str) -> Proc:
+        """Starts `<name>.exe` from the build folder (an e2e helper program)."""
+        program = build_dir() / f"{name}.exe"
+        if not program.exists():
+            self.fail(f"{program} is not built (cmake --build --preset win64)")
+        proc = self.session.wine(program, *args, cwd=self.folder,
+                                 log=self.folder / f"{name}-{len(self._procs)}.out")
+        self._procs.append(proc)
+        return proc
+
+    def wait_window(self, title: str, timeout: float = 15) -> int:
+        return self.session.wait_window(title, timeout)
+
+    def wait_output(self, proc: Proc, timeout: float = 15) -> str:
+        """Waits for the first full line the program writes and returns it."""
+        deadline = time.monotonic() + timeout
+        while True:
+            text = proc.output()
+            if "\n" in text:
+                return text.split("\n", 1)[0].strip()
+            if time.monotonic() > deadline:
+                self.fail(f"{proc.name} wrote no line within {timeout:g} s")
+            if not proc.alive() and "\n" not in proc.output():
+                self.fail(f"{proc.name} ended without writing a line: {text!r}")
+            time.sleep(0.05)
+
+    def assert_exits(self, proc: Proc, within: float = 5, code: int | None = None) -> int:
+        try:
+            result = proc.wait(within)
+        except AssertionError as error:
+            self.fail(str(error))
+        if code is not None:
+            self.assertEqual(result, code, f"{proc.name} exit code")
+        return result
+
+    def assert_no_window(self, title: str, for_seconds: float = 1) -> None:
+        deadline = time.monotonic() + for_seconds
+        while True:
+            if self.session.find_windows(title):
+                self.fail(f"a window titled {title!r} appeared")
+            if time.monotonic() > deadline:
+                return
+            time.sleep(0.1)
