@@ -1,8 +1,155 @@
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "saver/raster.h"
+#include "saver/ring_field.h"
+#include "startup/random.h"
+#include "tool/png_writer.h"
 #include "tool/verbs.h"
 
 namespace spirelle::tool {
 
-int render_verb(const Args&) { return usage_error("render: not built yet"); }
-int trace_verb(const Args&) { return usage_error("trace: not built yet"); }
+namespace {
+
+// The largest picture render makes: 2^27 pixels (384 MiB of RGB).
+constexpr std::int64_t Max_Render_Pixels = std::int64_t(1) << 27;
+constexpr std::int64_t Max_Frames = 100'000'000;
+
+struct Field_Args {
+    std::string ini;
+    std::int16_t width = 0;
+    std::int16_t height = 0;
+    std::int64_t frames = -1;
+    std::string out;
+};
+
+std::optional<std::int64_t> whole_number(std::string_view text, std::int64_t max) {
+    std::int64_t v = 0;
+    const char* end = text.data() + text.size();
+    const auto [p, ec] = std::from_chars(text.data(), end, v);
+    if (text.empty() || ec != std::errc() || p != end || v < 0 || v > max) return std::nullopt;
+    return v;
+}
+
+// Parses the arguments of render (with_out) or trace; a message on error.
+std::optional<std::string> parse(const Args& args, bool with_out, const std::string& verb, Field_Args& out) {
+    bool have_size = false, have_ini = false, have_out = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool known = a == "--ini" || a == "--size" || a == "--frames" || (with_out && a == "--out");
+        if (!known) return verb + ": unknown argument '" + a + "'";
+        if (i + 1 >= args.size() || args[i + 1].empty()) return verb + ": " + a + " needs a value";
+        const std::string& v = args[++i];
+        if (a == "--ini") {
+            if (have_ini) return verb + ": --ini given twice";
+            have_ini = true;
+            out.ini = v;
+        } else if (a == "--out") {
+            if (have_out) return verb + ": --out given twice";
+            have_out = true;
+            out.out = v;
+        } else if (a == "--size") {
+            if (have_size) return verb + ": --size given twice";
+            have_size = true;
+            const auto x = v.find('x');
+            const auto w = x == std::string::npos ? std::nullopt : whole_number(std::string_view(v).substr(0, x), 32767);
+            const auto h = x == std::string::npos ? std::nullopt : whole_number(std::string_view(v).substr(x + 1), 32767);
+            if (!w || !h || *w == 0 || *h == 0)
+                return verb + ": --size must be WxH, each 1 to 32767 pixels, not '" + v + "'";
+            out.width = static_cast<std::int16_t>(*w);
+            out.height = static_cast<std::int16_t>(*h);
+        } else {
+            if (out.frames >= 0) return verb + ": --frames given twice";
+            const auto n = whole_number(v, Max_Frames);
+            if (!n) return verb + ": --frames must be a whole number from 0 to 100000000, not '" + v + "'";
+            out.frames = *n;
+        }
+    }
+    if (!have_size) return verb + ": --size WxH is required";
+    if (out.frames < 0) return verb + ": --frames N is required";
+    if (with_out && !have_out) return verb + ": --out FILE.png is required";
+    return std::nullopt;
+}
+
+// Prints each circle as "frame ring x y r color". Pass 2 hands the rings to
+// the surface in number order, one circle each, so the ring is the circle's
+// place in the frame.
+class Trace_Surface : public Surface {
+  public:
+    void start_frame(std::int64_t frame) {
+        frame_ = frame;
+        ring_ = 0;
+    }
+    void circle(float x, float y, float r, Colour colour) override {
+        ++ring_;
+        char line[128];
+        const int n = std::snprintf(line, sizeof line, "%lld %d %.9g %.9g %.9g %lu\n",
+                                    static_cast<long long>(frame_), ring_, static_cast<double>(x),
+                                    static_cast<double>(y), static_cast<double>(r),
+                                    static_cast<unsigned long>(colour));
+        text_.append(line, static_cast<std::size_t>(n));
+    }
+    // Writes the lines gathered so far; false when the write failed.
+    bool flush_to(std::FILE* to) {
+        const bool ok = std::fwrite(text_.data(), 1, text_.size(), to) == text_.size();
+        text_.clear();
+        return ok;
+    }
+
+  private:
+    std::int64_t frame_ = 0;
+    int ring_ = 0;
+    std::string text_;
+};
+
+} // namespace
+
+int render_verb(const Args& args) {
+    Field_Args fa;
+    if (const auto error = parse(args, true, "render", fa)) return usage_error(*error);
+    if (std::int64_t(fa.width) * fa.height > Max_Render_Pixels)
+        return usage_error("render: --size is larger than 134217728 pixels");
+    const Settings settings = load_tool_settings(fa.ini);
+    try {
+        Raster picture(fa.width, fa.height);
+        picture.fill(static_cast<Colour>(settings.Ring_Color[2]) & 0x00FFFFFFu);
+        Ring_Field field = set_up_ring_field(settings, fa.width, fa.height);
+        Random random;
+        for (std::int64_t f = 0; f < fa.frames; ++f) {
+            draw_frame(field, random, picture);
+            twirl_step(field, settings.Twirl_Auto);
+        }
+        const std::string error = write_png(fa.out, picture.width(), picture.height(), picture.rgb());
+        if (!error.empty()) {
+            std::fprintf(stderr, "spirelle-tool: render: %s\n", error.c_str());
+            return 1;
+        }
+    } catch (const std::bad_alloc&) {
+        std::fputs("spirelle-tool: render: not enough memory for the picture\n", stderr);
+        return 1;
+    }
+    return 0;
+}
+
+int trace_verb(const Args& args) {
+    Field_Args fa;
+    if (const auto error = parse(args, false, "trace", fa)) return usage_error(*error);
+    const Settings settings = load_tool_settings(fa.ini);
+    Trace_Surface trace;
+    Ring_Field field = set_up_ring_field(settings, fa.width, fa.height);
+    Random random;
+    for (std::int64_t f = 1; f <= fa.frames; ++f) {
+        trace.start_frame(f);
+        draw_frame(field, random, trace);
+        twirl_step(field, settings.Twirl_Auto);
+        if (!trace.flush_to(stdout)) return 1;
+    }
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+}
 
 } // namespace spirelle::tool
