@@ -16,3 +16,10 @@
 #define IDB_OPTION_ON 114      // 13 x 13
 #define IDB_OPTION_OFF 115     // 13 x 13
 #define IDB_PREVIEW 120        // 152 x 112, the preview picture
+
+#ifndef RC_INVOKED
+// The colour (0x00BBGGRR) outside the rounded edges of the plate, the button
+// faces and the option markers: the texture's average, so that they sit on
+// the texture without a visible box, or can be blitted with it as a key.
+inline constexpr unsigned long Art_Corner_Colour = 0x00D1CECD;
+#endif
