@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include "dialog/dialog_actions.h"
+#include "fakes/fake_dialogs.h"
+#include "fakes/fake_shell.h"
+#include "settings_temp_dir.h"
+
+namespace spirelle::dialog {
+namespace {
+
+constexpr Window_Handle Owner = 0x1234;
+
+TEST(DialogChooseFile, CancelKeepsThePathAndAChosenOneIsTaken) {
+    fakes::Fake_Dialogs dialogs;
+    Dialog_State s;
+    s.BGM_File = "C:\\old.mp3";
+    choose_bgm_file(s, dialogs, Owner);
+    EXPECT_EQ(s.BGM_File, "C:\\old.mp3");
+
+    dialogs.file_answer = "C:\\音楽\\新.wav";
+    choose_bgm_file(s, dialogs, Owner);
+    EXPECT_EQ(s.BGM_File, "C:\\音楽\\新.wav");
+    EXPECT_EQ(dialogs.calls, (std::vector<std::string>{"file:4660", "file:4660"}));
+}
+
+TEST(DialogChooseFile, PathOutsideCodePage932TakesItsShortFormOrIsRefused) {
+    fakes::Fake_Dialogs dialogs;
+    Dialog_State s;
+    s.BGM_File = "C:\\old.mp3";
+    dialogs.file_answer = "C:\\Musique\\café.mp3";
+    dialogs.short_answer = "C:\\Musique\\CAF~1.MP3";
+    choose_bgm_file(s, dialogs, Owner);
+    EXPECT_EQ(s.BGM_File, "C:\\Musique\\CAF~1.MP3");
+    EXPECT_TRUE(dialogs.messages.empty());
+
+    // No short form (short names switched off on the volume): told, old path kept.
+    s.BGM_File = "C:\\old.mp3";
+    dialogs.short_answer.reset();
+    choose_bgm_file(s, dialogs, Owner);
+    EXPECT_EQ(s.BGM_File, "C:\\old.mp3");
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_NE(dialogs.messages[0].find("C:\\Musique\\café.mp3"), std::string::npos);
+}
+
+TEST(DialogChooseColor, ConfirmedColourReachesTheSwatchAndCancelChangesNothing) {
+    fakes::Fake_Dialogs dialogs;
+    Dialog_State s;
+    on_color_chosen(s, 1, 0x000000);
+    choose_color(s, 1, dialogs, Owner);
+    EXPECT_EQ(s.swatch[1], 0);
+    dialogs.color_answer = 0x00FF8000;
+    choose_color(s, 1, dialogs, Owner);
+    EXPECT_EQ(s.swatch[1], 0x00FF8000);
+    EXPECT_EQ(s.Range_B[1], 0xFF);
+    EXPECT_EQ(s.Range_G[1], 0x80);
+}
+
+TEST(DialogOk, WritesTheFileAndSaysSoWhenNothingCanBeWritten) {
+    Temp_Dir dir;
+    fakes::Fake_Dialogs dialogs;
+    Dialog_State s;
+    s.repeat_text = "99999";
+    s.BGM_File = "C:\\x.mp3";
+    const Ini_Location good{dir.file("Spirelle.ini"), {}};
+    EXPECT_EQ(press_ok(s, good, dialogs, Owner), good.beside_program);
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_NE(Temp_Dir::read(good.beside_program).find("C:\\x.mp3"), std::string::npos);
+
+    // A "folder" that is a plain file: nothing can be written there, not even by root.
+    const Ini_Location nowhere{dir.write("plain", "x") + "/Spirelle.ini", ""};
+    EXPECT_EQ(press_ok(s, nowhere, dialogs, Owner), std::nullopt);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_NE(dialogs.messages[0].find(nowhere.beside_program), std::string::npos);
+}
+
+TEST(DialogLink, ClickOpensTheHomePage) {
+    fakes::Fake_Shell shell;
+    click_link(shell, Owner);
+    EXPECT_EQ(shell.opened, (std::vector<std::string>{"4660:https://spirelle.example.com/"}));
+}
+
+} // namespace
+} // namespace spirelle::dialog
