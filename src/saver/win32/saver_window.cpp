@@ -1,45 +1,300 @@
-// Placeholder saver window: a plain window titled "Spirelle_Main" that ends on
-// a key or a click. Replaced by the full saver window.
+// The saver window: one borderless topmost window over the whole virtual
+// screen in the background colour, the ring field drawn on the primary
+// monitor, and the frame loop that lets the window's events run once per
+// frame. Input and the exit rules are the saver session's.
 #include <windows.h>
+#include <windowsx.h>
+#include <mmsystem.h>
 
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/win32/clock_win32.h"
+#include "platform/win32/gdi_surface.h"
+#include "platform/win32/handles.h"
+#include "platform/win32/mci_win32.h"
+#include "platform/win32/sound_player_win32.h"
 #include "platform/win32/win_text.h"
+#include "saver/frame_pacer.h"
+#include "saver/geometry.h"
+#include "saver/ring_field.h"
+#include "saver/saver_session.h"
+#include "sound/background_music.h"
 #include "startup/win32/app.h"
 
 namespace spirelle {
 
 namespace {
 
-LRESULT CALLBACK placeholder_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+constexpr UINT_PTR Mp3_Timer = 1; // Timer1, 1000 ms
+constexpr UINT_PTR Cd_Timer = 2;  // Timer2, 200 ms
+constexpr wchar_t Class_Name[] = L"Spirelle_S";
+
+struct Saver_Window {
+    Saver_Session& session;
+    Background_Music& music;
+    win32::Field_Place place;
+    win32::Brush background;
+    HWND hwnd = nullptr;
+    win32::Gdi_Surface* surface = nullptr; // set while the frame loop runs
+};
+
+Saver_Window* window_of(HWND w) { return reinterpret_cast<Saver_Window*>(GetWindowLongPtrW(w, GWLP_USERDATA)); }
+
+BOOL CALLBACK add_monitor(HMONITOR monitor, HDC, LPRECT, LPARAM list) {
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (GetMonitorInfoW(monitor, &info)) {
+        const RECT& r = info.rcMonitor;
+        reinterpret_cast<std::vector<Monitor>*>(list)->push_back(
+            {{r.left, r.top, r.right, r.bottom}, (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
+    }
+    return TRUE;
+}
+
+// Every monitor of the desktop, in physical pixels (the process is DPI-aware).
+Saver_Geometry desktop_geometry() {
+    std::vector<Monitor> monitors;
+    EnumDisplayMonitors(nullptr, nullptr, add_monitor, reinterpret_cast<LPARAM>(&monitors));
+    if (monitors.empty())
+        monitors.push_back({{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, true});
+    return saver_geometry(monitors);
+}
+
+std::wstring environment(const wchar_t* name) {
+    wchar_t buffer[1024];
+    const DWORD n = GetEnvironmentVariableW(name, buffer, 1024);
+    return (n > 0 && n < 1024) ? std::wstring(buffer, n) : std::wstring();
+}
+
+// A hidden switch for measuring: SPIRELLE_DRAW=gdi draws straight onto the
+// window, =bitmap through a memory bitmap. Without it, the faster way.
+win32::Draw_Way draw_way() {
+    const std::wstring v = environment(L"SPIRELLE_DRAW");
+    if (v == L"gdi") return win32::Draw_Way::Window;
+    if (v == L"bitmap") return win32::Draw_Way::Bitmap;
+    return win32::Draw_Way::Window;
+}
+
+LRESULT CALLBACK saver_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_NCCREATE) {
+        auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
+        SetWindowLongPtrW(w, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+    }
+    Saver_Window* sw = window_of(w);
+    if (!sw) return DefWindowProcW(w, msg, wp, lp);
+    Saver_Session& s = sw->session;
+
     switch (msg) {
-    case WM_KEYDOWN:
-    case WM_LBUTTONDOWN:
-        DestroyWindow(w);
+    case WM_MOUSEMOVE:
+        Saver_Mouse_Move(s, static_cast<float>(GET_X_LPARAM(lp) - sw->place.x),
+                         static_cast<float>(GET_Y_LPARAM(lp) - sw->place.y));
         return 0;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_XBUTTONDOWN:
+        Saver_Mouse_Down(s);
+        return 0;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: // Alt and F10 are keys like any other; Alt+F4 ends through here too
+        Saver_Key_Down(s, static_cast<int>(wp));
+        return 0;
+    case WM_TIMER:
+        if (wp == Cd_Timer && s.cd_timer_enabled) {
+            if (!sw->music.cd_tick()) {
+                KillTimer(w, Cd_Timer);
+                s.cd_timer_enabled = false;
+            }
+        } else if (wp == Mp3_Timer) {
+            sw->music.mp3_tick();
+        }
+        return 0;
+    case WM_SYSCOMMAND:
+        // Already saving the screen: do not start a saver again.
+        if ((wp & 0xFFF0) == SC_SCREENSAVE) return 0;
+        break;
+    case WM_CLOSE: // a close request is an exit like any input: the password rules apply
+        End_Saver(s);
+        return 0;
+    case WM_QUERYENDSESSION:
+        return TRUE;
+    case WM_ENDSESSION:
+        if (wp) Force_End_Saver(s);
+        return 0;
+    case WM_ERASEBKGND: {
+        RECT r;
+        GetClientRect(w, &r);
+        FillRect(reinterpret_cast<HDC>(wp), &r, sw->background.get());
+        return 1;
+    }
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(w, &ps);
+        if (sw->surface) sw->surface->repaint(dc);
+        EndPaint(w, &ps);
+        return 0;
+    }
     case WM_DESTROY:
-        PostQuitMessage(0);
+        // Destroyed from outside (the normal way ends the session first).
+        Force_End_Saver(s);
         return 0;
     }
     return DefWindowProcW(w, msg, wp, lp);
 }
 
+// Lets every pending window event run, once. False when an exit has run and
+// the window is to close.
+bool let_events_run(Saver_Window& sw) {
+    MSG m;
+    while (!sw.session.ended && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+        if (m.message == WM_QUIT) {
+            Force_End_Saver(sw.session);
+            break;
+        }
+        DispatchMessageW(&m);
+    }
+    return !sw.session.ended;
+}
+
+// The system timer at 1 ms while the frames are paced, so that a wait of a
+// few milliseconds is not stretched to the default tick of about 16 ms.
+class Timer_Resolution {
+  public:
+    explicit Timer_Resolution(bool fine) : fine_(fine) {
+        if (fine_) timeBeginPeriod(1);
+    }
+    ~Timer_Resolution() {
+        if (fine_) timeEndPeriod(1);
+    }
+    Timer_Resolution(const Timer_Resolution&) = delete;
+    Timer_Resolution& operator=(const Timer_Resolution&) = delete;
+
+  private:
+    bool fine_;
+};
+
+struct Loop_Stats {
+    long long frames = 0;
+    std::int64_t first_ns = 0, last_ns = 0;
+};
+
+// Ring_Loop: frame, present, one event yield, twirl, then the wait for the
+// next frame time, during which input is handled as it comes. Returns when
+// the saver has ended.
+void Ring_Loop(Saver_Window& sw, Ring_Field& field, Random& random, const Settings& settings,
+               Clock& clock, Loop_Stats& stats) {
+    Frame_Pacer pacer(clock, settings.Frame_Rate);
+    Timer_Resolution resolution(pacer.paced());
+    bool drawing = true;
+    stats.first_ns = clock.now_ns();
+    for (;;) {
+        pacer.frame_started();
+        if (drawing) {
+            try {
+                draw_frame(field, random, *sw.surface);
+            } catch (...) {
+                // The picture stays as it is; input and timers keep working.
+                drawing = false;
+            }
+            sw.surface->present();
+            ++stats.frames;
+        }
+        if (!let_events_run(sw)) break;
+        twirl_step(field, settings.Twirl_Auto);
+        bool ended = false;
+        // A stopped field has nothing to pace: wait for input alone.
+        while (!ended && (!drawing || pacer.wait_ns() > 0)) {
+            MsgWaitForMultipleObjectsEx(0, nullptr, drawing ? pacer.wait_ms() : INFINITE, QS_ALLINPUT,
+                                        MWMO_INPUTAVAILABLE);
+            ended = !let_events_run(sw);
+        }
+        if (ended) break;
+    }
+    stats.last_ns = clock.now_ns();
+}
+
+// SPIRELLE_FRAME_LOG names a file that gets the frame count and the time
+// from the first frame to the exit, for the benchmark and the pacing tests.
+void write_frame_log(const Loop_Stats& stats, win32::Draw_Way way) {
+    const std::wstring path = environment(L"SPIRELLE_FRAME_LOG");
+    if (path.empty()) return;
+    std::unique_ptr<FILE, int (*)(FILE*)> f(_wfopen(path.c_str(), L"w"), fclose);
+    if (!f) return;
+    std::fprintf(f.get(), "frames %lld\nseconds %.6f\nway %s\n", stats.frames,
+                 static_cast<double>(stats.last_ns - stats.first_ns) / 1e9,
+                 way == win32::Draw_Way::Window ? "gdi" : "bitmap");
+}
+
 } // namespace
 
 int run_saver(App& app, bool) {
+    const Settings& settings = app.settings;
+    win32::Mci_Win32 mci;
+    win32::Sound_Player_Win32 player;
+    Background_Music music(settings, mci, player);
+    Music_Ref<Background_Music> music_ref(music);
+    Saver_Session session(app.system, music_ref, app.command_line, app.startup);
+
+    // Scr_Width, Scr_Height and the field's centre are the primary monitor's;
+    // the window covers them all.
+    const Saver_Geometry geo = desktop_geometry();
+    const Colour background = static_cast<Colour>(settings.Ring_Color[2]) & 0x00FFFFFFu;
+    Saver_Window sw{session, music, {geo.field_x, geo.field_y, geo.Scr_Width, geo.Scr_Height},
+                    win32::Brush(CreateSolidBrush(background))};
+
     WNDCLASSW wc{};
-    wc.lpfnWndProc = placeholder_proc;
+    wc.style = CS_OWNDC;
+    wc.lpfnWndProc = saver_proc;
     wc.hInstance = app.instance;
-    wc.lpszClassName = L"Spirelle_Saver";
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = Class_Name;
     RegisterClassW(&wc);
-    HWND w = CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, win32::widen(Saver_Window_Title).c_str(),
-                             WS_POPUP | WS_VISIBLE, 0, 0, GetSystemMetrics(SM_CXSCREEN),
-                             GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, app.instance, nullptr);
-    if (!w) return 1;
-    MSG m;
-    while (GetMessageW(&m, nullptr, 0, 0) > 0) {
-        TranslateMessage(&m);
-        DispatchMessageW(&m);
+    sw.hwnd = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, Class_Name, win32::widen(Saver_Window_Title).c_str(),
+                              WS_POPUP, geo.window.left, geo.window.top, geo.window.width(),
+                              geo.window.height(), nullptr, nullptr, app.instance, &sw);
+    if (!sw.hwnd) {
+        Force_End_Saver(session); // the cursor and the system state come back even so
+        return 1;
     }
+    session.window = reinterpret_cast<Window_Handle>(sw.hwnd);
+
+    Ring_Field field = set_up_ring_field(settings, geo.Scr_Width, geo.Scr_Height);
+
+    const Background_Music::Timers timers = music.start();
+    if (timers.cd) {
+        SetTimer(sw.hwnd, Cd_Timer, 200, nullptr);
+        session.cd_timer_enabled = true;
+    }
+    if (timers.mp3) SetTimer(sw.hwnd, Mp3_Timer, 1000, nullptr);
+
+    ShowWindow(sw.hwnd, SW_SHOWNORMAL);
+    SetWindowPos(sw.hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+    UpdateWindow(sw.hwnd);
+
+    win32::Draw_Way way = draw_way();
+    Loop_Stats stats;
+    {
+        win32::Window_DC dc(sw.hwnd);
+        std::unique_ptr<win32::Gdi_Surface> surface = win32::make_gdi_surface(way, dc.get(), sw.place, background);
+        if (!surface) {
+            way = win32::Draw_Way::Window;
+            surface = win32::make_gdi_surface(way, dc.get(), sw.place, background);
+        }
+        sw.surface = surface.get();
+        win32::Clock_Win32 clock;
+        Ring_Loop(sw, field, app.random, settings, clock, stats);
+        sw.surface = nullptr;
+    }
+    write_frame_log(stats, way);
+
+    // The exit has run; unload the window. Timer1 is not stopped by the exit,
+    // it goes with the window.
+    Force_End_Saver(session);
+    DestroyWindow(sw.hwnd);
+    UnregisterClassW(Class_Name, app.instance);
     return 0;
 }
 

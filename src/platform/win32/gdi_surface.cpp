@@ -1,0 +1,114 @@
+#include "platform/win32/gdi_surface.h"
+
+namespace spirelle::win32 {
+
+namespace {
+
+// The colour the DC pen has now, so that a run of one colour costs one call.
+class Pen_Colour {
+  public:
+    void use(HDC dc, Colour c) {
+        if (!set_ || c != current_) {
+            SetDCPenColor(dc, static_cast<COLORREF>(c & 0x00FFFFFFu));
+            current_ = c;
+            set_ = true;
+        }
+    }
+
+  private:
+    Colour current_ = 0;
+    bool set_ = false;
+};
+
+void outline(HDC dc, int dx, int dy, float x, float y, float r) {
+    const Pixel_Box b = circle_box(x, y, r);
+    if (b.empty()) return;
+    Ellipse(dc, b.left + dx, b.top + dy, b.right + dx, b.bottom + dy);
+}
+
+class Window_Surface final : public Gdi_Surface {
+  public:
+    Window_Surface(HDC dc, Field_Place place)
+        : dc_(dc), place_(place), pen_(dc, GetStockObject(DC_PEN)), brush_(dc, GetStockObject(NULL_BRUSH)) {
+        SetROP2(dc, R2_COPYPEN);
+    }
+    void circle(float x, float y, float r, Colour c) override {
+        colour_.use(dc_, c);
+        outline(dc_, place_.x, place_.y, x, y, r);
+    }
+    void present() override { GdiFlush(); }
+    // Nothing is kept: a damaged part goes back to the background (the
+    // window's erase does that) and later frames draw over it.
+    void repaint(HDC) override {}
+
+  private:
+    HDC dc_;
+    Field_Place place_;
+    Select_Object pen_;
+    Select_Object brush_;
+    Pen_Colour colour_;
+};
+
+class Bitmap_Surface final : public Gdi_Surface {
+  public:
+    Bitmap_Surface(HDC window_dc, Field_Place place, Memory_DC dc, Bitmap bitmap)
+        : window_dc_(window_dc), place_(place), dc_(std::move(dc)), bitmap_(std::move(bitmap)),
+          select_bitmap_(dc_.get(), bitmap_.get()), pen_(dc_.get(), GetStockObject(DC_PEN)),
+          brush_(dc_.get(), GetStockObject(NULL_BRUSH)) {
+        SetROP2(dc_.get(), R2_COPYPEN);
+    }
+    void fill(Colour background) {
+        Brush b(CreateSolidBrush(static_cast<COLORREF>(background & 0x00FFFFFFu)));
+        RECT all{0, 0, place_.width, place_.height};
+        FillRect(dc_.get(), &all, b.get());
+    }
+    void circle(float x, float y, float r, Colour c) override {
+        colour_.use(dc_.get(), c);
+        outline(dc_.get(), 0, 0, x, y, r);
+    }
+    void present() override { repaint(window_dc_); }
+    void repaint(HDC dc) override {
+        BitBlt(dc, place_.x, place_.y, place_.width, place_.height, dc_.get(), 0, 0, SRCCOPY);
+    }
+
+  private:
+    HDC window_dc_;
+    Field_Place place_;
+    // Declared in the order of making; the selections are undone first.
+    Memory_DC dc_;
+    Bitmap bitmap_;
+    Select_Object select_bitmap_;
+    Select_Object pen_;
+    Select_Object brush_;
+    Pen_Colour colour_;
+};
+
+// A top-down 32-bit bitmap of the field's size.
+Bitmap field_bitmap(HDC window_dc, int width, int height) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    return Bitmap(CreateDIBSection(window_dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+}
+
+} // namespace
+
+std::unique_ptr<Gdi_Surface> make_gdi_surface(Draw_Way way, HDC window_dc, Field_Place place,
+                                              Colour background) {
+    if (way == Draw_Way::Window) return std::make_unique<Window_Surface>(window_dc, place);
+    if (place.width <= 0 || place.height <= 0) return nullptr;
+    Memory_DC dc(CreateCompatibleDC(window_dc));
+    if (!dc) return nullptr;
+    Bitmap bitmap = field_bitmap(window_dc, place.width, place.height);
+    if (!bitmap) return nullptr;
+    auto s = std::make_unique<Bitmap_Surface>(window_dc, place, std::move(dc), std::move(bitmap));
+    s->fill(background);
+    return s;
+}
+
+} // namespace spirelle::win32
