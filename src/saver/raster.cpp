@@ -49,34 +49,27 @@ struct Row_Span {
 };
 
 // Works in doubled coordinates so that even sizes (centre between pixels)
-// need no fractions: a pixel at offset i sits at X = 2i - (w - 1), and the
-// outermost pixel centres are at X = +-a with a = w - 1 (likewise Y, b).
+// need no fractions: the pixel at offset i has its centre at X = 2i - (w - 1)
+// and the box's edges are at X = -w and X = +w (likewise Y with h). A pixel
+// is inside when its centre is inside the ellipse inscribed in the box, so
+// the outline touches all four sides of the box.
 class Inscribed {
   public:
-    Inscribed(std::int64_t w, std::int64_t h) : w_(w), h_(h), a_(double(w - 1)), b_(double(h - 1)) {}
+    Inscribed(std::int64_t w, std::int64_t h) : w_(w), h_(h) {}
 
     Row_Span row(std::int64_t j) const {
         if (j < 0 || j >= h_) return {};
-        const double y = double(2 * j - (h_ - 1));
-        double half; // half the span's width in doubled units
-        if (b_ == 0.0) {
-            half = a_;
-        } else {
-            const double t = y / b_;
-            half = a_ * std::sqrt(std::max(0.0, 1.0 - t * t));
-        }
-        // A whisker of slack keeps pixel centres that lie on the curve (the
-        // four extreme ones above all) inside despite rounding in sqrt.
-        half += 1e-7 * (a_ + 1.0);
-        // Offsets i with |2i - (w - 1)| <= half.
+        const double t = double(2 * j - (h_ - 1)) / double(h_);
+        // Half the span's width in doubled units; a whisker of slack keeps
+        // centres that lie on the curve itself inside despite sqrt rounding.
+        const double half = double(w_) * std::sqrt(std::max(0.0, 1.0 - t * t)) + 1e-9 * double(w_);
+        // Offsets i with |2i - (w - 1)| <= half; symmetric about the middle.
         const std::int64_t first = static_cast<std::int64_t>(std::ceil((double(w_ - 1) - half) / 2.0));
-        const std::int64_t last = static_cast<std::int64_t>(std::floor((double(w_ - 1) + half) / 2.0));
-        return {std::max<std::int64_t>(first, 0), std::min<std::int64_t>(last, w_ - 1)};
+        return {std::max<std::int64_t>(first, 0), std::min<std::int64_t>(w_ - 1 - first, w_ - 1)};
     }
 
   private:
     std::int64_t w_, h_;
-    double a_, b_;
 };
 
 } // namespace

@@ -19,9 +19,9 @@ class Raster : public Surface {
     void fill(Colour colour);
     void circle(float x, float y, float r, Colour colour) override;
     // The outline inscribed in a pixel box (left/top inclusive, right/bottom
-    // exclusive): the box's pixels inside the ellipse through the centres of
-    // its outermost pixels that have a neighbour (left, right, up or down)
-    // outside it. A one-pixel-wide box is a line, a one-pixel box a dot.
+    // exclusive): of the pixels whose centres lie inside the ellipse that
+    // touches the box's edges, those with a neighbour (left, right, up or
+    // down) outside it. A one-pixel-wide box is a line, a one-pixel box a dot.
     void outline(const Pixel_Box& box, Colour colour);
 
     Colour pixel(std::int32_t x, std::int32_t y) const; // 0x00BBGGRR

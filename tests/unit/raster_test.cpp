@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "saver/raster.h"
+
+namespace spirelle {
+namespace {
+
+// The picture as rows of '#' (the given colour) and '.' (anything else).
+std::vector<std::string> art(const Raster& raster, Colour colour) {
+    std::vector<std::string> rows;
+    for (std::int32_t y = 0; y < raster.height(); ++y) {
+        std::string row;
+        for (std::int32_t x = 0; x < raster.width(); ++x) row += raster.pixel(x, y) == colour ? '#' : '.';
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST(RasterCircleBox, EdgesRoundToNearestWithTiesToEven) {
+    const struct {
+        float x, y, r;
+        Pixel_Box box;
+    } cases[] = {
+        {10.0f, 20.0f, 3.0f, {7, 17, 13, 23}},
+        {10.0f, 10.0f, 2.5f, {8, 8, 12, 12}},  // 7.5 -> 8, 12.5 -> 12
+        {10.5f, 10.5f, 1.0f, {10, 10, 12, 12}}, // 9.5 -> 10, 11.5 -> 12
+        {5.0f, 5.0f, 0.0f, {5, 5, 5, 5}},
+        {5.0f, 5.0f, -2.0f, {3, 3, 7, 7}},     // the size of the radius counts
+    };
+    for (const auto& c : cases) {
+        const Pixel_Box b = circle_box(c.x, c.y, c.r);
+        EXPECT_EQ(b.left, c.box.left) << c.x << "," << c.y << "," << c.r;
+        EXPECT_EQ(b.top, c.box.top);
+        EXPECT_EQ(b.right, c.box.right);
+        EXPECT_EQ(b.bottom, c.box.bottom);
+    }
+    EXPECT_TRUE(circle_box(5.0f, 5.0f, 0.0f).empty());
+    EXPECT_TRUE(circle_box(5.0f, 5.0f, std::numeric_limits<float>::quiet_NaN()).empty());
+    EXPECT_EQ(circle_box(0.0f, 0.0f, 1e30f).right, 134217728);
+}
+
+TEST(RasterCircle, DrawsOnePixelOutlinesInscribedInTheBox) {
+    const struct {
+        float x, y, r;
+        std::vector<std::string> want;
+    } cases[] = {
+        {3.0f, 3.0f, 0.0f, {"......", "......", "......", "......", "......", "......"}}, // radius 0: nothing
+        {3.0f, 3.0f, 0.4f, {"......", "......", "......", "......", "......", "......"}}, // box rounds to empty
+        {3.5f, 3.0f, 0.5f, {"......", "......", "...#..", "...#..", "......", "......"}}, // one column: a line
+        {3.0f, 3.0f, 1.0f, {"......", "......", "..##..", "..##..", "......", "......"}},
+        {3.0f, 3.0f, 2.0f, {"......", "..##..", ".#..#.", ".#..#.", "..##..", "......"}},
+        {3.0f, 3.0f, 3.0f, {".####.", "#....#", "#....#", "#....#", "#....#", ".####."}},
+    };
+    for (const auto& c : cases) {
+        Raster raster(6, 6);
+        raster.circle(c.x, c.y, c.r, 0x00FFFFFF);
+        EXPECT_EQ(art(raster, 0x00FFFFFF), c.want) << c.x << "," << c.y << "," << c.r;
+    }
+
+    Raster raster(11, 11);
+    raster.circle(5.5f, 5.5f, 5.5f, 0x0000FF);
+    // Pixel centres within 5.5 of the middle pixel's centre; the top row has
+    // |dx| <= sqrt(5.5^2 - 5^2) = 2.29, so five pixels.
+    const std::vector<std::string> eleven{
+        "...#####...", "..#.....#..", ".#.......#.", "#.........#", "#.........#", "#.........#",
+        "#.........#", "#.........#", ".#.......#.", "..#.....#..", "...#####...",
+    };
+    EXPECT_EQ(art(raster, 0x0000FF), eleven);
+}
+
+// For a spread of sizes and sub-pixel positions: every pixel lies in the box,
+// the outline touches all four sides, every row and column of the box has a
+// pixel, and the shape is its own mirror image both ways.
+TEST(RasterCircle, OutlinesStayInTheirBoxTouchEverySideAndAreSymmetric) {
+    for (float r = 0.5f; r < 40.0f; r += 0.37f) {
+        for (const float shift : {0.0f, 0.25f, 0.5f, 0.8f}) {
+            Raster raster(100, 100);
+            const float x = 50.0f + shift, y = 50.0f - shift;
+            raster.circle(x, y, r, 0xFFFFFF);
+            const Pixel_Box b = circle_box(x, y, r);
+            if (b.empty()) continue;
+            std::vector<bool> row_hit(100), col_hit(100);
+            for (int py = 0; py < 100; ++py) {
+                for (int px = 0; px < 100; ++px) {
+                    if (raster.pixel(px, py) == 0) continue;
+                    ASSERT_TRUE(px >= b.left && px < b.right && py >= b.top && py < b.bottom) << r;
+                    row_hit[py] = col_hit[px] = true;
+                    const int mx = b.left + b.right - 1 - px, my = b.top + b.bottom - 1 - py;
+                    ASSERT_NE(raster.pixel(mx, py), 0u) << "r " << r << " at " << px << "," << py;
+                    ASSERT_NE(raster.pixel(px, my), 0u) << "r " << r << " at " << px << "," << py;
+                }
+            }
+            for (int py = b.top; py < b.bottom; ++py) ASSERT_TRUE(row_hit[py]) << "r " << r << " row " << py;
+            for (int px = b.left; px < b.right; ++px) ASSERT_TRUE(col_hit[px]) << "r " << r << " col " << px;
+        }
+    }
+}
+
+// A picture cut out of a larger one: clipping changes nothing on the pixels
+// that remain.
+TEST(RasterCircle, ClippedCirclesMatchTheUnclippedPicture) {
+    const struct {
+        float x, y, r;
+    } cases[] = {{0.0f, 0.0f, 15.0f}, {39.0f, 29.5f, 12.0f}, {-5.0f, 15.0f, 9.0f}, {20.0f, 45.0f, 30.0f}};
+    for (const auto& c : cases) {
+        Raster whole(140, 130);
+        whole.circle(c.x + 50.0f, c.y + 50.0f, c.r, 0x123456);
+        Raster part(40, 30);
+        part.circle(c.x, c.y, c.r, 0x123456);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x)
+                ASSERT_EQ(part.pixel(x, y), whole.pixel(x + 50, y + 50)) << c.x << "," << c.y << " at " << x << "," << y;
+    }
+}
+
+TEST(RasterCircle, HugeAndFarCirclesLeaveThePictureAlone) {
+    Raster raster(64, 48);
+    raster.fill(0x000000);
+    raster.circle(32.0f, 24.0f, 800000.0f, 0xFFFFFF);  // the outline is far outside
+    raster.circle(-500.0f, 24.0f, 10.0f, 0xFFFFFF);
+    raster.circle(32.0f, 1e9f, 10.0f, 0xFFFFFF);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) ASSERT_EQ(raster.pixel(x, y), 0u);
+    Raster empty(0, -3);
+    empty.circle(0.0f, 0.0f, 5.0f, 0xFFFFFF); // nothing to draw on, nothing breaks
+    EXPECT_TRUE(empty.rgb().empty());
+}
+
+TEST(RasterFill, StoresRedGreenBlueBytesAndIgnoresTheHighByte) {
+    Raster raster(2, 1);
+    raster.fill(0xFF332211);
+    EXPECT_EQ(raster.rgb(), (std::vector<std::uint8_t>{0x11, 0x22, 0x33, 0x11, 0x22, 0x33}));
+    EXPECT_EQ(raster.pixel(1, 0), 0x332211u);
+}
+
+} // namespace
+} // namespace spirelle
