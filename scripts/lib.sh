@@ -74,3 +74,8 @@ build_preset() {
     cmake --preset "$preset" >/dev/null &&
         cmake --build --preset "$preset" -j "$(nproc)"
 }
+
+# The C++ files the format rules cover: everything under src/ and tests/.
+cpp_sources() {
+    find src tests -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.hpp' \) | sort
+}

@@ -497,7 +497,12 @@ class Image:
 # ----------------------------------------------------------------------------- session
 
 class Session:
-    def __init__(self, display: Display | None = None):
+    """Owns the prefix (locked), an Xvfb and a PulseAudio daemon. With own_display or
+    own_sound False it uses the caller's DISPLAY or sound server instead (scripts/run)."""
+
+    def __init__(self, display: Display | None = None, own_display: bool = True,
+                 own_sound: bool = True):
+        self.own_display, self.own_sound = own_display, own_sound
         self.root = e2e_dir()
         self.prefix = self.root / "prefix"
         self.layout = display or Display()
@@ -514,10 +519,12 @@ class Session:
         self._lock()
         try:
             self._stop_wine()  # a wineserver left by an earlier, killed run
-            self.pulse = _Pulse(self.root / "pulse")
-            self._own(self.pulse.popen.pid)
-            self.xvfb = _Xvfb(self.layout, self.root / "xvfb.log")
-            self._own(self.xvfb.popen.pid)
+            if self.own_sound:
+                self.pulse = _Pulse(self.root / "pulse")
+                self._own(self.pulse.popen.pid)
+            if self.own_display:
+                self.xvfb = _Xvfb(self.layout, self.root / "xvfb.log")
+                self._own(self.xvfb.popen.pid)
             self._ensure_prefix()
             self._start_wineserver()
         except BaseException:
@@ -543,7 +550,7 @@ class Session:
     def use_display(self, layout: Display | None) -> None:
         """Switches to another screen layout (None: the default one)."""
         layout = layout or Display()
-        if layout == self.layout and self.xvfb:
+        if not self.own_display or (layout == self.layout and self.xvfb):
             return
         _log(f"new display layout {layout.screens} xinerama={layout.xinerama}")
         self._stop_wine()
@@ -619,12 +626,14 @@ class Session:
 
     @property
     def display(self) -> str:
-        return self.xvfb.name if self.xvfb else ""
+        return self.xvfb.name if self.xvfb else os.environ.get("DISPLAY", "")
 
     @property
     def env(self) -> dict[str, str]:
         env = {k: v for k, v in os.environ.items()
-               if not k.startswith(("PULSE_", "WINE", "LC_")) and k not in ("LANGUAGE", "DISPLAY")}
+               if not k.startswith(("WINE", "LC_")) and k != "LANGUAGE"
+               and not (self.own_sound and k.startswith("PULSE_"))
+               and not (self.own_display and k == "DISPLAY")}
         env.update(WINEPREFIX=str(self.prefix), WINEARCH="win64", WINEDEBUG="-all",
                    WINEDLLOVERRIDES=DLL_OVERRIDES, WINELOADER=WINE,
                    LANG=WINE_LOCALE, LC_ALL=WINE_LOCALE)
@@ -734,6 +743,8 @@ class Session:
     # -- sound
 
     def start_recording(self, name: str = "recording") -> Recording:
+        if not self.pulse:
+            raise RuntimeError("this session has no sound server of its own")
         folder = self.root / "recordings"
         folder.mkdir(parents=True, exist_ok=True)
         return Recording(self, folder / f"{name}-{time.monotonic_ns()}.raw")
@@ -789,6 +800,33 @@ def session(display: Display | None = None) -> Session:
 def close_session() -> None:
     if _SESSION is not None:
         _SESSION.close()
+
+
+def _command_line(argv: list[str]) -> int:
+    """`harness.py prefix`: make the test prefix ready. `harness.py run [switch...]`:
+    run the build's Spirelle.scr (default switch /s) in that prefix on the caller's
+    DISPLAY and sound server, and wait for it."""
+    if not argv or argv[0] not in ("prefix", "run"):
+        print(_command_line.__doc__, file=sys.stderr)
+        return 2
+    if argv[0] == "prefix":
+        Session(own_display=False, own_sound=False).start().close()
+        return 0
+    scr = build_dir() / "Spirelle.scr"
+    if not scr.exists():
+        print(f"{scr} is not built", file=sys.stderr)
+        return 1
+    local = Session(own_display=False, own_sound=False).start()
+    try:
+        proc = local.wine(scr, *(argv[1:] or ["/s"]), log=local.root / "run.out")
+        _log(f"{scr.name} {' '.join(argv[1:] or ['/s'])} runs as pid {proc.pid}")
+        code = proc.popen.wait()
+        _log(f"{scr.name} ended with exit code {code}")
+        return code
+    except KeyboardInterrupt:
+        return 130
+    finally:
+        local.close()
 
 
 def _end_on_signal(signum, _frame):
@@ -911,3 +949,7 @@ class TestCase(unittest.TestCase):
             if time.monotonic() > deadline:
                 return
             time.sleep(0.1)
+
+
+if __name__ == "__main__":
+    sys.exit(_command_line(sys.argv[1:]))
