@@ -3,17 +3,23 @@
 #include <string_view>
 
 // Our INI service for Spirelle.ini: a byte-level reader and writer of a file in
-// code page 932 that behaves like the Windows private-profile functions.
-// Names and values are UTF-8 here and code page 932 in the file.
+// code page 932 (or UTF-8 when the file starts with the UTF-8 byte-order mark)
+// that behaves like the Windows private-profile functions. Names and values
+// are UTF-8 here.
 namespace spirelle {
 
-// The value's text (at most 255 bytes of code page 932), empty when the file,
-// section or key is missing.
+// The value's text as GetPrivateProfileStringA with a 256-byte buffer gives
+// it (at most 255 bytes of code page 932, never half a double-byte
+// character), empty when the file, section or key is missing. Blanks around
+// the value and one pair of matching enclosing quotes are not part of it.
+// Bytes that form no character read as "・".
 std::string Ini_Read(std::string_view section, std::string_view key, const std::string& file);
 
-// Stores key=value in the section; the file is replaced atomically. False
-// when the file could not be written (or the text cannot be held by code
-// page 932).
+// Stores key=value in the section (names cut to 128 characters first); the
+// file is replaced atomically and only the key's own line changes. False when
+// the file could not be written, when an existing file could not be read, or
+// when a name or the value cannot be held by the file (not in code page 932,
+// a line break, an empty name, '=' in the key).
 bool Ini_Write(std::string_view section, std::string_view key, std::string_view value,
                const std::string& file);
 
