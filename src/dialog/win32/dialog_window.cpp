@@ -1,15 +1,637 @@
-// Placeholder settings dialog: a plain window titled "Spirelleの設定".
-// Replaced by the full dialog.
+// The settings dialog "Spirelleの設定": a skinned window that renders a
+// dialog::Dialog_State and forwards its events to it. Everything but the
+// three scroll bars and the repeat combo box is painted by the window on one
+// backing surface: the tiled picture boxes, heading plates, image buttons,
+// option markers and the transparent labels over them.
 #include <windows.h>
 
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dialog/dialog_actions.h"
+#include "dialog/dialog_layout.h"
+#include "dialog/dialog_state.h"
+#include "platform/win32/dialogs_win32.h"
+#include "platform/win32/handles.h"
+#include "platform/win32/shell_win32.h"
 #include "platform/win32/win_text.h"
+#include "resource_ids.h"
 #include "startup/win32/app.h"
 
 namespace spirelle {
 
-int run_configure(App&) {
-    MessageBoxW(nullptr, L"", win32::widen(Dialog_Window_Title).c_str(), MB_OKCANCEL);
-    return 0;
+namespace {
+
+using namespace dialog;
+using win32::widen;
+
+constexpr wchar_t Window_Class[] = L"Spirelle_P";
+constexpr wchar_t Owner_Class[] = L"Spirelle_P_Owner";
+constexpr wchar_t Face_Name[] = L"ＭＳ Ｐゴシック";
+constexpr UINT_PTR Link_Timer = 1;
+constexpr UINT Link_Interval_Ms = 50;
+constexpr int Border = 2; // the sunken single border of picture boxes and labels
+// Child control ids; 1 and 2 are what IsDialogMessage sends for Enter and
+// Escape, which the dialog ignores.
+constexpr int Id_Bar_First = 100;
+constexpr int Id_Repeat = 110;
+
+// Twips to pixels at the dialog's dots per inch (15 twips per pixel at 96).
+struct Scale {
+    int dpi = 96;
+    int px(int twips) const { return MulDiv(twips, dpi, 1440); }
+};
+
+// The window's pictures; a missing bitmap stays null and draws nothing.
+struct Art {
+    win32::Bitmap texture, plate, button_off, button_on, option_on, option_off;
+    win32::Bitmap tile; // the texture at the dialog's scale
+};
+
+win32::Bitmap load_bitmap(HINSTANCE instance, int id) {
+    return win32::Bitmap(static_cast<HBITMAP>(
+        LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+}
+
+SIZE bitmap_size(HBITMAP bmp) {
+    BITMAP info{};
+    if (!bmp || !GetObjectW(bmp, sizeof(info), &info)) return {0, 0};
+    return {info.bmWidth, info.bmHeight};
+}
+
+// The picture stretched over the rectangle (1:1 at 96 dots per inch).
+void draw_bitmap(HDC dc, const RECT& r, HBITMAP bmp) {
+    const SIZE size = bitmap_size(bmp);
+    if (size.cx <= 0 || size.cy <= 0) return;
+    win32::Memory_DC src(CreateCompatibleDC(dc));
+    win32::Select_Object keep(src.get(), bmp);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    if (w == size.cx && h == size.cy) {
+        BitBlt(dc, r.left, r.top, w, h, src.get(), 0, 0, SRCCOPY);
+    } else {
+        SetStretchBltMode(dc, HALFTONE);
+        SetBrushOrgEx(dc, 0, 0, nullptr);
+        StretchBlt(dc, r.left, r.top, w, h, src.get(), 0, 0, size.cx, size.cy, SRCCOPY);
+    }
+}
+
+win32::Font make_font(int tenths_of_points, int dpi, bool underline) {
+    // SHIFTJIS_CHARSET lets the font mapper pick a Japanese face when this
+    // one is not installed.
+    return win32::Font(CreateFontW(-MulDiv(tenths_of_points, dpi, 720), 0, 0, 0, FW_NORMAL, FALSE, underline, FALSE,
+                                   SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                   DEFAULT_PITCH | FF_DONTCARE, Face_Name));
+}
+
+COLORREF as_colorref(std::int32_t c) { return static_cast<COLORREF>(c) & 0x00FFFFFF; }
+
+// A place on the window that reacts to the mouse, painted by the window.
+struct Spot {
+    RECT rect;
+    Pointer_Spot kind;
+    int index = 0;
+};
+
+std::optional<Button> button_of(Pointer_Spot kind) {
+    switch (kind) {
+    case Pointer_Spot::Ok_Label: return Button::Ok;
+    case Pointer_Spot::Cancel_Label: return Button::Cancel;
+    case Pointer_Spot::File_Label: return Button::File;
+    case Pointer_Spot::From_Label: return Button::From;
+    case Pointer_Spot::To_Label: return Button::To;
+    case Pointer_Spot::Background_Label: return Button::Background;
+    default: return std::nullopt;
+    }
+}
+
+enum class Align { Left, Centre, Right };
+
+struct Dialog_Window {
+    App& app;
+    Dialog_State state;
+    win32::Win32_Dialogs dialogs;
+    win32::Win32_Shell shell;
+
+    Scale scale;
+    HWND hwnd = nullptr;
+    HWND owner = nullptr;
+    HWND bars[3] = {};
+    HWND repeat = nullptr;
+    Art art;
+    win32::Font box_font, url_font; // 9 pt for the picture boxes' labels, 9.75 pt underlined
+    win32::Memory_DC backing_dc;
+    win32::Bitmap backing;
+    HCURSOR hand = nullptr;
+    std::vector<Spot> spots;
+    RECT url_rect{};
+    POINT cursor{0, 0}; // Cursor_X, Cursor_Y: where the zoom starts and ends
+    bool closed = false;
+
+    Dialog_Window(App& a) : app(a), state(load_dialog(a.settings)), dialogs(a.instance) {}
+
+    // --- geometry -----------------------------------------------------
+
+    RECT outer(const Place& p) const {
+        const POINT o = inner_origin(p.in);
+        const int l = o.x + scale.px(p.rect.left), t = o.y + scale.px(p.rect.top);
+        return {l, t, l + scale.px(p.rect.width), t + scale.px(p.rect.height)};
+    }
+    static RECT deflate(RECT r, int by) { return {r.left + by, r.top + by, r.right - by, r.bottom - by}; }
+    const Place& container_place(Container c) const {
+        return c == Container::Pic_C ? layout::Pic_C : c == Container::Pic_E ? layout::Pic_E : layout::Pic_D;
+    }
+    POINT inner_origin(Container c) const {
+        if (c == Container::Form) return {0, 0};
+        const RECT r = deflate(outer(container_place(c)), Border);
+        return {r.left, r.top};
+    }
+    SIZE client_size() const { return {scale.px(layout::Pic_C.rect.width), scale.px(layout::Pic_C.rect.height)}; }
+
+    // --- painting -----------------------------------------------------
+
+    void tile(HDC dc, const Place& box) {
+        RECT r = outer(box);
+        DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT);
+        const RECT in = deflate(r, Border);
+        const SIZE t = bitmap_size(art.tile.get());
+        if (t.cx <= 0) return;
+        const int saved = SaveDC(dc);
+        IntersectClipRect(dc, in.left, in.top, in.right, in.bottom);
+        win32::Memory_DC src(CreateCompatibleDC(dc));
+        win32::Select_Object keep(src.get(), art.tile.get());
+        for (const auto& p : tile_positions(t.cx, t.cy, r.right - r.left, r.bottom - r.top))
+            BitBlt(dc, in.left + p.x, in.top + p.y, t.cx, t.cy, src.get(), 0, 0, SRCCOPY);
+        RestoreDC(dc, saved);
+    }
+
+    void text(HDC dc, RECT r, std::string_view utf8, HFONT font, COLORREF colour, Align align, bool enabled = true,
+              UINT extra = DT_SINGLELINE) {
+        win32::Select_Object keep(dc, font);
+        SetBkMode(dc, TRANSPARENT);
+        const std::wstring w = widen(utf8);
+        const UINT how = extra | DT_NOPREFIX | DT_NOCLIP |
+                         (align == Align::Centre ? DT_CENTER : align == Align::Right ? DT_RIGHT : DT_LEFT);
+        if (!enabled) {
+            // Greyed like a disabled label: a light copy below right, the grey text on it.
+            RECT shadow = {r.left + 1, r.top + 1, r.right + 1, r.bottom + 1};
+            SetTextColor(dc, GetSysColor(COLOR_3DHILIGHT));
+            DrawTextW(dc, w.c_str(), static_cast<int>(w.size()), &shadow, how);
+            colour = GetSysColor(COLOR_GRAYTEXT);
+        }
+        SetTextColor(dc, colour);
+        DrawTextW(dc, w.c_str(), static_cast<int>(w.size()), &r, how);
+    }
+
+    // A label with a back colour and the single border.
+    void boxed_label(HDC dc, const Place& p, std::int32_t back, std::string_view caption, Align align,
+                     UINT extra = DT_SINGLELINE) {
+        RECT r = outer(p);
+        DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT);
+        const RECT in = deflate(r, Border);
+        win32::Brush fill(CreateSolidBrush(as_colorref(back)));
+        FillRect(dc, &in, fill.get());
+        if (!caption.empty()) text(dc, {in.left + 1, in.top, in.right - 1, in.bottom}, caption, box_font.get(),
+                                   GetSysColor(COLOR_WINDOWTEXT), align, true, extra);
+    }
+
+    void image_button(HDC dc, const Place& face, const Place& label, std::string_view caption, Button b,
+                      bool enabled) {
+        draw_bitmap(dc, outer(face), (state.pressed == b ? art.button_on : art.button_off).get());
+        text(dc, outer(label), caption, box_font.get(), GetSysColor(COLOR_BTNTEXT), Align::Centre, enabled);
+    }
+
+    void marker(HDC dc, const Place& p, bool on) {
+        draw_bitmap(dc, outer(p), (on ? art.option_on : art.option_off).get());
+    }
+
+    void gradient(HDC dc) {
+        RECT r = outer(layout::Pic_Gra);
+        DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT);
+        const RECT in = deflate(r, Border);
+        win32::Brush white(CreateSolidBrush(RGB(255, 255, 255)));
+        FillRect(dc, &in, white.get());
+        const float w = static_cast<float>(in.right - in.left);
+        const int saved = SaveDC(dc);
+        IntersectClipRect(dc, in.left, in.top, in.right, in.bottom);
+        for (int x = 0; x <= gradient_last(w); ++x) {
+            win32::Brush bar(CreateSolidBrush(as_colorref(gradient_column(state, w, x))));
+            const RECT column = {in.left + x, in.top, in.left + x + 1, in.bottom + 1};
+            FillRect(dc, &column, bar.get());
+        }
+        RestoreDC(dc, saved);
+    }
+
+    // Repaints the backing surface (only inside clip, when given) and the window.
+    void render(const RECT* clip = nullptr) {
+        HDC dc = backing_dc.get();
+        const int saved = SaveDC(dc);
+        if (clip) IntersectClipRect(dc, clip->left, clip->top, clip->right, clip->bottom);
+        const SIZE size = client_size();
+        const RECT all = {0, 0, size.cx, size.cy};
+        FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
+        tile(dc, layout::Pic_C);
+        tile(dc, layout::Pic_D);
+        tile(dc, layout::Pic_E);
+
+        const COLORREF ink = GetSysColor(COLOR_BTNTEXT);
+        for (const auto& h : Headings) {
+            draw_bitmap(dc, outer(h.plate), art.plate.get());
+            text(dc, outer(h.label), h.text, box_font.get(), ink, Align::Centre);
+        }
+
+        // Colour range and background.
+        const Button colour_buttons[3] = {Button::From, Button::To, Button::Background};
+        for (int i = 0; i < 3; ++i) {
+            image_button(dc, layout::Img_Button_C[i], layout::lbl_Button_C[i], Color_Button_Text[i],
+                         colour_buttons[i], true);
+            boxed_label(dc, layout::lbl_Color[i], state.swatch[i], {}, Align::Left);
+        }
+        gradient(dc);
+
+        // Bars' value labels and the auto-twirl toggle.
+        for (int b = 0; b < 3; ++b)
+            boxed_label(dc, layout::Bar_Label[b], 0xFFFFFF, state.bar_label[b], Align::Right);
+        marker(dc, layout::Img_Auto, state.auto_marker_on());
+        text(dc, outer(layout::lbl_Auto), Auto_Text, box_font.get(), ink, Align::Left);
+
+        // Music.
+        for (int i = 0; i < 3; ++i) {
+            marker(dc, layout::Img_BGM[i], state.option_marker_on(i));
+            text(dc, outer(layout::lbl_BGM[i]), BGM_Text[i], box_font.get(), ink, Align::Left);
+        }
+        text(dc, outer(layout::lbl_14), Repeat_Text, box_font.get(), ink, Align::Left);
+        image_button(dc, layout::Img_Button_3, layout::lbl_Button_3, File_Button_Text, Button::File,
+                     state.file_button_enabled());
+        boxed_label(dc, layout::lbl_Fname, 0xFFFFFF, state.BGM_File, Align::Left, DT_WORDBREAK | DT_EDITCONTROL);
+
+        // Foot: credit and version, the link label, OK and Cancel.
+        text(dc, outer(layout::lbl_3), "Spirelle Version " SPIRELLE_VERSION, box_font.get(), ink, Align::Left);
+        text(dc, url_rect, Home_Page, url_font.get(), as_colorref(state.link.color()), Align::Left);
+        image_button(dc, layout::Img_Button_1, layout::lbl_Button_1, Ok_Text, Button::Ok, true);
+        image_button(dc, layout::Img_Button_2, layout::lbl_Button_2, Cancel_Text, Button::Cancel, true);
+
+        RestoreDC(dc, saved);
+        InvalidateRect(hwnd, clip, FALSE);
+    }
+
+    // --- building -----------------------------------------------------
+
+    void load_art() {
+        const HINSTANCE inst = app.instance;
+        art.texture = load_bitmap(inst, IDB_TEXTURE);
+        art.plate = load_bitmap(inst, IDB_HEADING_PLATE);
+        art.button_off = load_bitmap(inst, IDB_BUTTON_OFF);
+        art.button_on = load_bitmap(inst, IDB_BUTTON_ON);
+        art.option_on = load_bitmap(inst, IDB_OPTION_ON);
+        art.option_off = load_bitmap(inst, IDB_OPTION_OFF);
+        hand = LoadCursorW(inst, MAKEINTRESOURCEW(IDC_HAND_POINTER));
+        if (!hand) hand = LoadCursorW(nullptr, IDC_HAND);
+
+        // The tile at the dialog's scale: Pic_Mbl is 7050 x 300 twips.
+        if (bitmap_size(art.texture.get()).cx > 0) {
+            const int w = scale.px(Texture_Width * 15), h = scale.px(Texture_Height * 15);
+            win32::Window_DC screen(nullptr);
+            art.tile = win32::Bitmap(CreateCompatibleBitmap(screen.get(), w, h));
+            win32::Memory_DC dc(CreateCompatibleDC(screen.get()));
+            win32::Select_Object keep(dc.get(), art.tile.get());
+            draw_bitmap(dc.get(), {0, 0, w, h}, art.texture.get());
+        }
+    }
+
+    void add_spot(const Place& p, Pointer_Spot kind, int index = 0) { spots.push_back({outer(p), kind, index}); }
+
+    void build_spots() {
+        for (int i = 0; i < 3; ++i) {
+            add_spot(layout::Img_BGM[i], Pointer_Spot::BGM_Option, i);
+            add_spot(layout::lbl_BGM[i], Pointer_Spot::BGM_Option, i);
+        }
+        add_spot(layout::lbl_Button_1, Pointer_Spot::Ok_Label);
+        add_spot(layout::lbl_Button_2, Pointer_Spot::Cancel_Label);
+        add_spot(layout::lbl_Button_3, Pointer_Spot::File_Label);
+        add_spot(layout::lbl_Button_C[0], Pointer_Spot::From_Label);
+        add_spot(layout::lbl_Button_C[1], Pointer_Spot::To_Label);
+        add_spot(layout::lbl_Button_C[2], Pointer_Spot::Background_Label);
+        add_spot(layout::Img_Auto, Pointer_Spot::Auto);
+        add_spot(layout::lbl_Auto, Pointer_Spot::Auto);
+
+        // The link label sizes itself to its text.
+        const RECT r = outer(layout::lbl_URL);
+        win32::Window_DC screen(nullptr);
+        win32::Select_Object keep(screen.get(), url_font.get());
+        const std::wstring w = widen(Home_Page);
+        SIZE extent{};
+        GetTextExtentPoint32W(screen.get(), w.c_str(), static_cast<int>(w.size()), &extent);
+        url_rect = {r.left, r.top, r.left + extent.cx, r.top + extent.cy};
+        spots.push_back({url_rect, Pointer_Spot::Link, 0});
+    }
+
+    const Spot* spot_at(POINT p) const {
+        for (const auto& s : spots)
+            if (PtInRect(&s.rect, p)) return &s;
+        return nullptr;
+    }
+
+    void create_controls() {
+        for (int b = 0; b < 3; ++b) {
+            const RECT r = outer(layout::Bar[b]);
+            bars[b] = CreateWindowExW(0, L"SCROLLBAR", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | SBS_HORZ, r.left,
+                                      r.top, r.right - r.left, r.bottom - r.top, hwnd,
+                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(Id_Bar_First + b)), app.instance,
+                                      nullptr);
+            SCROLLINFO si{sizeof(si), SIF_RANGE | SIF_POS | SIF_PAGE, Bar_Ranges[b].min, Bar_Ranges[b].max, 0,
+                          state.bar_value[b], 0};
+            SetScrollInfo(bars[b], SB_CTL, &si, FALSE);
+            // Clicking a bar gives it the keyboard, so the arrow keys move it.
+            SetWindowLongPtrW(bars[b], GWLP_USERDATA,
+                              SetWindowLongPtrW(bars[b], GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(bar_proc)));
+        }
+
+        const RECT r = outer(layout::BGM_Repeat);
+        repeat = CreateWindowExW(0, L"COMBOBOX", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN,
+                                 r.left, r.top, r.right - r.left, scale.px(3000), hwnd,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(Id_Repeat)), app.instance, nullptr);
+        SendMessageW(repeat, WM_SETFONT, reinterpret_cast<WPARAM>(box_font.get()), FALSE);
+        for (const auto& entry : repeat_list())
+            SendMessageW(repeat, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(entry).c_str()));
+        SetWindowTextW(repeat, widen(state.repeat_text).c_str());
+        sync_controls();
+    }
+
+    static LRESULT CALLBACK bar_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+        const auto original = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(w, GWLP_USERDATA));
+        if (msg == WM_LBUTTONDOWN && GetFocus() != w) SetFocus(w);
+        return CallWindowProcW(original, w, msg, wp, lp);
+    }
+
+    void sync_controls() { EnableWindow(repeat, state.repeat_enabled()); }
+
+    // --- events -------------------------------------------------------
+
+    void on_scroll(HWND bar, int code) {
+        int b = 0;
+        while (b < 3 && bars[b] != bar) ++b;
+        if (b == 3) return;
+        const auto& range = Bar_Ranges[b];
+        SCROLLINFO si{sizeof(si), SIF_POS | SIF_TRACKPOS, 0, 0, 0, 0, 0};
+        GetScrollInfo(bar, SB_CTL, &si);
+        int v = state.bar_value[b];
+        switch (code) {
+        case SB_LINELEFT: v -= range.small_change; break;
+        case SB_LINERIGHT: v += range.small_change; break;
+        case SB_PAGELEFT: v -= range.large_change; break;
+        case SB_PAGERIGHT: v += range.large_change; break;
+        case SB_LEFT: v = range.min; break;
+        case SB_RIGHT: v = range.max; break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: v = si.nTrackPos; break;
+        default: return;
+        }
+        on_bar_change(state, static_cast<Bar_Index>(b), v);
+        SetScrollPos(bar, SB_CTL, state.bar_value[b], TRUE);
+        const RECT label = outer(layout::Bar_Label[b]);
+        render(&label);
+    }
+
+    void on_mouse_down(POINT p) {
+        const Spot* s = spot_at(p);
+        if (!s) return;
+        switch (s->kind) {
+        case Pointer_Spot::BGM_Option:
+            on_option_press(state, s->index);
+            sync_controls();
+            render();
+            return;
+        case Pointer_Spot::Auto:
+            on_auto_press(state);
+            render();
+            return;
+        case Pointer_Spot::Link: click_link(shell, reinterpret_cast<Window_Handle>(hwnd)); return;
+        default: break;
+        }
+        if (const auto b = button_of(s->kind); b && on_button_down(state, *b)) {
+            SetCapture(hwnd);
+            render();
+        }
+    }
+
+    void on_mouse_up() {
+        // The release belongs to the button that took the press, wherever the pointer is now.
+        const auto b = on_button_up(state);
+        if (!b) return;
+        if (GetCapture() == hwnd) ReleaseCapture();
+        render();
+        UpdateWindow(hwnd); // the released face is on the screen before the action starts
+        const auto owner_handle = reinterpret_cast<Window_Handle>(hwnd);
+        switch (*b) {
+        case Button::Ok: {
+            state.repeat_text = window_text(repeat);
+            press_ok(state, app.ini, dialogs, owner_handle);
+            close();
+            return;
+        }
+        case Button::Cancel: close(); return;
+        case Button::File: choose_bgm_file(state, dialogs, owner_handle); break;
+        case Button::From: choose_color(state, 0, dialogs, owner_handle); break;
+        case Button::To: choose_color(state, 1, dialogs, owner_handle); break;
+        case Button::Background: choose_color(state, 2, dialogs, owner_handle); break;
+        }
+        if (!closed) render();
+    }
+
+    static std::string window_text(HWND w) {
+        const int n = GetWindowTextLengthW(w);
+        std::wstring text(static_cast<std::size_t>(n) + 1, L'\0');
+        text.resize(static_cast<std::size_t>(GetWindowTextW(w, text.data(), n + 1)));
+        return win32::narrow(text);
+    }
+
+    bool on_set_cursor(HWND over, int hit) {
+        if (hit != HTCLIENT) return false;
+        for (HWND bar : bars)
+            if (over == bar) {
+                SetCursor(hand);
+                return true;
+            }
+        if (over != hwnd) return false;
+        POINT p;
+        GetCursorPos(&p);
+        ScreenToClient(hwnd, &p);
+        const Spot* s = spot_at(p);
+        SetCursor(s && shows_hand(s->kind) ? hand : LoadCursorW(nullptr, IDC_ARROW));
+        return true;
+    }
+
+    void zoom(bool opening) {
+        RECT c = {cursor.x, cursor.y, cursor.x, cursor.y};
+        RECT wr{};
+        GetWindowRect(hwnd, &wr);
+        if (opening)
+            DrawAnimatedRects(hwnd, IDANI_CAPTION, &c, &wr);
+        else
+            DrawAnimatedRects(hwnd, IDANI_CAPTION, &wr, &c);
+    }
+
+    // Unload: the closing zoom, then the window goes; nothing is written here.
+    void close() {
+        if (closed) return;
+        closed = true;
+        KillTimer(hwnd, Link_Timer);
+        zoom(false);
+        DestroyWindow(hwnd);
+    }
+
+    LRESULT handle(UINT msg, WPARAM wp, LPARAM lp) {
+        switch (msg) {
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(hwnd, &ps);
+            const RECT& r = ps.rcPaint;
+            BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, backing_dc.get(), r.left, r.top, SRCCOPY);
+            EndPaint(hwnd, &ps);
+            return 0;
+        }
+        case WM_ERASEBKGND: return 1;
+        case WM_TIMER:
+            if (wp == Link_Timer) {
+                link_tick(state.link, app.random);
+                render(&url_rect);
+            }
+            return 0;
+        case WM_HSCROLL: on_scroll(reinterpret_cast<HWND>(lp), LOWORD(wp)); return 0;
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_MBUTTONDOWN: on_mouse_down({static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))}); return 0;
+        case WM_LBUTTONUP:
+        case WM_RBUTTONUP:
+        case WM_MBUTTONUP: on_mouse_up(); return 0;
+        case WM_CAPTURECHANGED:
+            // Capture taken away (another window): the press is dropped without acting.
+            if (state.pressed && reinterpret_cast<HWND>(lp) != hwnd) {
+                state.pressed.reset();
+                render();
+            }
+            return 0;
+        case WM_SETCURSOR:
+            if (on_set_cursor(reinterpret_cast<HWND>(wp), LOWORD(lp))) return TRUE;
+            break;
+        case WM_COMMAND:
+            // Enter and Escape (IDOK, IDCANCEL from IsDialogMessage) do nothing.
+            return 0;
+        case WM_CLOSE: close(); return 0;
+        default: break;
+        }
+        return DefWindowProcW(hwnd, msg, wp, lp);
+    }
+
+    static LRESULT CALLBACK proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+        if (msg == WM_NCCREATE) {
+            auto* self = static_cast<Dialog_Window*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+            self->hwnd = w;
+            SetWindowLongPtrW(w, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        }
+        auto* self = reinterpret_cast<Dialog_Window*>(GetWindowLongPtrW(w, GWLP_USERDATA));
+        return self ? self->handle(msg, wp, lp) : DefWindowProcW(w, msg, wp, lp);
+    }
+
+    bool create() {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof(wc);
+        wc.lpfnWndProc = proc;
+        wc.hInstance = app.instance;
+        wc.hIcon = LoadIconW(app.instance, MAKEINTRESOURCEW(IDI_SPIRELLE));
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        wc.lpszClassName = Window_Class;
+        RegisterClassExW(&wc);
+        WNDCLASSEXW oc{};
+        oc.cbSize = sizeof(oc);
+        oc.lpfnWndProc = DefWindowProcW;
+        oc.hInstance = app.instance;
+        oc.lpszClassName = Owner_Class;
+        RegisterClassExW(&oc);
+
+        {
+            win32::Window_DC screen(nullptr);
+            scale.dpi = GetDeviceCaps(screen.get(), LOGPIXELSX);
+            if (scale.dpi <= 0) scale.dpi = 96;
+        }
+        box_font = make_font(90, scale.dpi, false);
+        url_font = make_font(98, scale.dpi, true);
+        load_art();
+
+        // The client area holds Pic_C exactly; the frame comes from the system's
+        // own metrics, so nothing is cut off at any scale.
+        const DWORD style = WS_OVERLAPPEDWINDOW & ~WS_MAXIMIZEBOX;
+        const DWORD ex_style = WS_EX_CONTROLPARENT;
+        const SIZE client = client_size();
+        RECT frame = {0, 0, client.cx, client.cy};
+        AdjustWindowRectEx(&frame, style, FALSE, ex_style);
+        const int w = frame.right - frame.left, h = frame.bottom - frame.top;
+        const int x = (GetSystemMetrics(SM_CXSCREEN) - w) / 2, y = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
+
+        // An owner that is never shown keeps the dialog off the taskbar.
+        owner = CreateWindowExW(0, Owner_Class, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, app.instance, nullptr);
+        CreateWindowExW(ex_style, Window_Class, widen(Dialog_Window_Title).c_str(), style, x, y, w, h, owner, nullptr,
+                        app.instance, this);
+        if (!hwnd) return false;
+
+        win32::Window_DC screen(hwnd);
+        backing_dc = win32::Memory_DC(CreateCompatibleDC(screen.get()));
+        backing = win32::Bitmap(CreateCompatibleBitmap(screen.get(), client.cx, client.cy));
+        SelectObject(backing_dc.get(), backing.get());
+
+        build_spots();
+        create_controls();
+        render();
+
+        // Cursor_X and Cursor_Y: 0 when the position cannot be read or does not fit 16 bits.
+        POINT p;
+        if (GetCursorPos(&p)) {
+            if (p.x >= INT16_MIN && p.x <= INT16_MAX) cursor.x = p.x;
+            if (p.y >= INT16_MIN && p.y <= INT16_MAX) cursor.y = p.y;
+        }
+        zoom(true);
+        return true;
+    }
+
+    int run() {
+        if (!create()) return 1;
+        ShowWindow(hwnd, SW_SHOWNORMAL);
+        UpdateWindow(hwnd);
+        SetTimer(hwnd, Link_Timer, Link_Interval_Ms, nullptr);
+        MSG msg;
+        while (!closed) {
+            const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+            if (got <= 0) break;
+            if (IsWindow(hwnd) && IsDialogMessageW(hwnd, &msg)) continue;
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        if (!closed) close();
+        if (owner) DestroyWindow(owner);
+        return 0;
+    }
+};
+
+// The dialog is laid out at the system's dots per inch; on a monitor with
+// another scale the system stretches it.
+void use_system_dpi() {
+    using Set_Context = HANDLE(WINAPI*)(HANDLE);
+    const HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    if (!user32) return;
+    if (const auto set = reinterpret_cast<Set_Context>(
+            reinterpret_cast<void*>(GetProcAddress(user32, "SetThreadDpiAwarenessContext"))))
+        set(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-2))); // DPI_AWARENESS_CONTEXT_SYSTEM_AWARE
+}
+
+} // namespace
+
+int run_configure(App& app) {
+    use_system_dpi();
+    Dialog_Window window(app);
+    return window.run();
 }
 
 } // namespace spirelle

@@ -1,0 +1,69 @@
+#include "platform/win32/dialogs_win32.h"
+
+#include <commdlg.h>
+
+#include <vector>
+
+#include "platform/win32/win_text.h"
+
+namespace spirelle::win32 {
+
+namespace {
+// Room for any path the file API can give; whether the settings file can
+// hold it is decided by the dialog.
+constexpr DWORD File_Buffer = 32768;
+} // namespace
+
+std::optional<std::int32_t> Win32_Dialogs::choose_color(Window_Handle owner) {
+    // The system colours 0 to 15 as custom colours, built afresh every time.
+    COLORREF custom[16];
+    for (int k = 0; k < 16; ++k) custom[k] = GetSysColor(k);
+
+    CHOOSECOLORW cc{};
+    cc.lStructSize = sizeof(cc);
+    cc.hwndOwner = reinterpret_cast<HWND>(owner);
+    cc.hInstance = reinterpret_cast<HWND>(instance_);
+    cc.rgbResult = 0;
+    cc.lpCustColors = custom;
+    cc.Flags = CC_PREVENTFULLOPEN;
+    if (!ChooseColorW(&cc)) return std::nullopt;
+    return static_cast<std::int32_t>(cc.rgbResult);
+}
+
+std::optional<std::string> Win32_Dialogs::choose_file(Window_Handle owner) {
+    static constexpr wchar_t filter[] = L"BGMﾌｧｲﾙ (MP3 WAV)\0*.MP3;*.WAV\0\0";
+    std::vector<wchar_t> file(File_Buffer, L'\0');
+    std::vector<wchar_t> title(File_Buffer, L'\0');
+
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof(ofn);
+    ofn.hwndOwner = reinterpret_cast<HWND>(owner);
+    ofn.hInstance = instance_;
+    ofn.lpstrFilter = filter;
+    ofn.lpstrFile = file.data();
+    ofn.nMaxFile = File_Buffer;
+    ofn.lpstrFileTitle = title.data();
+    ofn.nMaxFileTitle = File_Buffer;
+    ofn.lpstrTitle = L"ﾌｧｲﾙを開く";
+    ofn.Flags = OFN_EXPLORER;
+    if (!GetOpenFileNameW(&ofn)) return std::nullopt;
+    return narrow(file.data());
+}
+
+std::optional<std::string> Win32_Dialogs::short_path(const std::string& path) {
+    const std::wstring wide = widen(path);
+    const DWORD n = GetShortPathNameW(wide.c_str(), nullptr, 0);
+    if (n == 0) return std::nullopt;
+    std::wstring out(n, L'\0');
+    const DWORD got = GetShortPathNameW(wide.c_str(), out.data(), n);
+    if (got == 0 || got >= n) return std::nullopt;
+    out.resize(got);
+    return narrow(out);
+}
+
+void Win32_Dialogs::message(Window_Handle owner, std::string_view text, std::string_view caption) {
+    MessageBoxW(reinterpret_cast<HWND>(owner), widen(text).c_str(), widen(caption).c_str(),
+                MB_OK | MB_ICONWARNING);
+}
+
+} // namespace spirelle::win32
