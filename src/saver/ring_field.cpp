@@ -93,7 +93,8 @@ void draw_frame(Ring_Field& field, Random& random, Surface& surface) {
     const std::int16_t count = field.tube_count(); // read once for both passes
     const float limit = edge_limit(field.Scr_Width);
 
-    // Pass 1: births, flight, the edge test.
+    // Pass 1: births, flight, the edge test. The counters are int: a 16-bit
+    // counter would overflow stepping past ring 32767 and end the frame.
     for (int n = 1; n <= count; ++n) {
         const auto i = static_cast<std::size_t>(n);
         if (field.Ring_Live[i] == 0) {
