@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "settings/ini.h"
+#include "settings_temp_dir.h"
+
+namespace spirelle {
+namespace {
+
+class Ini : public ::testing::Test {
+  protected:
+    Temp_Dir dir;
+    std::string path = dir.file("Spirelle.ini");
+
+    std::string put(const std::string& bytes) { return dir.write("Spirelle.ini", bytes); }
+    std::string bytes() const { return Temp_Dir::read(path); }
+    std::string read(std::string_view key, std::string_view section = "Section") {
+        return Ini_Read(section, key, path);
+    }
+};
+
+TEST_F(Ini, MissingFileSectionOrKeyReadsEmpty) {
+    EXPECT_EQ(read("k"), "");
+    put("[Section]\r\nk=v\r\n[Other]\r\nx=1\r\n");
+    EXPECT_EQ(read("k"), "v");
+    EXPECT_EQ(read("k", "Nowhere"), "");
+    EXPECT_EQ(read("x"), "");
+    EXPECT_EQ(read("missing"), "");
+    EXPECT_EQ(Ini_Read("Section", "k", dir.file("")), ""); // a folder is no file
+}
+
+TEST_F(Ini, ReadsLikeTheSystemService) {
+    put("[SECTION]\r\n"
+        "  Key  =  two words  \r\n"
+        "quoted=\"'kept'\"\r\n"
+        "dup=first\r\n"
+        "dup=second\r\n"
+        "lone\r\n"
+        "eq=a=b\r\n"
+        "\xc1\xad\xb0\xcc\xde\x82\xcc\x90\x94= 300\r\n" // ﾁｭｰﾌﾞの数
+        "last=no line break");
+    const struct {
+        const char* key;
+        const char* value;
+    } cases[] = {{"kEY", "two words"}, {"quoted", "'kept'"}, {"dup", "first"}, {"lone", ""},
+                 {"eq", "a=b"},        {"ﾁｭｰﾌﾞの数", "300"},    {"チューブの数", ""}, {"last", "no line break"}};
+    for (const auto& c : cases) EXPECT_EQ(read(c.key, "section"), c.value) << c.key;
+}
+
+// ア is 83 41 and ヂ is 83 61: folding the second byte as a letter would make
+// them one key. 窟 (8C 41) and 径 (8C 61) likewise.
+TEST_F(Ini, DoubleByteNamesWithAnAsciiLetterAsSecondByteMatchExactly) {
+    put("[\x83\x41]\r\n\x83\x41=upper\r\n\x8c\x41=B\r\n");
+    EXPECT_EQ(read("ア", "ア"), "upper");
+    EXPECT_EQ(read("ヂ", "ア"), "");
+    EXPECT_EQ(read("ア", "ヂ"), "");
+    EXPECT_EQ(read("窟", "ア"), "B");
+    EXPECT_EQ(read("径", "ア"), "");
+
+    ASSERT_TRUE(Ini_Write("ア", "ヂ", "lower", path));
+    EXPECT_EQ(bytes(), "[\x83\x41]\r\n\x83\x41=upper\r\n\x8c\x41=B\r\n\x83\x61=lower\r\n");
+    EXPECT_EQ(read("ア", "ア"), "upper");
+}
+
+// ゾ is 83 5D: its second byte is ']' and must not end the section name.
+TEST_F(Ini, SecondByteBracketDoesNotEndASectionName) {
+    put("[\x83\x5d]\r\nk=1\r\n[\x83\x5dx]\r\nk=2\r\n");
+    EXPECT_EQ(read("k", "ゾ"), "1");
+    EXPECT_EQ(read("k", "ゾx"), "2");
+}
+
+TEST_F(Ini, LongValuesAreCutTo255BytesWithoutHalfACharacter) {
+    put("[Section]\r\na=" + std::string(300, 'x') + "\r\nb=" + std::string(254, 'x') + "\x82\xa0yyy\r\nc=" +
+        std::string(253, 'x') + "\x82\xa0yyy\r\n");
+    EXPECT_EQ(read("a"), std::string(255, 'x'));
+    EXPECT_EQ(read("b"), std::string(254, 'x')); // あ would need bytes 255 and 256
+    EXPECT_EQ(read("c"), std::string(253, 'x') + "あ");
+}
+
+TEST_F(Ini, BytesThatFormNoCharacterReadAsTheDefaultCharacter) {
+    put("[Section]\r\na=x\x82\r\nb=\xfd\x35\r\n");
+    EXPECT_EQ(read("a"), "x・");
+    EXPECT_EQ(read("b"), "・5");
+}
+
+TEST_F(Ini, WriteCreatesTheFileWithTheSectionInCrLfLines) {
+    ASSERT_TRUE(Ini_Write("Section", "色の波長", " 255", path));
+    ASSERT_TRUE(Ini_Write("Section", "BGMﾌｧｲﾙ", "C:\\曲\\ソ.mp3", path));
+    EXPECT_EQ(bytes(), "[Section]\r\n\x90\x46\x82\xcc\x94\x67\x92\xb7=255\r\nBGM\xcc\xa7\xb2\xd9=C:\\\x8b\xc8\\\x83\x5c.mp3\r\n");
+    EXPECT_EQ(read("BGMﾌｧｲﾙ"), "C:\\曲\\ソ.mp3");
+}
+
+TEST_F(Ini, WriteChangesOnlyTheKeysLine) {
+    const struct {
+        const char* name;
+        std::string before;
+        const char* section;
+        const char* key;
+        std::string after;
+    } cases[] = {
+        {"replaces in its line, keeping the key's spelling and the other lines",
+         "; note\n[section]\n  KEY = old  \n\nb=2\n", "Section", "key", "; note\n[section]\nKEY=new\n\nb=2\n"},
+        {"adds behind the last key of the section",
+         "[Section]\r\na=1\r\n\r\n[Other]\r\nb=2\r\n", "Section", "k", "[Section]\r\na=1\r\nk=new\r\n\r\n[Other]\r\nb=2\r\n"},
+        {"adds to a section without keys", "[Section]\r\n[Other]\r\n", "Section", "k",
+         "[Section]\r\nk=new\r\n[Other]\r\n"},
+        {"adds behind a last line without line break", "[Section]\r\na=1", "Section", "k",
+         "[Section]\r\na=1\r\nk=new\r\n"},
+        {"creates the section at the end", "[Other]\r\nb=2", "Section", "k",
+         "[Other]\r\nb=2\r\n[Section]\r\nk=new\r\n"},
+        {"writes into the first of two equal sections", "[Section]\r\na=1\r\n[Section]\r\nk=2\r\n", "Section", "k",
+         "[Section]\r\na=1\r\nk=new\r\n[Section]\r\nk=2\r\n"},
+        {"replaces the first of two equal keys", "[Section]\r\nk=1\r\nk=2\r\n", "Section", "k",
+         "[Section]\r\nk=new\r\nk=2\r\n"},
+        {"keeps a UTF-8 file in UTF-8", "\xef\xbb\xbf[Section]\r\n色=あ\r\n", "Section", "色",
+         "\xef\xbb\xbf[Section]\r\n色=new\r\n"},
+    };
+    for (const auto& c : cases) {
+        put(c.before);
+        ASSERT_TRUE(Ini_Write(c.section, c.key, "new", path)) << c.name;
+        EXPECT_EQ(bytes(), c.after) << c.name;
+        EXPECT_EQ(read(c.key, c.section), "new") << c.name;
+    }
+}
+
+TEST_F(Ini, ValueKeepsTrailingBlanksAndLosesLeadingOnes) {
+    ASSERT_TRUE(Ini_Write("Section", "k", "  a b  ", path));
+    EXPECT_EQ(bytes(), "[Section]\r\nk=a b  \r\n");
+    EXPECT_EQ(read("k"), "a b");
+}
+
+TEST_F(Ini, NamesLongerThan128CharactersAreCut) {
+    std::string key;
+    for (int i = 0; i < 130; ++i) key += "あ"; // 130 characters, 390 bytes of UTF-8
+    ASSERT_TRUE(Ini_Write("Section", key, "1", path));
+    std::string expected = "[Section]\r\n";
+    for (int i = 0; i < 128; ++i) expected += "\x82\xa0";
+    EXPECT_EQ(bytes(), expected + "=1\r\n");
+    EXPECT_EQ(read(key), "");
+}
+
+TEST_F(Ini, RefusedWritesLeaveTheFileAsItWas) {
+    const std::string before = "[Section]\r\nk=1\r\n";
+    put(before);
+    const struct {
+        const char* name;
+        std::string section, key, value;
+    } cases[] = {
+        {"a character code page 932 lacks", "Section", "k", "\xf0\x9f\x8e\xb5"},
+        {"a line break in the value", "Section", "k", "1\r\n[Evil]"},
+        {"a line break in the key", "Section", "k\nx", "1"},
+        {"'=' in the key", "Section", "a=b", "1"},
+        {"an empty key", "Section", " ", "1"},
+        {"an empty section", "", "k", "1"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(Ini_Write(c.section, c.key, c.value, path)) << c.name;
+        EXPECT_EQ(bytes(), before) << c.name;
+    }
+}
+
+TEST_F(Ini, FailedWritesLeaveNoTemporaryFiles) {
+    EXPECT_FALSE(Ini_Write("Section", "k", "1", dir.file("missing/Spirelle.ini")));
+    std::filesystem::create_directory(dir.file("folder.ini"));
+    EXPECT_FALSE(Ini_Write("Section", "k", "1", dir.file("folder.ini")));
+    ASSERT_TRUE(Ini_Write("Section", "k", "1", path));
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.file(""))) ++entries;
+    EXPECT_EQ(entries, 2u); // folder.ini and Spirelle.ini
+}
+
+} // namespace
+} // namespace spirelle
