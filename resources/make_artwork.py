@@ -2,7 +2,7 @@
 """Draws the pictures of Spirelle.scr from code and writes them to resources/art/.
 
     python3 resources/make_artwork.py [--out DIR]
-    python3 resources/make_artwork.py --png-to-bmp IN.png OUT.bmp
+    python3 resources/make_artwork.py --png-to-bmp IN.png OUT.bmp [--shrink N]
 
 Python 3 standard library only. The output is deterministic (fixed seed, no
 clock, no environment), so running the script again gives byte-identical files;
@@ -447,13 +447,19 @@ def build(out_dir):
     return corner
 
 
-def png_to_bmp(src, dst):
+def png_to_bmp(src, dst, shrink=1):
+    """Converts a PNG to a 24-bit BMP, shrunk by a whole factor with a box
+    filter (each output pixel the mean of shrink x shrink input pixels)."""
     with open(src, "rb") as f:
         w, h, rows = png_decode(f.read())
-    canvas = Canvas(w, h)
-    for y in range(h):
-        for x in range(w):
-            canvas.px[y * w + x][:3] = list(rows[y][x])
+    if shrink < 1 or w % shrink or h % shrink:
+        raise ValueError("the picture's size is not a multiple of the shrink factor")
+    canvas = Canvas(w // shrink, h // shrink)
+    area = shrink * shrink
+    for y in range(canvas.h):
+        for x in range(canvas.w):
+            block = [rows[y * shrink + j][x * shrink + i] for j in range(shrink) for i in range(shrink)]
+            canvas.px[y * canvas.w + x][:3] = [sum(p[c] for p in block) / area for c in range(3)]
     with open(dst, "wb") as f:
         f.write(bmp24(canvas))
 
@@ -462,8 +468,8 @@ def main(argv):
     out_dir = DEFAULT_OUT
     if "--out" in argv:
         out_dir = argv[argv.index("--out") + 1]
-    if argv[:1] == ["--png-to-bmp"] and len(argv) == 3:
-        png_to_bmp(argv[1], argv[2])
+    if argv[:1] == ["--png-to-bmp"] and len(argv) in (3, 5) and (len(argv) == 3 or argv[3] == "--shrink"):
+        png_to_bmp(argv[1], argv[2], int(argv[4]) if len(argv) == 5 else 1)
         return 0
     if any(a not in ("--out", out_dir) for a in argv):
         sys.stderr.write(__doc__)
