@@ -55,7 +55,9 @@ class ResourcesTest(harness.TestCase):
             folder = self.make_folder()
             proc = self.start_program("resource_probe", folder.scr_windows)
             self.assert_exits(proc, within=30, code=0)
-            ResourcesTest.lines = [line.split() for line in proc.output().splitlines() if line.strip()]
+            # Version values may hold blanks: they are the rest of their line.
+            ResourcesTest.lines = [line.split(maxsplit=1) if line.startswith("version ") else line.split()
+                                   for line in proc.output().splitlines() if line.strip()]
         return ResourcesTest.lines
 
     def test_every_bitmap_is_the_committed_picture(self):
@@ -80,6 +82,12 @@ class ResourcesTest(harness.TestCase):
         cursor = resource_ids()["IDC_HAND_POINTER"]
         found = [f[2:] for f in self.probe() if f[0] == "cursor" and int(f[1]) == cursor]
         self.assertEqual([list(map(int, f)) for f in found], [[32, 32, 12, 1]])
+    def test_version_resource_names_the_product(self):
+        version = re.search(r'#define SPIRELLE_VERSION_TEXT "([^"]+)"', IDS.read_text(encoding="utf-8")).group(1)
+        strings = dict(f[1].split("=", 1) for f in self.probe() if f[0] == "version")
+        self.assertEqual(strings, {"ProductName": "Spirelle", "ProductVersion": version,
+                                   "FileDescription": "Spirelle screen saver", "FileVersion": version})
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -5,11 +5,13 @@
 //   icon <id> <asked size> <width> <height>
 //   icon-entry <id> <width> <height> <bits>        (the icon group's directory)
 //   cursor <id> <width> <height> <hot x> <hot y>
+//   version <name>=<value>                          (StringFileInfo, UTF-8)
 //   missing <kind> <id>
 #include <windows.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "../../../resources/resource_ids.h"
@@ -125,6 +127,30 @@ void probe_cursor(HMODULE module, int id) {
     std::printf("cursor %d %ld %ld %lu %lu\n", id, bm.bmWidth, height, info.xHotspot, info.yHotspot);
 }
 
+void probe_version(const wchar_t* path) {
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(path, &ignored);
+    std::vector<unsigned char> block(size);
+    if (size == 0 || !GetFileVersionInfoW(path, 0, size, block.data())) {
+        std::printf("missing version 1\n");
+        return;
+    }
+    for (const wchar_t* name : {L"ProductName", L"ProductVersion", L"FileDescription", L"FileVersion"}) {
+        const std::wstring query = std::wstring(L"\\StringFileInfo\\041104b0\\") + name;
+        void* value = nullptr;
+        UINT length = 0;
+        if (!VerQueryValueW(block.data(), query.c_str(), &value, &length) || !value) {
+            std::printf("missing version-string 1\n");
+            continue;
+        }
+        char name8[64] = {}, value8[256] = {};
+        WideCharToMultiByte(CP_UTF8, 0, name, -1, name8, sizeof name8, nullptr, nullptr);
+        WideCharToMultiByte(CP_UTF8, 0, static_cast<const wchar_t*>(value), -1, value8, sizeof value8, nullptr,
+                            nullptr);
+        std::printf("version %s=%s\n", name8, value8);
+    }
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -143,6 +169,7 @@ int wmain(int argc, wchar_t** argv) {
     probe_icon_group(module.handle, IDI_SPIRELLE);
     for (int size : {16, 24, 32, 48, 256}) probe_icon(module.handle, IDI_SPIRELLE, size);
     probe_cursor(module.handle, IDC_HAND_POINTER);
+    probe_version(argv[1]);
     std::fflush(stdout);
     return 0;
 }
