@@ -11,7 +11,8 @@ the files are committed, so a build needs neither Python nor image tools.
 Shapes are drawn with signed distances: a pixel's coverage is
 clamp(0.5 - d, 0, 1) where d is the distance in pixels from the pixel centre to
 the shape's edge (negative inside), which gives one-pixel anti-aliased edges
-without supersampling.
+without supersampling. The hand pointer, a two-colour pixel picture at heart,
+is drawn as a map of characters, pixel by pixel.
 
 BMP files have no alpha. The plate, the button faces and the option markers are
 drawn over CORNER, the rounded average colour of the texture, so that their
@@ -36,7 +37,6 @@ MARKER = 13
 ICON_SIZES = (16, 24, 32, 48, 256)
 CURSOR = 32
 HOT_SPOT = (12, 1)
-PREVIEW_W, PREVIEW_H = 152, 112
 SEED = 0x5D1E11E
 
 
