@@ -9,7 +9,8 @@
 
 // The file is handled as bytes throughout, so that lines the service does not
 // touch keep their bytes exactly. The file is code page 932 unless it starts
-// with the UTF-8 byte-order mark, which the system's service honours too.
+// with a byte-order mark of UTF-8 or UTF-16, which the system's service
+// honours too.
 // In code page 932, scanning steps over double-byte characters as a whole:
 // their second byte may look like an ASCII letter, ']' or '\', and is never
 // folded or taken for a delimiter. In UTF-8 no byte of a multi-byte character
@@ -23,10 +24,109 @@ constexpr std::size_t Name_Field = 128;    // the fixed field that section and k
 constexpr std::string_view Utf8_Mark = "\xEF\xBB\xBF";
 constexpr std::string_view Undecodable = "\xE3\x83\xBB"; // U+30FB, code page 932's default character
 
+// How the text of the file is held while we work on it: code page 932 bytes,
+// or UTF-8 (after its byte-order mark) for a file in UTF-8 or UTF-16.
 enum class Encoding { Cp932, Utf8 };
 
-Encoding encoding_of(std::string_view file) {
-    return file.substr(0, Utf8_Mark.size()) == Utf8_Mark ? Encoding::Utf8 : Encoding::Cp932;
+Encoding encoding_of(std::string_view text) {
+    return text.substr(0, Utf8_Mark.size()) == Utf8_Mark ? Encoding::Utf8 : Encoding::Cp932;
+}
+
+// A file in UTF-16 (after its byte-order mark, either byte order) is worked
+// on in UTF-8 and stored back in its own form, so that a write never mixes
+// two encodings in one file.
+enum class Storage { Bytes, Utf16le, Utf16be };
+
+Storage storage_of(std::string_view file) {
+    if (file.substr(0, 2) == "\xFF\xFE") return Storage::Utf16le;
+    if (file.substr(0, 2) == "\xFE\xFF") return Storage::Utf16be;
+    return Storage::Bytes;
+}
+
+void append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// The UTF-16 file (byte-order mark included) as UTF-8 with its mark. What is
+// not well-formed UTF-16 gives nullopt when the text must be kept whole (for
+// a write), and U+FFFD when it is only read.
+std::optional<std::string> utf16_to_utf8(std::string_view file, Storage order, bool lenient) {
+    if (file.size() % 2 != 0 && !lenient) return std::nullopt;
+    const auto unit = [&](std::size_t i) -> char32_t {
+        const auto a = static_cast<unsigned char>(file[i]), b = static_cast<unsigned char>(file[i + 1]);
+        return order == Storage::Utf16le ? (b << 8 | a) : (a << 8 | b);
+    };
+    std::string out(Utf8_Mark);
+    for (std::size_t i = 2; i + 1 < file.size(); i += 2) {
+        char32_t c = unit(i);
+        const bool high = c >= 0xD800 && c <= 0xDBFF;
+        const char32_t low = high && i + 3 < file.size() ? unit(i + 2) : 0;
+        if (high && low >= 0xDC00 && low <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+            i += 2;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            if (!lenient) return std::nullopt;
+            c = 0xFFFD;
+        }
+        append_utf8(out, c);
+    }
+    return out;
+}
+
+// UTF-8 with its mark back to UTF-16 with the mark; nullopt when the text is
+// not well-formed UTF-8.
+std::optional<std::string> utf8_to_utf16(std::string_view text, Storage order) {
+    std::string out;
+    const auto put = [&](char32_t u) {
+        const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+        out += order == Storage::Utf16le ? lo : hi;
+        out += order == Storage::Utf16le ? hi : lo;
+    };
+    put(0xFEFF);
+    for (std::size_t i = Utf8_Mark.size(); i < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        const std::size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+        if (n == 0 || i + n > text.size()) return std::nullopt;
+        char32_t c = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
+        for (std::size_t k = 1; k < n; ++k) {
+            const auto t = static_cast<unsigned char>(text[i + k]);
+            if ((t & 0xC0) != 0x80) return std::nullopt;
+            c = (c << 6) | (t & 0x3F);
+        }
+        i += n;
+        if (c >= 0x10000) {
+            put(0xD800 + ((c - 0x10000) >> 10));
+            put(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            put(c);
+        }
+    }
+    return out;
+}
+
+// The file's text to work on, and back.
+std::optional<std::string> text_of(std::string_view file, Storage storage, bool lenient) {
+    if (storage == Storage::Bytes) return std::string(file);
+    return utf16_to_utf8(file, storage, lenient);
+}
+
+std::optional<std::string> file_of(std::string_view text, Storage storage) {
+    if (storage == Storage::Bytes) return std::string(text);
+    return utf8_to_utf16(text, storage);
 }
 
 bool is_lead_byte(char c) {
@@ -223,7 +323,9 @@ std::string value_text(std::string_view bytes, Encoding enc) {
 } // namespace
 
 std::string Ini_Read(std::string_view section, std::string_view key, const std::string& file) {
-    const auto bytes = files::read_all(file);
+    const auto raw = files::read_all(file);
+    if (!raw) return {};
+    const auto bytes = text_of(*raw, storage_of(*raw), true);
     if (!bytes) return {};
     const Encoding enc = encoding_of(*bytes);
     const auto sec = to_file(section, enc);
@@ -243,10 +345,14 @@ bool Ini_Write(std::string_view section, std::string_view key, std::string_view 
     // A line break in a name or value would add lines of its own to the file.
     if (holds_line_break(section_name) || holds_line_break(key_name) || holds_line_break(value)) return false;
     std::string bytes;
+    Storage storage = Storage::Bytes;
     if (files::exists(file)) {
-        auto old = files::read_all(file);
+        const auto old = files::read_all(file);
         if (!old) return false; // never replace a file that could not be read
-        bytes = std::move(*old);
+        storage = storage_of(*old);
+        auto text = text_of(*old, storage, false);
+        if (!text) return false; // nor one whose text we could not keep
+        bytes = std::move(*text);
     }
     const Encoding enc = encoding_of(bytes);
     const auto sec = to_file(section_name, enc);
@@ -282,7 +388,8 @@ bool Ini_Write(std::string_view section, std::string_view key, std::string_view 
             bytes.insert(after.next, entry);
         }
     }
-    return files::write_atomic(file, bytes);
+    const auto stored = file_of(bytes, storage);
+    return stored && files::write_atomic(file, *stored);
 }
 
 } // namespace spirelle

@@ -3,7 +3,7 @@
 #include <string_view>
 
 // Our INI service for Spirelle.ini: a byte-level reader and writer of a file in
-// code page 932 (or UTF-8 when the file starts with the UTF-8 byte-order mark)
+// code page 932 (or UTF-8 or UTF-16 when the file starts with a byte-order mark)
 // that behaves like the Windows private-profile functions. Names and values
 // are UTF-8 here.
 namespace spirelle {

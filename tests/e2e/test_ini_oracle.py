@@ -89,6 +89,8 @@ CASES = {
     "utf8_byte_order_mark": (b"\xef\xbb\xbf" + ini("[Section]", "k=v"), [read(S, "k")]),
     "utf8_byte_order_mark_write": (b"\xef\xbb\xbf" + "[Section]\r\n色=あ\r\n".encode("utf-8"),
                                    [read(S, "色"), write(S, "k", "ソ"), read(S, "k")]),
+    "utf16_byte_order_mark": (b"\xff\xfe" + "[Section]\r\n色=あ\r\nk=1\r\n".encode("utf-16-le"),
+                              [read(S, "色"), write(S, "k", "ソ"), write(S, "n", "2"), read(S, "k")]),
     "lone_first_byte_of_a_double_byte_character": (b"[Section]\r\na=x\x80y\r\nb=x\x82\r\n",
                                                    [read(S, "a"), read(S, "b")]),
     "bytes_outside_code_page_932": (b"[Section]\r\nc=\xa0\r\nd=x\xfd\r\n", [read(S, "c"), read(S, "d")]),

@@ -9,6 +9,16 @@
 namespace spirelle {
 namespace {
 
+// A file in UTF-16, little-endian, with its byte-order mark.
+std::string utf16le(std::u16string_view text) {
+    std::string out = "\xFF\xFE";
+    for (char16_t c : text) {
+        out += static_cast<char>(c & 0xFF);
+        out += static_cast<char>(c >> 8);
+    }
+    return out;
+}
+
 class Ini : public ::testing::Test {
   protected:
     Temp_Dir dir;
@@ -116,6 +126,8 @@ TEST_F(Ini, WriteChangesOnlyTheKeysLine) {
          "[Section]\r\nk=new\r\nk=2\r\n"},
         {"keeps a UTF-8 file in UTF-8", "\xef\xbb\xbf[Section]\r\n色=あ\r\n", "Section", "色",
          "\xef\xbb\xbf[Section]\r\n色=new\r\n"},
+        {"keeps a UTF-16 file in UTF-16", utf16le(u"[Section]\r\n色=あ\r\n𝄞=1\r\n"), "Section", "k",
+         utf16le(u"[Section]\r\n色=あ\r\n𝄞=1\r\nk=new\r\n")},
     };
     for (const auto& c : cases) {
         put(c.before);
@@ -159,6 +171,15 @@ TEST_F(Ini, RefusedWritesLeaveTheFileAsItWas) {
         EXPECT_FALSE(Ini_Write(c.section, c.key, c.value, path)) << c.name;
         EXPECT_EQ(bytes(), before) << c.name;
     }
+}
+
+TEST_F(Ini, MalformedUtf16FileIsReadButNotReplaced) {
+    const std::string broken = utf16le(u"[Section]\r\nk=1\r\nb=") + std::string("\x00\xD8", 2); // a lone high surrogate
+    put(broken);
+    EXPECT_EQ(read("k"), "1");
+    EXPECT_EQ(read("b"), "\xEF\xBF\xBD");
+    EXPECT_FALSE(Ini_Write("Section", "k", "2", path));
+    EXPECT_EQ(bytes(), broken);
 }
 
 TEST_F(Ini, FailedWritesLeaveNoTemporaryFiles) {
