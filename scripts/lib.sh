@@ -8,7 +8,7 @@ SPIRELLE_PACKAGES=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
     g++-mingw-w64-x86-64
     wine wine64
-    xvfb xdotool x11-utils imagemagick
+    xvfb xserver-xephyr xdotool x11-utils imagemagick
     pulseaudio pulseaudio-utils gstreamer1.0-plugins-base gstreamer1.0-plugins-good
     fonts-ipafont-gothic locales sox lame
     clang-format python3

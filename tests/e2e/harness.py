@@ -114,7 +114,7 @@ SINK = "spirelle_sink"
 
 # Bump when the prefix set-up below changes: a prefix with an older stamp gets the new
 # registry settings (it is not made again).
-PREFIX_SETUP_VERSION = "3"
+PREFIX_SETUP_VERSION = "4"
 
 
 def _from_repo(value: str) -> Path:
@@ -263,44 +263,83 @@ class Display:
         object.__setattr__(self, "depth", depth)
 
 
+def _start_x_server(args: list[str], log_path: Path, env=None) -> tuple[subprocess.Popen, str]:
+    """Starts an X server with `-displayfd` (it picks a free display number itself) and
+    returns it with its display name once it accepts clients."""
+    read_fd, write_fd = os.pipe()
+    log = open(log_path, "wb")
+    popen = subprocess.Popen([args[0], "-displayfd", str(write_fd), *args[1:]],
+                             pass_fds=(write_fd,), stdout=log, stderr=log, env=env,
+                             stdin=subprocess.DEVNULL, start_new_session=True)
+    log.close()
+    os.close(write_fd)
+    number = b""
+    deadline = time.monotonic() + 20
+    try:
+        while not number.endswith(b"\n"):
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([read_fd], [], [], left)[0]:
+                raise RuntimeError(f"{args[0]} did not report its display within 20 s")
+            chunk = os.read(read_fd, 16)
+            if not chunk:
+                raise RuntimeError(f"{args[0]} ended at start; see {log_path}")
+            number += chunk
+    except BaseException:
+        _kill_pid(popen.pid)
+        raise
+    finally:
+        os.close(read_fd)
+    return popen, ":" + number.decode().strip()
+
+
 class _Xvfb:
+    """One screen: an Xvfb. Several screens with xinerama: Xvfb's own Xinerama puts every
+    screen at 0,0, so a nested Xephyr inside a large Xvfb lays them side by side, left to
+    right, top-aligned (Wine then reports one monitor per screen)."""
+
     def __init__(self, layout: Display, log_path: Path):
-        read_fd, write_fd = os.pipe()
-        args = ["Xvfb", "-displayfd", str(write_fd), "-nolisten", "tcp", "-noreset"]
-        for index, (width, height) in enumerate(layout.screens):
-            args += ["-screen", str(index), f"{width}x{height}x{layout.depth}"]
-        if layout.xinerama:
-            args.append("+xinerama")
-        log = open(log_path, "wb")
-        self.popen = subprocess.Popen(args, pass_fds=(write_fd,), stdout=log, stderr=log,
-                                      stdin=subprocess.DEVNULL, start_new_session=True)
-        log.close()
-        os.close(write_fd)
-        number = b""
-        deadline = time.monotonic() + 20
-        try:
-            while not number.endswith(b"\n"):
-                left = deadline - time.monotonic()
-                if left <= 0 or not select.select([read_fd], [], [], left)[0]:
-                    raise RuntimeError("Xvfb did not report its display within 20 s")
-                chunk = os.read(read_fd, 16)
-                if not chunk:
-                    raise RuntimeError(f"Xvfb ended at start; see {log_path}")
-                number += chunk
-        except BaseException:
-            _kill_pid(self.popen.pid)
-            raise
-        finally:
-            os.close(read_fd)
         self.layout = layout
-        self.name = ":" + number.decode().strip()
+        self.servers: list[subprocess.Popen] = []
+        common = ["-nolisten", "tcp", "-noreset"]
+        nested = layout.xinerama and len(layout.screens) > 1
+        try:
+            if not nested:
+                args = ["Xvfb", *common]
+                for index, (width, height) in enumerate(layout.screens):
+                    args += ["-screen", str(index), f"{width}x{height}x{layout.depth}"]
+                if layout.xinerama:
+                    args.append("+xinerama")
+                popen, self.name = _start_x_server(args, log_path)
+                self.servers.append(popen)
+                return
+            width = sum(w for w, _ in layout.screens)
+            height = max(h for _, h in layout.screens)
+            host, host_name = _start_x_server(
+                ["Xvfb", *common, "-screen", "0", f"{width}x{height}x{layout.depth}"], log_path)
+            self.servers.append(host)
+            args, left = ["Xephyr", *common, "-no-host-grab"], 0
+            for w, h in layout.screens:
+                args += ["-screen", f"{w}x{h}+{left}+0"]
+                left += w
+            args.append("+xinerama")
+            env = dict(os.environ, DISPLAY=host_name)
+            popen, self.name = _start_x_server(args, log_path.with_suffix(".xephyr.log"), env)
+            self.servers.append(popen)
+        except BaseException:
+            self.stop()
+            raise
+
+    @property
+    def pids(self) -> list[int]:
+        return [p.pid for p in self.servers]
 
     def stop(self) -> None:
-        _kill_pid(self.popen.pid)
-        try:
-            self.popen.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            pass
+        for popen in reversed(self.servers):
+            _kill_pid(popen.pid)
+            try:
+                popen.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                pass
 
 
 # ----------------------------------------------------------------------------- sound
@@ -524,7 +563,7 @@ class Session:
                 self._own(self.pulse.popen.pid)
             if self.own_display:
                 self.xvfb = _Xvfb(self.layout, self.root / "xvfb.log")
-                self._own(self.xvfb.popen.pid)
+                self._pids += self.xvfb.pids
             self._ensure_prefix()
             self._start_wineserver()
         except BaseException:
@@ -558,7 +597,7 @@ class Session:
             self.xvfb.stop()
         self.layout = layout
         self.xvfb = _Xvfb(layout, self.root / "xvfb.log")
-        self._own(self.xvfb.popen.pid)
+        self._pids += self.xvfb.pids
         self._start_wineserver()
 
     def _start_wineserver(self) -> None:
@@ -609,7 +648,8 @@ class Session:
             time.sleep(0.1)
 
     def _is_helper(self, pid: int) -> bool:
-        return any(h and h.popen.pid == pid for h in (self.xvfb, self.pulse))
+        return (self.pulse is not None and self.pulse.popen.pid == pid) or (
+            self.xvfb is not None and pid in self.xvfb.pids)
 
     def _is_ours(self, pid: int) -> bool:
         try:
@@ -771,7 +811,9 @@ def _prefix_registry() -> str:
     lines += [f"{quoted(k)}={quoted(v)}" for k, v in substitutes.items()]
     lines += ["", r"[HKEY_CURRENT_USER\Software\Wine\WineDbg]", '"ShowCrashDialog"=dword:00000000',
               "", r"[HKEY_CURRENT_USER\Software\Wine\Drivers]", '"Audio"="pulse"', "",
-              r"[HKEY_CURRENT_USER\Software\Wine\X11 Driver]", '"Decorated"="N"', ""]
+              # Monitors from Xinerama: that is what lays out a multi-screen display.
+              r"[HKEY_CURRENT_USER\Software\Wine\X11 Driver]", '"Decorated"="N"',
+              '"UseXRandR"="N"', ""]
     return "\r\n".join(lines) + "\r\n"
 
 

@@ -47,8 +47,16 @@ class Result(unittest.TextTestResult):
         super().addExpectedFailure(test, err)
 
     def counts(self):
-        failed = len(self.failures) + len(self.errors) + len(self.unexpectedSuccesses)
-        return self.passed, failed, len(self.skipped)
+        """Tests passed, failed and skipped; a test with several failing sub-cases (or a
+        failure and an error in clean-up) counts once."""
+        failed = {_test_id(t) for t, _ in self.failures + self.errors}
+        failed |= {_test_id(t) for t in self.unexpectedSuccesses}
+        skipped = {_test_id(t) for t, _ in self.skipped} - failed
+        return self.passed, len(failed), len(skipped)
+
+
+def _test_id(test):
+    return getattr(test, "test_case", test).id()
 
 
 def summary(passed, failed, skipped):

@@ -1,6 +1,8 @@
 // A stand-in for another running instance: opens one top-level window whose title is
 // the whole command line (UTF-16, so Japanese titles work), prints its handle in
-// decimal on stdout and waits until it is killed or the window is closed.
+// decimal on stdout and waits until it is killed or the window is closed. The window is a
+// frameless 320x200 popup at 40,40 painted in the window colour (white), so a screenshot
+// shows exactly where it is.
 //
 //   title_window.exe Spirelle_Main
 //   title_window.exe --dead-handle    prints the handle of a window already destroyed
@@ -30,8 +32,8 @@ std::wstring title_from_command_line(int argc, wchar_t** argv) {
 }
 
 HWND open_window(HINSTANCE instance, const std::wstring& title) {
-    return CreateWindowExW(0, L"SpirelleTitleWindow", title.c_str(), WS_OVERLAPPEDWINDOW, 40, 40,
-                           320, 200, nullptr, nullptr, instance, nullptr);
+    return CreateWindowExW(0, L"SpirelleTitleWindow", title.c_str(), WS_POPUP, 40, 40, 320, 200,
+                           nullptr, nullptr, instance, nullptr);
 }
 
 } // namespace
