@@ -11,9 +11,12 @@ namespace spirelle {
 // Round to nearest, ties to even (2.5 -> 2, 3.5 -> 4, -2.5 -> -2).
 double round_half_even(double v);
 
-// Reads a plain decimal number: blanks at either end ignored, then an optional
-// sign, digits, an optional point with digits, an optional exponent. Anything
-// else gives nullopt.
+// Reads a plain decimal number: blanks (spaces, tabs) at either end ignored,
+// then an optional sign, digits with an optional point (a digit on at least one
+// side: "5", "5.", ".5"), an optional exponent ("e" or "E", optional sign,
+// digits). Anything else gives nullopt: no thousands separators, no other
+// decimal sign, no hexadecimal, no "inf". A value beyond the double range gives
+// nullopt; one too small for it reads as 0.
 std::optional<double> parse_decimal(std::string_view text);
 
 // Whole-number conversion: parse_decimal, ties-to-even rounding, range check.
@@ -28,7 +31,11 @@ std::optional<std::int16_t> floor16(std::string_view text);
 std::string number_text(std::int64_t value);
 
 // General text form of a double: shortest decimal form with at most 15
-// significant digits, no trailing zeros, no decimal point for whole numbers.
+// significant digits, no trailing zeros, no decimal point for whole numbers
+// ("3", "-3", "0", "2.5", "0.1"). Magnitudes from 1E-05 up to below 1E+15 are
+// written out; others take an exponent of at least two digits ("1E+15",
+// "-1.5E+20", "1.25E-07"). Negative zero is "0"; NaN and infinities give
+// "NaN", "Inf" and "-Inf".
 std::string general_text(double value);
 
 } // namespace spirelle

@@ -233,8 +233,7 @@ Line parse_line(std::string_view file, std::size_t begin, std::size_t end, std::
     return line;
 }
 
-// Lines end at CR LF, LF or a lone CR.
-// The first line is a stand-in header of the unnamed section that holds any
+// Lines end at CR LF, LF or a lone CR. The first line is a stand-in header of the unnamed section that holds any
 // keys in front of the first section line.
 std::vector<Line> split_lines(std::string_view file, Encoding enc) {
     const std::size_t start = enc == Encoding::Utf8 ? Utf8_Mark.size() : 0;
@@ -245,7 +244,7 @@ std::vector<Line> split_lines(std::string_view file, Encoding enc) {
         while (end < file.size() && file[end] != '\r' && file[end] != '\n') ++end;
         std::size_t next = end;
         if (next < file.size() && file[next] == '\r') ++next;
-        if (next < file.size() && file[next] == '\n' && (next == end || file[next - 1] == '\r')) ++next;
+        if (next < file.size() && file[next] == '\n') ++next;
         lines.push_back(parse_line(file, begin, end, next, enc));
         begin = next;
     }

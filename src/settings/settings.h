@@ -58,11 +58,14 @@ std::string settings_read_path(const Ini_Location& where);
 Settings Load_Settings(const Ini_Location& where);
 
 // True when the file (after dropping one trailing '\') can be opened for
-// reading. The caller's text is not changed.
+// reading; a folder is no file. The caller's text is not changed.
 bool File_Exists(std::string path);
 
-// Writes the values in order into the settings file. Returns the path that
-// was written, or nullopt when the settings could be written nowhere.
+// Writes the values in order into the settings file with Ini_Write: into the
+// per-user file when it exists; otherwise into the file beside the program,
+// and when its first write fails, into the per-user file (its folder created)
+// instead. A failure after the first key stops the sequence. Returns the path
+// that was written, or nullopt when the settings could not be saved.
 using Ini_Writes = std::vector<std::pair<std::string, std::string>>; // key, value (UTF-8)
 std::optional<std::string> Save_Sequence(const Ini_Location& where, const Ini_Writes& writes);
 
