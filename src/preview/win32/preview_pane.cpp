@@ -1,35 +1,182 @@
-// Placeholder preview pane: a black child of the host window that ends with it.
-// Replaced by the full pane.
+// The preview pane: a child of the host's preview window, as large as the
+// host, with the still picture at its top-left corner, unscaled, and black
+// elsewhere. The settings are not read. The process ends with the pane: when
+// the host destroys its window (and the pane with it) or closes the pane.
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/win32/handles.h"
+#include "preview/preview_setup.h"
+#include "resource_ids.h"
 #include "startup/win32/app.h"
 
 namespace spirelle {
 
 namespace {
 
-LRESULT CALLBACK placeholder_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_DESTROY) {
+constexpr wchar_t Class_Name[] = L"Spirelle_R";
+constexpr UINT_PTR Host_Watch = 1;
+
+struct Pane {
+    HWND host = nullptr;
+    std::wstring capture_path; // empty: no capture
+    win32::Bitmap picture;
+    int picture_width = 0, picture_height = 0; // the picture's part that the image shows
+};
+
+Pane* pane_of(HWND w) { return reinterpret_cast<Pane*>(GetWindowLongPtrW(w, GWLP_USERDATA)); }
+
+void paint(const Pane& pane, HWND w, HDC dc) {
+    RECT r;
+    GetClientRect(w, &r);
+    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    if (!pane.picture) return;
+    win32::Memory_DC src(CreateCompatibleDC(dc));
+    if (!src) return;
+    win32::Select_Object keep(src.get(), pane.picture.get());
+    BitBlt(dc, 0, 0, pane.picture_width, pane.picture_height, src.get(), 0, 0, SRCCOPY);
+}
+
+// For the end-to-end tests: SPIRELLE_PREVIEW_CAPTURE names a file that gets
+// the pane's first paint, drawn by the same routine into a bitmap of the
+// pane's client size, as a binary PPM. Under Wine a child window of another
+// process's window reaches neither the screen nor a read-back of its own DC.
+std::wstring capture_path() {
+    wchar_t buffer[1024];
+    const DWORD n = GetEnvironmentVariableW(L"SPIRELLE_PREVIEW_CAPTURE", buffer, 1024);
+    return (n > 0 && n < 1024) ? std::wstring(buffer, n) : std::wstring();
+}
+
+void write_capture(const Pane& pane, HWND w, const std::wstring& path) {
+    RECT r;
+    GetClientRect(w, &r);
+    const int width = r.right, height = r.bottom;
+    if (width <= 0 || height <= 0) return;
+    win32::Window_DC window(w);
+    win32::Memory_DC dc(CreateCompatibleDC(window.get()));
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    win32::Bitmap bitmap(CreateDIBSection(window.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!dc || !bitmap) return;
+    {
+        win32::Select_Object keep(dc.get(), bitmap.get());
+        paint(pane, w, dc.get());
+        GdiFlush();
+    }
+    std::unique_ptr<FILE, int (*)(FILE*)> f(_wfopen(path.c_str(), L"wb"), fclose);
+    if (!f) return;
+    std::fprintf(f.get(), "P6\n%d %d\n255\n", width, height);
+    const auto* px = static_cast<const unsigned char*>(bits); // B, G, R, unused
+    std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const unsigned char* p = px + (static_cast<std::size_t>(y) * width + x) * 4;
+            row[x * 3] = p[2];
+            row[x * 3 + 1] = p[1];
+            row[x * 3 + 2] = p[0];
+        }
+        std::fwrite(row.data(), 1, row.size(), f.get());
+    }
+}
+
+LRESULT CALLBACK pane_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_NCCREATE)
+        SetWindowLongPtrW(w, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams));
+    Pane* pane = pane_of(w);
+    if (!pane) return DefWindowProcW(w, msg, wp, lp);
+    switch (msg) {
+    case WM_ERASEBKGND:
+        return 1; // the paint covers every pixel
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(w, &ps);
+        paint(*pane, w, dc);
+        EndPaint(w, &ps);
+        if (!pane->capture_path.empty()) {
+            write_capture(*pane, w, pane->capture_path);
+            pane->capture_path.clear();
+        }
+        return 0;
+    }
+    case WM_PRINTCLIENT:
+        paint(*pane, w, reinterpret_cast<HDC>(wp));
+        return 0;
+    case WM_TIMER:
+        // The host's window went away without taking the pane with it.
+        if (wp == Host_Watch && !IsWindow(pane->host)) DestroyWindow(w);
+        return 0;
+    case WM_CLOSE:
+        DestroyWindow(w);
+        return 0;
+    case WM_DESTROY:
+        KillTimer(w, Host_Watch);
         PostQuitMessage(0);
         return 0;
     }
     return DefWindowProcW(w, msg, wp, lp);
 }
 
+Host_Rect host_rect(HWND host) {
+    RECT r{};
+    GetWindowRect(host, &r); // left all zeros on failure
+    return {r.left, r.top, r.right, r.bottom};
+}
+
+// Twips per pixel of the screen, from its real resolution.
+void screen_twips(float& x, float& y) {
+    HDC screen = GetDC(nullptr);
+    x = twips_per_pixel(screen ? GetDeviceCaps(screen, LOGPIXELSX) : 96);
+    y = twips_per_pixel(screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96);
+    if (screen) ReleaseDC(nullptr, screen);
+}
+
 } // namespace
 
 int run_preview(App& app, HWND host) {
+    // A handle that names no window: no host would ever close the pane, so
+    // there is none to build.
+    if (!app.system.is_window(reinterpret_cast<Window_Handle>(host))) return 0;
+
+    float tx = 15.0f, ty = 15.0f;
+    screen_twips(tx, ty);
+    const auto size = preview_size(host_rect(host), tx, ty);
+    if (!size) return 0; // larger than 16-bit twips: no pane
+
+    Pane pane;
+    pane.host = host;
+    pane.capture_path = capture_path();
+    pane.picture = win32::Bitmap(static_cast<HBITMAP>(
+        LoadImageW(app.instance, MAKEINTRESOURCEW(IDB_PREVIEW), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+    if (pane.picture) {
+        BITMAP info{};
+        GetObjectW(pane.picture.get(), sizeof(info), &info);
+        // The image is the pane's size: the picture is cut off where the pane ends.
+        pane.picture_width = std::min<int>(info.bmWidth, size->width_px);
+        pane.picture_height = std::min<int>(info.bmHeight, size->height_px);
+    }
+
     WNDCLASSW wc{};
-    wc.lpfnWndProc = placeholder_proc;
+    wc.lpfnWndProc = pane_proc;
     wc.hInstance = app.instance;
-    wc.lpszClassName = L"Spirelle_Preview";
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    wc.lpszClassName = Class_Name;
     RegisterClassW(&wc);
-    RECT r{};
-    GetClientRect(host, &r);
-    HWND w = CreateWindowExW(0, wc.lpszClassName, L"Preview Window", WS_CHILD | WS_VISIBLE, 0, 0, r.right,
-                             r.bottom, host, nullptr, app.instance, nullptr);
+    HWND w = CreateWindowExW(0, Class_Name, L"Preview Window", WS_CHILD | WS_VISIBLE, 0, 0, size->width_px,
+                             size->height_px, host, nullptr, app.instance, &pane);
     if (!w) return 1;
+    SetTimer(w, Host_Watch, 250, nullptr);
+
     MSG m;
     while (GetMessageW(&m, nullptr, 0, 0) > 0) DispatchMessageW(&m);
     return 0;

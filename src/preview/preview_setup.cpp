@@ -1,0 +1,37 @@
+#include "preview/preview_setup.h"
+
+#include <cmath>
+
+#include "settings/convert.h"
+
+namespace spirelle {
+
+namespace {
+
+std::optional<std::int16_t> twips16(float per_pixel, std::int32_t pixels) {
+    const double tw = round_half_even(static_cast<double>(per_pixel) * static_cast<double>(pixels));
+    if (!(tw >= -32768.0 && tw <= 32767.0)) return std::nullopt;
+    return static_cast<std::int16_t>(tw);
+}
+
+// Twips back to pixels, as the window is sized; a negative size is none.
+std::int32_t pixels_of(std::int16_t twips, float per_pixel) {
+    if (twips <= 0 || !(per_pixel > 0.0f)) return 0;
+    return static_cast<std::int32_t>(round_half_even(static_cast<float>(twips) / per_pixel));
+}
+
+} // namespace
+
+float twips_per_pixel(int dots_per_inch) {
+    if (dots_per_inch <= 0) return 15.0f;
+    return static_cast<float>(1440.0 / dots_per_inch);
+}
+
+std::optional<Preview_Size> preview_size(const Host_Rect& host, float tx, float ty) {
+    const auto w = twips16(tx, host.right - host.left);
+    const auto h = twips16(ty, host.bottom - host.top);
+    if (!w || !h) return std::nullopt;
+    return Preview_Size{*w, *h, pixels_of(*w, tx), pixels_of(*h, ty)};
+}
+
+} // namespace spirelle
