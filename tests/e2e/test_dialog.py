@@ -1,0 +1,198 @@
+"""The settings dialog of the real Spirelle.scr (/c): its skinned window, OK writing the
+ten keys, Cancel and the close box writing nothing, the music options enabling the file
+button, a bar moved by the keyboard, the colour chooser left with Escape, and a second
+/c ending at once.
+
+Controls are found from the dialog's layout in twips: at the prefix's 96 dots per inch
+one pixel is 15 twips; the client area holds the picture box Pic_C (461 x 469 pixels)
+and the window's frame is what is left of the window's outer size."""
+
+import time
+import unittest
+
+import harness
+
+TITLE = "Spirelleの設定"
+COLOUR_CHOOSER = "色"  # Wine's Japanese title of the colour chooser
+FILE_CHOOSER = "ﾌｧｲﾙを開く"
+CLIENT = (461, 469)
+TWIPS = 15
+BORDER = 2
+# Inner corners of the picture boxes in client pixels: Pic_C, Pic_E, Pic_D.
+INNER = {"C": (BORDER, BORDER),
+         "E": (BORDER + 180 // TWIPS + BORDER, BORDER + 180 // TWIPS + BORDER),
+         "D": (BORDER + 180 // TWIPS + BORDER, BORDER + 3660 // TWIPS + BORDER)}
+
+# Places (container, left, top, width, height in twips).
+OK_LABEL = ("C", 3720, 6060, 1395, 255)
+CANCEL_LABEL = ("C", 5280, 6060, 1395, 255)
+FROM_LABEL = ("E", 1800, 240, 975, 255)
+FROM_FACE = ("E", 1800, 180, 975, 330)
+SWATCH = [("E", 2820, 180, 435, 315), ("E", 4500, 180, 435, 315), ("E", 2820, 2700, 435, 315)]
+GRADIENT = ("E", 1800, 660, 4455, 315)
+TUBE_BAR = ("E", 1800, 1680, 1875, 255)
+HEADING_LABEL = ("E", 180, 240, 1395, 255)  # "色の範囲"
+NONE_LABEL = ("D", 480, 960, 345, 195)
+NONE_MARKER = ("D", 240, 960, 195, 195)
+FILE_OPTION_LABEL = ("D", 480, 1260, 900, 195)
+FILE_BUTTON_LABEL = ("D", 480, 1620, 975, 255)
+
+
+def cp932(text: str) -> bytes:
+    return text.replace("\n", "\r\n").encode("cp932")
+
+
+# A start file with values the dialog rewrites: a bar value it refuses (100), a twirl
+# of 2.7 (3), a rounded-down track (5.9), a blank before a value, two keys missing, and
+# a key the dialog does not know.
+START = cp932("[Section]\n色の範囲(F)=255\n色の範囲(T)= 65280\n背景色=16711680\n色の波長=100\n"
+              "ﾁｭｰﾌﾞの数=250\n渦巻き度=2.7\nBGM区分=1\nBGMﾘﾋﾟｰﾄ=5.9\nﾌﾚｰﾑﾚｰﾄ=30\n")
+
+
+def after_ok(tubes="250", kind="1"):
+    """START as OK rewrites it: keys in their lines, missing ones at the section's end."""
+    return cp932("[Section]\n色の範囲(F)=255\n色の範囲(T)=65280\n背景色=16711680\n色の波長=255\n"
+                 f"ﾁｭｰﾌﾞの数={tubes}\n渦巻き度=3\nBGM区分={kind}\nBGMﾘﾋﾟｰﾄ=5\nﾌﾚｰﾑﾚｰﾄ=30\n"
+                 "渦巻きｵｰﾄ=1\nBGMﾌｧｲﾙ=\n")
+
+
+class DialogTest(harness.TestCase):
+    def open_dialog(self, ini=START):
+        folder = self.make_folder(ini=ini)
+        proc = self.start_scr("/c", folder=folder)
+        window = self.wait_window(TITLE, timeout=30)
+        time.sleep(1.0)  # first paint
+        x, y, w, h = self.session.window_geometry(window)
+        side = (w - CLIENT[0]) // 2
+        self.client = (x + side, y + h - CLIENT[1] - side)
+        self.outer = (x, y, w, h)
+        self.window = window
+        return folder, proc
+
+    def rect(self, place):
+        """Screen rectangle (x, y, w, h) of a place."""
+        box, left, top, width, height = place
+        ix, iy = INNER[box]
+        return (self.client[0] + ix + left // TWIPS, self.client[1] + iy + top // TWIPS,
+                width // TWIPS, height // TWIPS)
+
+    def click(self, place, dx=None):
+        x, y, w, h = self.rect(place)
+        self.session.move_mouse(x + (w // 2 if dx is None else dx), y + h // 2)
+        self.session.click()
+        time.sleep(0.3)
+
+    def pixel(self, shot, place, dx, dy):
+        x, y, _, _ = self.rect(place)
+        return shot.pixel(x + dx, y + dy)
+
+    def press_ok(self, proc):
+        self.click(OK_LABEL)
+        self.assert_exits(proc, within=10, code=0)
+
+    def test_dialog_shows_its_skin_colours_and_texts(self):
+        folder, proc = self.open_dialog()
+        shot = self.session.screenshot()
+        x, y, w, h = self.outer
+        shot.crop(x, y, w, h).save(harness.e2e_dir() / "dialog.png")
+
+        # Brushed texture between the picture boxes: a light, nearly neutral grey.
+        r, g, b = shot.pixel(self.client[0] + 7, self.client[1] + 120)
+        self.assertTrue(150 <= min(r, g, b) and max(r, g, b) - min(r, g, b) < 20, (r, g, b))
+        # A released button face is blue.
+        r, g, b = self.pixel(shot, FROM_FACE, 3, 11)
+        self.assertGreater(b, r + 30, "From... face")
+        # Option markers: "音楽CD" (kind 1) selected, "無し" empty.
+        cx, cy = 6, 6
+        marker_none = self.pixel(shot, NONE_MARKER, cx, cy)
+        marker_cd = self.pixel(shot, ("D", 240, 660, 195, 195), cx, cy)
+        self.assertGreater(marker_cd[0], marker_cd[1] + 80, f"CD marker {marker_cd} shows the red dot")
+        self.assertLess(abs(marker_none[0] - marker_none[1]), 60, f"none marker {marker_none} is empty")
+        # Swatches in the file's colours, the gradient from From (red) to To (green).
+        self.assertEqual(self.pixel(shot, SWATCH[0], 14, 10), (255, 0, 0))
+        self.assertEqual(self.pixel(shot, SWATCH[1], 14, 10), (0, 255, 0))
+        self.assertEqual(self.pixel(shot, SWATCH[2], 14, 10), (0, 0, 255))
+        gx, gy, gw, _ = self.rect(GRADIENT)
+        self.assertEqual(shot.pixel(gx + BORDER, gy + 10), (255, 0, 0))
+        self.assertEqual(shot.pixel(gx + gw - BORDER - 1, gy + 10), (1, 254, 0))
+        # Japanese heading text is drawn on its plate.
+        hx, hy, hw, hh = self.rect(HEADING_LABEL)
+        self.assertGreater(shot.crop(hx, hy, hw, hh).count((0, 0, 0), tolerance=90), 15, "heading text")
+
+        self.click(CANCEL_LABEL)
+        self.assert_exits(proc, within=10, code=0)
+
+    def test_ok_writes_the_ten_keys(self):
+        folder, proc = self.open_dialog()
+        self.press_ok(proc)
+        self.assertEqual(folder.ini.read_bytes(), after_ok())
+
+    def test_cancel_and_close_box_write_nothing(self):
+        for how in ("cancel", "close box"):
+            with self.subTest(how):
+                folder, proc = self.open_dialog()
+                # Changes that OK would save.
+                self.click(FILE_OPTION_LABEL)
+                self.click(TUBE_BAR, dx=4)
+                if how == "cancel":
+                    self.click(CANCEL_LABEL)
+                else:
+                    x, y, w, _ = self.outer
+                    self.session.move_mouse(x + w - 4 - 9, y + 4 + 9)
+                    self.session.click()
+                self.assert_exits(proc, within=10, code=0)
+                self.assertEqual(folder.ini.read_bytes(), START)
+
+    def test_file_option_enables_the_file_button_and_none_disables_it(self):
+        folder, proc = self.open_dialog()
+        self.click(FILE_BUTTON_LABEL)
+        self.assert_no_window(FILE_CHOOSER, for_seconds=1.5)
+
+        self.click(FILE_OPTION_LABEL)
+        self.click(FILE_BUTTON_LABEL)
+        chooser = self.wait_window(FILE_CHOOSER, timeout=15)
+        time.sleep(0.5)
+        self.session.key("Escape", window=chooser)
+        self.session.wait_no_window(FILE_CHOOSER, timeout=10)
+
+        self.click(NONE_LABEL)
+        self.click(FILE_BUTTON_LABEL)
+        self.assert_no_window(FILE_CHOOSER, for_seconds=1.5)
+        self.press_ok(proc)
+        self.assertEqual(folder.ini.read_bytes(), after_ok(kind="0"))
+
+    def test_bar_moved_by_the_keyboard_is_saved(self):
+        folder, proc = self.open_dialog()
+        # The left arrow: one step down, and the bar takes the keyboard.
+        self.click(TUBE_BAR, dx=4)
+        self.session.key("Right", "Right", "Right")
+        time.sleep(0.3)
+        self.press_ok(proc)
+        self.assertEqual(folder.ini.read_bytes(), after_ok(tubes="252"))
+
+    def test_escape_in_the_colour_chooser_changes_nothing(self):
+        folder, proc = self.open_dialog()
+        self.click(FROM_LABEL)
+        chooser = self.wait_window(COLOUR_CHOOSER, timeout=15)
+        time.sleep(0.5)
+        self.session.key("Escape", window=chooser)
+        # Wine takes a while to withdraw a window when no window manager runs.
+        self.session.wait_no_window(COLOUR_CHOOSER, timeout=10)
+        time.sleep(0.3)
+        shot = self.session.screenshot()
+        self.assertEqual(self.pixel(shot, SWATCH[0], 14, 10), (255, 0, 0))
+        self.press_ok(proc)
+        self.assertEqual(folder.ini.read_bytes(), after_ok())
+
+    def test_second_configure_ends_at_once_while_the_dialog_is_open(self):
+        folder, proc = self.open_dialog()
+        second = self.start_scr("/c", folder=folder)
+        self.assert_exits(second, within=10, code=0)
+        self.assertEqual(len(self.session.find_windows(TITLE)), 1)
+        self.click(CANCEL_LABEL)
+        self.assert_exits(proc, within=10, code=0)
+        self.assertEqual(folder.ini.read_bytes(), START)
+
+
+if __name__ == "__main__":
+    unittest.main()
