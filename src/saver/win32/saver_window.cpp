@@ -55,8 +55,7 @@ BOOL CALLBACK add_monitor(HMONITOR monitor, HDC, LPRECT, LPARAM list) {
 }
 
 // Every monitor of the desktop, in physical pixels (the process is DPI-aware).
-Saver_Geometry desktop_geometry() {
-    std::vector<Monitor> monitors;
+Saver_Geometry desktop_geometry(std::vector<Monitor>& monitors) {
     EnumDisplayMonitors(nullptr, nullptr, add_monitor, reinterpret_cast<LPARAM>(&monitors));
     if (monitors.empty())
         monitors.push_back({{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, true});
@@ -179,6 +178,7 @@ class Timer_Resolution {
 struct Loop_Stats {
     long long frames = 0;
     std::int64_t first_ns = 0, last_ns = 0;
+    std::int64_t waited_ns = 0; // time spent waiting for the next frame time
 };
 
 // Ring_Loop: frame, present, one event yield, twirl, then the wait for the
@@ -207,8 +207,10 @@ void Ring_Loop(Saver_Window& sw, Ring_Field& field, Random& random, const Settin
         bool ended = false;
         // A stopped field has nothing to pace: wait for input alone.
         while (!ended && (!drawing || pacer.wait_ns() > 0)) {
+            const std::int64_t before = clock.now_ns();
             MsgWaitForMultipleObjectsEx(0, nullptr, drawing ? pacer.wait_ms() : INFINITE, QS_ALLINPUT,
                                         MWMO_INPUTAVAILABLE);
+            stats.waited_ns += clock.now_ns() - before;
             ended = !let_events_run(sw);
         }
         if (ended) break;
@@ -216,16 +218,21 @@ void Ring_Loop(Saver_Window& sw, Ring_Field& field, Random& random, const Settin
     stats.last_ns = clock.now_ns();
 }
 
-// SPIRELLE_FRAME_LOG names a file that gets the frame count and the time
-// from the first frame to the exit, for the benchmark and the pacing tests.
-void write_frame_log(const Loop_Stats& stats, win32::Draw_Way way) {
+// SPIRELLE_FRAME_LOG names a file that gets the frame count, the time from
+// the first frame to the exit, the time spent waiting, the drawing way and
+// the geometry, for the benchmark and the end-to-end tests.
+void write_frame_log(const Loop_Stats& stats, win32::Draw_Way way, const Saver_Geometry& g, std::size_t monitors) {
     const std::wstring path = environment(L"SPIRELLE_FRAME_LOG");
     if (path.empty()) return;
     std::unique_ptr<FILE, int (*)(FILE*)> f(_wfopen(path.c_str(), L"w"), fclose);
     if (!f) return;
-    std::fprintf(f.get(), "frames %lld\nseconds %.6f\nway %s\n", stats.frames,
+    std::fprintf(f.get(), "frames %lld\nseconds %.6f\nwaited %.6f\nway %s\n", stats.frames,
                  static_cast<double>(stats.last_ns - stats.first_ns) / 1e9,
-                 way == win32::Draw_Way::Window ? "gdi" : "bitmap");
+                 static_cast<double>(stats.waited_ns) / 1e9, way == win32::Draw_Way::Window ? "gdi" : "bitmap");
+    std::fprintf(f.get(), "monitors %zu\nwindow %ld %ld %ld %ld\nfield %ld %ld %d %d\n", monitors,
+                 static_cast<long>(g.window.left), static_cast<long>(g.window.top),
+                 static_cast<long>(g.window.width()), static_cast<long>(g.window.height()),
+                 static_cast<long>(g.field_x), static_cast<long>(g.field_y), g.Scr_Width, g.Scr_Height);
 }
 
 } // namespace
@@ -240,7 +247,8 @@ int run_saver(App& app, bool) {
 
     // Scr_Width, Scr_Height and the field's centre are the primary monitor's;
     // the window covers them all.
-    const Saver_Geometry geo = desktop_geometry();
+    std::vector<Monitor> monitors;
+    const Saver_Geometry geo = desktop_geometry(monitors);
     const Colour background = static_cast<Colour>(settings.Ring_Color[2]) & 0x00FFFFFFu;
     Saver_Window sw{session, music, {geo.field_x, geo.field_y, geo.Scr_Width, geo.Scr_Height},
                     win32::Brush(CreateSolidBrush(background))};
@@ -288,13 +296,13 @@ int run_saver(App& app, bool) {
         Ring_Loop(sw, field, app.random, settings, clock, stats);
         sw.surface = nullptr;
     }
-    write_frame_log(stats, way);
+    write_frame_log(stats, way, geo, monitors.size());
 
-    // The exit has run; unload the window. Timer1 is not stopped by the exit,
-    // it goes with the window.
+    // The exit has run; the program ends, and the window and its timers go
+    // with the process. The window is not hidden or destroyed first: hiding a
+    // full-screen window can wait on the window manager (two seconds under
+    // Wine without one), and the saver must be gone at once.
     Force_End_Saver(session);
-    DestroyWindow(sw.hwnd);
-    UnregisterClassW(Class_Name, app.instance);
     return 0;
 }
 
