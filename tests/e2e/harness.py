@@ -98,7 +98,7 @@ import subprocess
 import sys
 import time
 import unittest
-from dataclasses import dataclass, field
+from dataclasses import dataclass
 from pathlib import Path
 
 REPO = Path(__file__).resolve().parents[2]
@@ -413,7 +413,7 @@ class Recording:
             env=session.pulse.env, stdout=out, stderr=subprocess.DEVNULL,
             stdin=subprocess.DEVNULL, start_new_session=True)
         out.close()
-        session._own(self.popen.pid)
+        session._own(self.popen)
         # parec takes a moment to connect: time 0 is when the first samples arrive.
         self.began = time.monotonic()
         deadline = self.began + 10
@@ -547,7 +547,9 @@ class Session:
         self.layout = display or Display()
         self.xvfb: _Xvfb | None = None
         self.pulse: _Pulse | None = None
-        self._pids: list[int] = []
+        # Popen objects, not bare pids: a child not yet reaped keeps its pid, so ending
+        # one that is still running can never hit a stranger that reused the number.
+        self._started: list[subprocess.Popen] = []
         self._lock_file = None
         self.closed = False
 
@@ -560,10 +562,10 @@ class Session:
             self._stop_wine()  # a wineserver left by an earlier, killed run
             if self.own_sound:
                 self.pulse = _Pulse(self.root / "pulse")
-                self._own(self.pulse.popen.pid)
+                self._own(self.pulse.popen)
             if self.own_display:
                 self.xvfb = _Xvfb(self.layout, self.root / "xvfb.log")
-                self._pids += self.xvfb.pids
+                self._started += self.xvfb.servers
             self._ensure_prefix()
             self._start_wineserver()
         except BaseException:
@@ -580,8 +582,10 @@ class Session:
             self.xvfb.stop()
         if self.pulse:
             self.pulse.stop()
-        for pid in self._pids:
-            _kill_pid(pid, grace=0.5)
+        for popen in self._started:
+            if popen.poll() is None:
+                _kill_pid(popen.pid, grace=0.5)
+                popen.poll()
         if self._lock_file:
             self._lock_file.close()
             self._lock_file = None
@@ -597,7 +601,7 @@ class Session:
             self.xvfb.stop()
         self.layout = layout
         self.xvfb = _Xvfb(layout, self.root / "xvfb.log")
-        self._pids += self.xvfb.pids
+        self._started += self.xvfb.servers
         self._start_wineserver()
 
     def _start_wineserver(self) -> None:
@@ -623,19 +627,21 @@ class Session:
                 raise RuntimeError(f"{self.root} stayed locked for {wait:g} s")
             time.sleep(1)
 
-    def _own(self, pid: int) -> None:
-        self._pids.append(pid)
+    def _own(self, popen: subprocess.Popen) -> None:
+        self._started.append(popen)
 
     def _stop_wine(self) -> None:
         """Ends every Windows process of our prefix and its wineserver."""
-        for pid in list(self._pids):
-            if _pid_running(pid) and self._is_ours(pid) and not self._is_helper(pid):
-                _kill_pid(pid, grace=0.5)
+        helpers = self._helper_pids()
+        for popen in self._started:
+            if popen.poll() is None and popen.pid not in helpers and self._is_ours(popen.pid):
+                _kill_pid(popen.pid, grace=0.5)
+                popen.poll()
         if self.prefix.exists():
             _run([WINESERVER, "-k"], timeout=30, env=self.env, check=False)
         deadline = time.monotonic() + 10
         while True:
-            left = self._prefix_processes()
+            left = [pid for pid in self._prefix_processes() if pid not in helpers]
             if not left:
                 break
             if time.monotonic() > deadline:
@@ -647,9 +653,10 @@ class Session:
                 break
             time.sleep(0.1)
 
-    def _is_helper(self, pid: int) -> bool:
-        return (self.pulse is not None and self.pulse.popen.pid == pid) or (
-            self.xvfb is not None and pid in self.xvfb.pids)
+    def _helper_pids(self) -> set[int]:
+        """X servers and the sound daemon: they outlive a change of wineserver."""
+        pids = set(self.xvfb.pids) if self.xvfb else set()
+        return pids | ({self.pulse.popen.pid} if self.pulse else set())
 
     def _is_ours(self, pid: int) -> bool:
         try:
@@ -717,7 +724,7 @@ class Session:
                                  stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
                                  start_new_session=True)
         out.close()
-        self._own(popen.pid)
+        self._own(popen)
         return Proc(popen, program.name, log_path)
 
     # -- windows and input
