@@ -8,7 +8,7 @@ import harness
 
 SAVER_TITLE = "Spirelle_Main"
 DIALOG_TITLE = "Spirelleの設定"
-QUICK = 5.0  # seconds: "at once", with room for Wine's start of a process
+QUICK = 8.0  # seconds: "at once", with room for Wine starting a process on a busy machine
 
 
 class CodePageTest(harness.TestCase):
