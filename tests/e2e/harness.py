@@ -28,16 +28,23 @@ Every test of a `harness.TestCase`:
 
 `TestCase` helpers: `make_folder(ini=None, name=None)`, `start_scr(*args, ini=None,
 folder=None)`, `start_program(name, *args)` (any `<name>.exe` of the build folder, e.g.
-`title_window`, `acp_probe`), `wait_window(title, timeout=15)`, `assert_exits(proc,
-within=5, code=None)`, `assert_no_window(title, for_seconds=1)`.
+`title_window`, `acp_probe`), `wait_window(title, timeout=15)`, `wait_output(proc)` (the
+first line a program prints), `assert_exits(proc, within=5, code=None)`,
+`assert_no_window(title, for_seconds=1)`. A started program is a `Proc`: `pid`, `alive()`,
+`wait(timeout)` (exit code; AssertionError when still running), `kill()`, `output()`
+(stdout and stderr so far), `cpu_seconds()`.
 
 The session (one per test process, shared by all tests)
 -------------------------------------------------------
 `harness.session(display=None)` returns the shared `Session`, starting it on first use and
 ending it at interpreter exit. A test class that needs other screens sets the class
 attribute `display = harness.Display(screens=[(1920, 1080), (1280, 1024)], xinerama=True)`;
-the session then ends every Windows process and the wineserver, starts a new Xvfb with
-that layout and goes on (the next class without `display` gets the default back).
+the session then ends every Windows process and the wineserver, starts a new display with
+that layout and goes on (the next class without `display` gets the default back). Several
+screens with xinerama are a nested Xephyr inside one large Xvfb (Xvfb alone would put every
+screen at 0,0): the screens stand side by side, left to right, top-aligned, the first is
+the primary monitor, and screenshots cover the whole desktop (the prefix has Wine take its
+monitors from Xinerama, `UseXRandR=N`). `monitor_probe.exe` prints what Windows sees.
 
 A session owns, under `SPIRELLE_E2E_DIR` (default `build/e2e`):
 - `prefix/`: a Wine prefix made once (`wineboot -i`, `wineserver -w`) and reused; the stamp
@@ -46,7 +53,8 @@ A session owns, under `SPIRELLE_E2E_DIR` (default `build/e2e`):
   "ＭＳ ゴシック", "MS UI Gothic", "MS Shell Dlg", ...) to the installed IPA fonts, no
   crash dialog, the PulseAudio driver. Runs are quiet: `WINEDEBUG=-all` and
   `WINEDLLOVERRIDES=winemenubuilder.exe=d;mscoree=d;mshtml=d`.
-- an Xvfb display of its own on a free number (`-displayfd`), 1920x1080x24 by default;
+- an X display of its own on a free number (`-displayfd`), one 1920x1080x24 Xvfb screen by
+  default (`Session.display` is its name);
 - a PulseAudio daemon of its own (private runtime folder and socket, `PULSE_SERVER`)
   with one null sink `spirelle_sink`; Wine plays into it, `Session.start_recording()`
   records its monitor;
