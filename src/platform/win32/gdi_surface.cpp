@@ -83,8 +83,9 @@ class Bitmap_Surface final : public Gdi_Surface {
     Pen_Colour colour_;
 };
 
-// A top-down 32-bit bitmap of the field's size.
-Bitmap field_bitmap(HDC window_dc, int width, int height) {
+} // namespace
+
+HBITMAP field_bitmap(HDC window_dc, int width, int height, void** bits_out) {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
     info.bmiHeader.biWidth = width;
@@ -93,10 +94,10 @@ Bitmap field_bitmap(HDC window_dc, int width, int height) {
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    return Bitmap(CreateDIBSection(window_dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    HBITMAP b = CreateDIBSection(window_dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bits_out) *bits_out = bits;
+    return b;
 }
-
-} // namespace
 
 std::unique_ptr<Gdi_Surface> make_gdi_surface(Draw_Way way, HDC window_dc, Field_Place place,
                                               Colour background) {
@@ -104,8 +105,10 @@ std::unique_ptr<Gdi_Surface> make_gdi_surface(Draw_Way way, HDC window_dc, Field
     if (place.width <= 0 || place.height <= 0) return nullptr;
     Memory_DC dc(CreateCompatibleDC(window_dc));
     if (!dc) return nullptr;
-    Bitmap bitmap = field_bitmap(window_dc, place.width, place.height);
-    if (!bitmap) return nullptr;
+    void* bits = nullptr;
+    Bitmap bitmap(field_bitmap(window_dc, place.width, place.height, &bits));
+    if (!bitmap || !bits) return nullptr;
+    if (way == Draw_Way::Raster) return nullptr; // saver/win32/raster_surface.h
     auto s = std::make_unique<Bitmap_Surface>(window_dc, place, std::move(dc), std::move(bitmap));
     s->fill(background);
     return s;

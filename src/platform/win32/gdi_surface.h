@@ -7,17 +7,20 @@
 #include "platform/win32/handles.h"
 #include "seams/surface.h"
 
-// The ring field's drawing surface over GDI, in two ways:
+// The ring field's drawing surface over GDI, in three ways:
 //  - Window: every outline goes straight onto the window's DC;
 //  - Bitmap: outlines go into a memory bitmap the size of the field, and each
-//    frame's present() copies it onto the window in one block transfer.
-// Either way the outline is Ellipse() over circle_box() with the DC pen (one
-// pixel, solid, copy mode) and the null brush: the pen's colour is changed,
-// no GDI object is made per circle. The field's origin inside the window is
-// added here, so the field draws in its own coordinates.
+//    frame's present() copies it onto the window in one block transfer;
+//  - Raster: outlines are set by the software rasteriser (saver/raster.h,
+//    the same pixels as GDI's), and present() copies the frame's changed rows
+//    into a memory bitmap and that onto the window.
+// GDI outlines are Ellipse() over circle_box() with the DC pen (one pixel,
+// solid, copy mode) and the null brush: the pen's colour is changed, no GDI
+// object is made per circle. The field's origin inside the window is added
+// here, so the field draws in its own coordinates.
 namespace spirelle::win32 {
 
-enum class Draw_Way { Window, Bitmap };
+enum class Draw_Way { Window, Bitmap, Raster };
 
 class Gdi_Surface : public Surface {
   public:
@@ -33,8 +36,14 @@ struct Field_Place {
 };
 
 // window_dc must stay valid for the surface's life (a class or own DC of the
-// window). Returns nullptr when the memory bitmap cannot be made.
+// window). Returns nullptr when the memory bitmap cannot be made, and for
+// the Raster way (saver/win32/raster_surface.h makes that one).
 std::unique_ptr<Gdi_Surface> make_gdi_surface(Draw_Way way, HDC window_dc, Field_Place place,
                                               Colour background);
+
+// A top-down 32-bit bitmap, for the caller to own; *bits (when given)
+// receives its pixels. (A raw handle: the owner types of handles.h are local
+// to each translation unit.)
+HBITMAP field_bitmap(HDC window_dc, int width, int height, void** bits = nullptr);
 
 } // namespace spirelle::win32

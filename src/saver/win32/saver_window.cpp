@@ -20,6 +20,7 @@
 #include "saver/frame_pacer.h"
 #include "saver/geometry.h"
 #include "saver/ring_field.h"
+#include "saver/win32/raster_surface.h"
 #include "saver/saver_session.h"
 #include "sound/background_music.h"
 #include "startup/win32/app.h"
@@ -74,7 +75,8 @@ win32::Draw_Way draw_way() {
     const std::wstring v = environment(L"SPIRELLE_DRAW");
     if (v == L"gdi") return win32::Draw_Way::Window;
     if (v == L"bitmap") return win32::Draw_Way::Bitmap;
-    return win32::Draw_Way::Window;
+    if (v == L"raster") return win32::Draw_Way::Raster;
+    return win32::Draw_Way::Bitmap;
 }
 
 LRESULT CALLBACK saver_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
@@ -228,7 +230,8 @@ void write_frame_log(const Loop_Stats& stats, win32::Draw_Way way, const Saver_G
     if (!f) return;
     std::fprintf(f.get(), "frames %lld\nseconds %.6f\nwaited %.6f\nway %s\n", stats.frames,
                  static_cast<double>(stats.last_ns - stats.first_ns) / 1e9,
-                 static_cast<double>(stats.waited_ns) / 1e9, way == win32::Draw_Way::Window ? "gdi" : "bitmap");
+                 static_cast<double>(stats.waited_ns) / 1e9,
+                 way == win32::Draw_Way::Window ? "gdi" : way == win32::Draw_Way::Bitmap ? "bitmap" : "raster");
     std::fprintf(f.get(), "monitors %zu\nwindow %ld %ld %ld %ld\nfield %ld %ld %d %d\n", monitors,
                  static_cast<long>(g.window.left), static_cast<long>(g.window.top),
                  static_cast<long>(g.window.width()), static_cast<long>(g.window.height()),
@@ -286,7 +289,9 @@ int run_saver(App& app, bool) {
     Loop_Stats stats;
     {
         win32::Window_DC dc(sw.hwnd);
-        std::unique_ptr<win32::Gdi_Surface> surface = win32::make_gdi_surface(way, dc.get(), sw.place, background);
+        std::unique_ptr<win32::Gdi_Surface> surface =
+            way == win32::Draw_Way::Raster ? win32::make_raster_surface(dc.get(), sw.place, background)
+                                           : win32::make_gdi_surface(way, dc.get(), sw.place, background);
         if (!surface) {
             way = win32::Draw_Way::Window;
             surface = win32::make_gdi_surface(way, dc.get(), sw.place, background);
