@@ -70,13 +70,15 @@ std::wstring environment(const wchar_t* name) {
 }
 
 // A hidden switch for measuring: SPIRELLE_DRAW=gdi draws straight onto the
-// window, =bitmap through a memory bitmap. Without it, the faster way.
+// window, =bitmap through a GDI memory bitmap, =raster through the software
+// rasteriser. Without it, the fastest under measurement (scripts/bench): the
+// rasteriser, about twice the frames of the others and half their processor
+// time when paced.
 win32::Draw_Way draw_way() {
     const std::wstring v = environment(L"SPIRELLE_DRAW");
     if (v == L"gdi") return win32::Draw_Way::Window;
     if (v == L"bitmap") return win32::Draw_Way::Bitmap;
-    if (v == L"raster") return win32::Draw_Way::Raster;
-    return win32::Draw_Way::Bitmap;
+    return win32::Draw_Way::Raster;
 }
 
 LRESULT CALLBACK saver_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
