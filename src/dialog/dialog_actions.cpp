@@ -20,8 +20,8 @@ void choose_bgm_file(Dialog_State& s, Common_Dialogs& dialogs, Window_Handle own
     s.BGM_File = *stored;
 }
 
-std::optional<std::string> press_ok(Dialog_State& s, const Ini_Location& where, Common_Dialogs& dialogs,
-                                    Window_Handle owner) {
+std::optional<std::string> press_ok(Dialog_State& s, const Ini_Location& where,
+                                    Common_Dialogs& dialogs, Window_Handle owner) {
     auto written = Save_Sequence(where, Save_Settings(s));
     if (!written) {
         std::string names = where.beside_program;

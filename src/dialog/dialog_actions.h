@@ -12,7 +12,8 @@
 namespace spirelle::dialog {
 
 // The texts of the dialog's own messages.
-inline constexpr std::string_view Save_Failed_Text = "設定を保存できませんでした。次のファイルに書き込めません:\n";
+inline constexpr std::string_view Save_Failed_Text =
+    "設定を保存できませんでした。次のファイルに書き込めません:\n";
 inline constexpr std::string_view Unusable_File_Text =
     "このファイルは使えません。設定ファイルに保存できない名前です:\n";
 
@@ -26,8 +27,8 @@ void choose_bgm_file(Dialog_State& s, Common_Dialogs& dialogs, Window_Handle own
 
 // OK: Save_Settings into the settings file. Returns the file written, or
 // nullopt after telling the user which file could not be written.
-std::optional<std::string> press_ok(Dialog_State& s, const Ini_Location& where, Common_Dialogs& dialogs,
-                                    Window_Handle owner);
+std::optional<std::string> press_ok(Dialog_State& s, const Ini_Location& where,
+                                    Common_Dialogs& dialogs, Window_Handle owner);
 
 // MouseDown of the link label, any button.
 void click_link(Shell& shell, Window_Handle owner);

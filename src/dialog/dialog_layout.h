@@ -26,7 +26,8 @@ inline constexpr Place Pic_E{Container::Pic_C, {180, 180, 6495, 3315}};
 inline constexpr Place Pic_D{Container::Pic_C, {180, 3660, 6495, 2115}};
 
 // Foot of the dialog, inside Pic_C.
-inline constexpr Place lbl_3{Container::Pic_C, {180, 6000, 2535, 195}}; // credit and version, autosized
+inline constexpr Place lbl_3{Container::Pic_C,
+                             {180, 6000, 2535, 195}}; // credit and version, autosized
 inline constexpr Place lbl_URL{Container::Pic_C, {180, 6540, 3210, 195}}; // autosized
 inline constexpr Place Img_Button_1{Container::Pic_C, {3720, 6000, 1425, 330}};
 inline constexpr Place lbl_Button_1{Container::Pic_C, {3720, 6060, 1395, 255}};
@@ -77,11 +78,21 @@ struct Heading {
 };
 
 inline constexpr std::array<Heading, 6> Headings = {{
-    {{Container::Pic_E, {180, 180, 1425, 330}}, {Container::Pic_E, {180, 240, 1395, 255}}, "色の範囲"},
-    {{Container::Pic_E, {180, 1080, 1425, 330}}, {Container::Pic_E, {180, 1140, 1410, 255}}, "ﾘﾝｸﾞの大きさ"},
-    {{Container::Pic_E, {180, 1620, 1425, 330}}, {Container::Pic_E, {180, 1680, 1395, 255}}, "ﾁｭｰﾌﾞの数"},
-    {{Container::Pic_E, {180, 2160, 1425, 330}}, {Container::Pic_E, {180, 2220, 1395, 255}}, "渦巻き度"},
-    {{Container::Pic_E, {180, 2700, 1425, 330}}, {Container::Pic_E, {180, 2760, 1395, 255}}, "背景色"},
+    {{Container::Pic_E, {180, 180, 1425, 330}},
+     {Container::Pic_E, {180, 240, 1395, 255}},
+     "色の範囲"},
+    {{Container::Pic_E, {180, 1080, 1425, 330}},
+     {Container::Pic_E, {180, 1140, 1410, 255}},
+     "ﾘﾝｸﾞの大きさ"},
+    {{Container::Pic_E, {180, 1620, 1425, 330}},
+     {Container::Pic_E, {180, 1680, 1395, 255}},
+     "ﾁｭｰﾌﾞの数"},
+    {{Container::Pic_E, {180, 2160, 1425, 330}},
+     {Container::Pic_E, {180, 2220, 1395, 255}},
+     "渦巻き度"},
+    {{Container::Pic_E, {180, 2700, 1425, 330}},
+     {Container::Pic_E, {180, 2760, 1395, 255}},
+     "背景色"},
     {{Container::Pic_D, {180, 180, 1425, 330}}, {Container::Pic_D, {180, 240, 1395, 255}}, "BGM"},
 }};
 
@@ -118,13 +129,13 @@ enum class Pointer_Spot {
     Ok_Label,
     Cancel_Label,
     File_Label,
-    From_Label, // lbl_Button_C(0)
-    To_Label,   // lbl_Button_C(1)
+    From_Label,       // lbl_Button_C(0)
+    To_Label,         // lbl_Button_C(1)
     Background_Label, // lbl_Button_C(2): no hand
-    Bar,        // the three scroll bars
-    Auto,       // Img_Auto and lbl_Auto
-    Link,       // lbl_URL
-    Repeat_Box, // BGM_Repeat: no hand
+    Bar,              // the three scroll bars
+    Auto,             // Img_Auto and lbl_Auto
+    Link,             // lbl_URL
+    Repeat_Box,       // BGM_Repeat: no hand
 };
 bool shows_hand(Pointer_Spot spot);
 

@@ -19,7 +19,8 @@ constexpr int Link_Top = 250;
 // A double rounded to nearest, ties to even, when it fits 16 bits.
 std::optional<std::int16_t> to_int16(double v) {
     const double r = round_half_even(v);
-    if (!(r >= std::numeric_limits<std::int16_t>::min() && r <= std::numeric_limits<std::int16_t>::max()))
+    if (!(r >= std::numeric_limits<std::int16_t>::min() &&
+          r <= std::numeric_limits<std::int16_t>::max()))
         return std::nullopt;
     return static_cast<std::int16_t>(r);
 }
@@ -60,11 +61,14 @@ std::int32_t rgb(int r, int g, int b) {
     return c(r) + 256 * c(g) + 65536 * c(b);
 }
 
-std::string track_text(std::int16_t track) { return track == 0 ? std::string{} : std::to_string(track); }
+std::string track_text(std::int16_t track) {
+    return track == 0 ? std::string{} : std::to_string(track);
+}
 
 std::vector<std::string> repeat_list() {
     std::vector<std::string> list;
-    for (std::int16_t n = 0; n <= 30; ++n) list.push_back(track_text(n));
+    for (std::int16_t n = 0; n <= 30; ++n)
+        list.push_back(track_text(n));
     return list;
 }
 
@@ -73,7 +77,8 @@ Dialog_State load_dialog(const Settings& settings) {
 
     // A value that the bar refuses leaves it at its design value; the label
     // still shows the settings value.
-    const double values[3] = {double(settings.Wave_Len), double(settings.Tube_Count), settings.Twirl_Degree};
+    const double values[3] = {double(settings.Wave_Len), double(settings.Tube_Count),
+                              settings.Twirl_Degree};
     for (Bar_Index bar : {Wave, Tubes, Twirl}) {
         const auto v = to_int16(values[bar]);
         if (v && in_bar_range(bar, *v)) s.bar_value[bar] = *v;
@@ -115,7 +120,9 @@ bool on_button_down(Dialog_State& s, Button b) {
     return true;
 }
 
-std::optional<Button> on_button_up(Dialog_State& s) { return std::exchange(s.pressed, std::nullopt); }
+std::optional<Button> on_button_up(Dialog_State& s) {
+    return std::exchange(s.pressed, std::nullopt);
+}
 
 void split_color(Dialog_State& s, int index, std::int32_t color) {
     double work = color;
@@ -136,7 +143,7 @@ int gradient_last(float inner_width) { return to_int16(inner_width).value_or(0);
 
 std::int32_t gradient_column(const Dialog_State& s, float inner_width, int x) {
     const double w = inner_width;
-    const auto part = [&](const std::int32_t (&range)[2]) -> int {
+    const auto part = [&](const std::int32_t(&range)[2]) -> int {
         // In exactly this order: difference, divided by W, times x, plus From.
         const double v = (double(range[1]) - double(range[0])) / w * x + double(range[0]);
         return to_int16(v).value_or(0);
@@ -149,8 +156,9 @@ bool path_fits_settings(const std::string& path) {
     return bytes && bytes->size() <= 255;
 }
 
-std::optional<std::string> storable_path(const std::string& chosen,
-                                         const std::function<std::optional<std::string>()>& short_form) {
+std::optional<std::string>
+storable_path(const std::string& chosen,
+              const std::function<std::optional<std::string>()>& short_form) {
     if (path_fits_settings(chosen)) return chosen;
     if (auto s = short_form(); s && !s->empty() && path_fits_settings(*s)) return s;
     return std::nullopt;

@@ -110,8 +110,9 @@ std::int32_t rgb(int r, int g, int b);
 // 255 bytes that the settings file keeps for a value. Otherwise its short
 // form when that one fits; otherwise nullopt (the path cannot be stored).
 bool path_fits_settings(const std::string& path);
-std::optional<std::string> storable_path(const std::string& chosen,
-                                         const std::function<std::optional<std::string>()>& short_form);
+std::optional<std::string>
+storable_path(const std::string& chosen,
+              const std::function<std::optional<std::string>()>& short_form);
 
 // Save_Settings: sets BGM_Track from the repeat text (a text that is not a
 // number in the 16-bit range gives 0) and gives the ten writes in order.

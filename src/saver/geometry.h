@@ -21,10 +21,10 @@ struct Monitor {
 };
 
 struct Saver_Geometry {
-    Screen_Rect window;            // the saver window, virtual-screen coordinates
-    std::int32_t field_x = 0;      // the field's top-left inside the window (client pixels)
+    Screen_Rect window;       // the saver window, virtual-screen coordinates
+    std::int32_t field_x = 0; // the field's top-left inside the window (client pixels)
     std::int32_t field_y = 0;
-    std::int16_t Scr_Width = 0;    // the field's size: the primary monitor's
+    std::int16_t Scr_Width = 0; // the field's size: the primary monitor's
     std::int16_t Scr_Height = 0;
 };
 

@@ -38,7 +38,9 @@ void Raster::span(std::int32_t y, std::int64_t from, std::int64_t to, Colour col
     }
 }
 
-void Raster::circle(float x, float y, float r, Colour colour) { outline(circle_box(x, y, r), colour); }
+void Raster::circle(float x, float y, float r, Colour colour) {
+    outline(circle_box(x, y, r), colour);
+}
 
 namespace {
 
@@ -64,7 +66,8 @@ class Inscribed {
         // centres that lie on the curve itself inside despite sqrt rounding.
         const double half = double(w_) * std::sqrt(std::max(0.0, 1.0 - t * t)) + 1e-9 * double(w_);
         // Offsets i with |2i - (w - 1)| <= half; symmetric about the middle.
-        const std::int64_t first = static_cast<std::int64_t>(std::ceil((double(w_ - 1) - half) / 2.0));
+        const std::int64_t first =
+            static_cast<std::int64_t>(std::ceil((double(w_ - 1) - half) / 2.0));
         return {std::max<std::int64_t>(first, 0), std::min<std::int64_t>(w_ - 1 - first, w_ - 1)};
     }
 

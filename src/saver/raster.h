@@ -29,7 +29,8 @@ class Raster : public Surface {
     const std::vector<std::uint8_t>& rgb() const { return rgb_; }
 
   private:
-    void span(std::int32_t y, std::int64_t from, std::int64_t to, Colour colour); // inclusive, clipped
+    void span(std::int32_t y, std::int64_t from, std::int64_t to,
+              Colour colour); // inclusive, clipped
 
     std::int32_t width_;
     std::int32_t height_;

@@ -57,24 +57,28 @@ std::vector<Colour> build_palette(std::int32_t from, std::int32_t to, std::int16
         const std::int32_t red = blend(c0.red, c1.red, wave_len, i);
         const std::int32_t green = blend(c0.green, c1.green, wave_len, i);
         const std::int32_t blue = blend(c0.blue, c1.blue, wave_len, i);
-        palette[static_cast<std::size_t>(i)] = static_cast<Colour>(red + 256 * green + 65536 * blue);
+        palette[static_cast<std::size_t>(i)] =
+            static_cast<Colour>(red + 256 * green + 65536 * blue);
     }
     return palette;
 }
 
-Ring_Field set_up_ring_field(const Settings& settings, std::int16_t scr_width, std::int16_t scr_height) {
+Ring_Field set_up_ring_field(const Settings& settings, std::int16_t scr_width,
+                             std::int16_t scr_height) {
     Ring_Field field;
     field.Scr_Width = scr_width;
     field.Scr_Height = scr_height;
     field.Wave_Len = settings.Wave_Len;
     field.Twirl_Rate = settings.Twirl_Auto == 1 ? 0.0 : settings.Twirl_Degree / Twirl_Divisor;
     field.Twirl_Up = -1;
-    const std::size_t slots = static_cast<std::size_t>(settings.Tube_Count < 0 ? 0 : settings.Tube_Count) + 1;
+    const std::size_t slots =
+        static_cast<std::size_t>(settings.Tube_Count < 0 ? 0 : settings.Tube_Count) + 1;
     field.Ring_Dist.assign(slots, 0.0f);
     field.Ring_Angle.assign(slots, 0.0f);
     field.Ring_Speed.assign(slots, 0.0f);
     field.Ring_Live.assign(slots, 0);
-    field.Ring_Palette = build_palette(settings.Ring_Color[0], settings.Ring_Color[1], settings.Wave_Len);
+    field.Ring_Palette =
+        build_palette(settings.Ring_Color[0], settings.Ring_Color[1], settings.Wave_Len);
     return field;
 }
 
@@ -110,13 +114,15 @@ void draw_frame(Ring_Field& field, Random& random, Surface& surface) {
         } else {
             const double speed = field.Ring_Speed[i];
             field.Ring_Dist[i] = static_cast<float>(field.Ring_Dist[i] + speed * Flight_Step);
-            field.Ring_Angle[i] = static_cast<float>(field.Ring_Angle[i] - speed * field.Twirl_Rate);
+            field.Ring_Angle[i] =
+                static_cast<float>(field.Ring_Angle[i] - speed * field.Twirl_Rate);
         }
         if (field.Ring_Dist[i] > limit) field.Ring_Live[i] = 0; // equal to the limit stays alive
     }
 
     // Pass 2: every ring, in number order, those just marked dead included.
-    const double half_width = field.Scr_Width / 2.0; // a true half: odd sizes centre on a half pixel
+    const double half_width =
+        field.Scr_Width / 2.0; // a true half: odd sizes centre on a half pixel
     const double half_height = field.Scr_Height / 2.0;
     for (int n = 1; n <= count; ++n) {
         const auto i = static_cast<std::size_t>(n);

@@ -26,16 +26,16 @@ namespace spirelle {
 
 struct Ring_Field {
     // Rings are numbered 1..Tube_Count; element 0 exists and is never used.
-    std::vector<float> Ring_Dist;         // distance of the centre from the field's centre, pixels
-    std::vector<float> Ring_Angle;        // radians; x grows with cos, y (downward) with sin
-    std::vector<float> Ring_Speed;        // sets the ring's motion, size and colour
-    std::vector<std::int16_t> Ring_Live;  // 1 in flight, 0 to be born in the next pass 1
-    std::vector<Colour> Ring_Palette;     // 0..Wave_Len (one entry when Wave_Len < 1)
+    std::vector<float> Ring_Dist;        // distance of the centre from the field's centre, pixels
+    std::vector<float> Ring_Angle;       // radians; x grows with cos, y (downward) with sin
+    std::vector<float> Ring_Speed;       // sets the ring's motion, size and colour
+    std::vector<std::int16_t> Ring_Live; // 1 in flight, 0 to be born in the next pass 1
+    std::vector<Colour> Ring_Palette;    // 0..Wave_Len (one entry when Wave_Len < 1)
     std::int16_t Scr_Width = 0;
     std::int16_t Scr_Height = 0;
     std::int16_t Wave_Len = 0;
-    double Twirl_Rate = 0.0;              // angle change per frame and unit of speed, radians
-    std::int16_t Twirl_Up = -1;           // -1 while the automatic twirl climbs, 0 while it falls
+    double Twirl_Rate = 0.0;    // angle change per frame and unit of speed, radians
+    std::int16_t Twirl_Up = -1; // -1 while the automatic twirl climbs, 0 while it falls
 
     std::int16_t tube_count() const { return static_cast<std::int16_t>(Ring_Dist.size() - 1); }
 };
@@ -46,7 +46,8 @@ struct Ring_Field {
 //  - the high byte of a range colour is dropped, so components are 0..255;
 //  - Wave_Len below 1 gives a palette of one entry, Ring_Color(0).
 // Scr_Width and Scr_Height are the field's size in pixels.
-Ring_Field set_up_ring_field(const Settings& settings, std::int16_t scr_width, std::int16_t scr_height);
+Ring_Field set_up_ring_field(const Settings& settings, std::int16_t scr_width,
+                             std::int16_t scr_height);
 
 // The palette alone: entry 0 is `from`, entry Wave_Len is `to`, linear in each
 // component between (one entry, `from`, when wave_len < 1).

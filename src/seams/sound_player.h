@@ -10,9 +10,9 @@
 namespace spirelle {
 
 namespace sound_flags {
-inline constexpr std::uint32_t Async = 0x0001;      // SND_ASYNC
-inline constexpr std::uint32_t No_Default = 0x0002; // SND_NODEFAULT
-inline constexpr std::uint32_t Loop = 0x0008;       // SND_LOOP
+inline constexpr std::uint32_t Async = 0x0001;         // SND_ASYNC
+inline constexpr std::uint32_t No_Default = 0x0002;    // SND_NODEFAULT
+inline constexpr std::uint32_t Loop = 0x0008;          // SND_LOOP
 inline constexpr std::uint32_t File_Name = 0x00020000; // SND_FILENAME
 } // namespace sound_flags
 
@@ -29,7 +29,8 @@ class Sound_Player {
     // GetShortPathNameW(path, buffer, capacity): the length of the short form
     // written into buffer (NUL not counted), the size the buffer would need
     // when it is too small, 0 on failure.
-    virtual std::uint32_t short_path(std::string_view path, char16_t* buffer, std::size_t capacity) = 0;
+    virtual std::uint32_t short_path(std::string_view path, char16_t* buffer,
+                                     std::size_t capacity) = 0;
 };
 
 } // namespace spirelle

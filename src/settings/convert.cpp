@@ -14,8 +14,10 @@ bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 std::string_view trim_blanks(std::string_view t) {
-    while (!t.empty() && is_blank(t.front())) t.remove_prefix(1);
-    while (!t.empty() && is_blank(t.back())) t.remove_suffix(1);
+    while (!t.empty() && is_blank(t.front()))
+        t.remove_prefix(1);
+    while (!t.empty() && is_blank(t.back()))
+        t.remove_suffix(1);
     return t;
 }
 
@@ -53,10 +55,12 @@ std::optional<double> parse_decimal(std::string_view text) {
 
     // Digits on at least one side of an optional point: "5", "5.", ".5", "5.25".
     std::size_t int_digits = 0, frac_digits = 0;
-    while (i < t.size() && is_digit(t[i])) ++i, ++int_digits;
+    while (i < t.size() && is_digit(t[i]))
+        ++i, ++int_digits;
     if (i < t.size() && t[i] == '.') {
         ++i;
-        while (i < t.size() && is_digit(t[i])) ++i, ++frac_digits;
+        while (i < t.size() && is_digit(t[i]))
+            ++i, ++frac_digits;
     }
     if (int_digits + frac_digits == 0) return std::nullopt;
     const std::size_t mantissa_end = i;
@@ -68,7 +72,8 @@ std::optional<double> parse_decimal(std::string_view text) {
         if (i < t.size() && (t[i] == '+' || t[i] == '-')) exp_negative = t[i++] == '-';
         std::size_t exp_digits = 0;
         while (i < t.size() && is_digit(t[i])) {
-            if (exponent < 100000) exponent = exponent * 10 + (t[i] - '0'); // saturates far beyond any double
+            if (exponent < 100000)
+                exponent = exponent * 10 + (t[i] - '0'); // saturates far beyond any double
             ++i, ++exp_digits;
         }
         if (exp_digits == 0) return std::nullopt;
@@ -97,8 +102,10 @@ std::optional<double> parse_decimal(std::string_view text) {
             --position;
         }
         magnitude = position + exponent;
-        if (!seen || magnitude <= 0) value = 0.0;
-        else return std::nullopt;
+        if (!seen || magnitude <= 0)
+            value = 0.0;
+        else
+            return std::nullopt;
     } else if (ec != std::errc{} || end != body.data() + body.size()) {
         return std::nullopt;
     }
@@ -116,8 +123,8 @@ std::optional<std::int16_t> floor16(std::string_view text) {
 
 std::string number_text(std::int64_t value) {
     // Through the unsigned magnitude so that the most negative value is safe.
-    const std::uint64_t magnitude =
-        value < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    const std::uint64_t magnitude = value < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(value)
+                                              : static_cast<std::uint64_t>(value);
     std::array<char, 24> digits{};
     const auto [end, ec] = std::to_chars(digits.data(), digits.data() + digits.size(), magnitude);
     (void)ec;
@@ -137,8 +144,8 @@ std::string general_text(double value) {
     std::array<char, 64> buf{};
     std::string_view sci;
     for (int precision = 0; precision < 15; ++precision) {
-        const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::scientific,
-                                     precision);
+        const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), value,
+                                     std::chars_format::scientific, precision);
         sci = std::string_view(buf.data(), static_cast<std::size_t>(r.ptr - buf.data()));
         double back = 0.0;
         std::from_chars(sci.data(), sci.data() + sci.size(), back);
@@ -152,11 +159,12 @@ std::string general_text(double value) {
     std::string digits;
     for (char c : sci.substr(0, e_pos))
         if (c != '.') digits += c;
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
     int exponent = 0;
     const std::string_view exp_text = sci.substr(e_pos + 1);
-    std::from_chars(exp_text.data() + (exp_text.front() == '+' ? 1 : 0), exp_text.data() + exp_text.size(),
-                    exponent);
+    std::from_chars(exp_text.data() + (exp_text.front() == '+' ? 1 : 0),
+                    exp_text.data() + exp_text.size(), exponent);
 
     std::string out = negative ? "-" : "";
     const int n = static_cast<int>(digits.size());

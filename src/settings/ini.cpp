@@ -22,7 +22,8 @@ namespace {
 constexpr std::size_t Read_Capacity = 255; // GetPrivateProfileStringA with a 256-byte buffer
 constexpr std::size_t Name_Field = 128;    // the fixed field that section and key pass through
 constexpr std::string_view Utf8_Mark = "\xEF\xBB\xBF";
-constexpr std::string_view Undecodable = "\xE3\x83\xBB"; // U+30FB, code page 932's default character
+constexpr std::string_view Undecodable =
+    "\xE3\x83\xBB"; // U+30FB, code page 932's default character
 
 // How the text of the file is held while we work on it: code page 932 bytes,
 // or UTF-8 (after its byte-order mark) for a file in UTF-8 or UTF-16.
@@ -67,7 +68,8 @@ void append_utf8(std::string& out, char32_t c) {
 std::optional<std::string> utf16_to_utf8(std::string_view file, Storage order, bool lenient) {
     if (file.size() % 2 != 0 && !lenient) return std::nullopt;
     const auto unit = [&](std::size_t i) -> char32_t {
-        const auto a = static_cast<unsigned char>(file[i]), b = static_cast<unsigned char>(file[i + 1]);
+        const auto a = static_cast<unsigned char>(file[i]),
+                   b = static_cast<unsigned char>(file[i + 1]);
         return order == Storage::Utf16le ? (b << 8 | a) : (a << 8 | b);
     };
     std::string out(Utf8_Mark);
@@ -99,7 +101,11 @@ std::optional<std::string> utf8_to_utf16(std::string_view text, Storage order) {
     put(0xFEFF);
     for (std::size_t i = Utf8_Mark.size(); i < text.size();) {
         const auto b = static_cast<unsigned char>(text[i]);
-        const std::size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+        const std::size_t n = b < 0x80         ? 1
+                              : (b >> 5) == 6  ? 2
+                              : (b >> 4) == 14 ? 3
+                              : (b >> 3) == 30 ? 4
+                                               : 0;
         if (n == 0 || i + n > text.size()) return std::nullopt;
         char32_t c = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
         for (std::size_t k = 1; k < n; ++k) {
@@ -165,13 +171,15 @@ bool is_blank(char c) { return c == ' ' || c == '\t'; }
 // Blanks are single bytes below 0x40, so they are never the second byte of a
 // double-byte character and trimming byte by byte is safe.
 std::string_view trim_front(std::string_view t) {
-    while (!t.empty() && is_blank(t.front())) t.remove_prefix(1);
+    while (!t.empty() && is_blank(t.front()))
+        t.remove_prefix(1);
     return t;
 }
 
 std::string_view trim(std::string_view t) {
     t = trim_front(t);
-    while (!t.empty() && is_blank(t.back())) t.remove_suffix(1);
+    while (!t.empty() && is_blank(t.back()))
+        t.remove_suffix(1);
     return t;
 }
 
@@ -206,13 +214,15 @@ struct Line {
     bool has_value = false; // the line holds '='
 };
 
-Line parse_line(std::string_view file, std::size_t begin, std::size_t end, std::size_t next, Encoding enc) {
+Line parse_line(std::string_view file, std::size_t begin, std::size_t end, std::size_t next,
+                Encoding enc) {
     Line line{begin, end, next, Line_Kind::Other, {}, {}, false};
     const std::string_view text = trim(file.substr(begin, end - begin));
     if (text.empty()) return line;
     if (text.front() == '[') {
         std::size_t i = 1;
-        while (i < text.size() && text[i] != ']') i += char_len(text, i, enc);
+        while (i < text.size() && text[i] != ']')
+            i += char_len(text, i, enc);
         // Without its ']' the line is no section line (it reads as a key).
         if (i < text.size()) {
             line.kind = Line_Kind::Section;
@@ -233,15 +243,16 @@ Line parse_line(std::string_view file, std::size_t begin, std::size_t end, std::
     return line;
 }
 
-// Lines end at CR LF, LF or a lone CR. The first line is a stand-in header of the unnamed section that holds any
-// keys in front of the first section line.
+// Lines end at CR LF, LF or a lone CR. The first line is a stand-in header of the unnamed section
+// that holds any keys in front of the first section line.
 std::vector<Line> split_lines(std::string_view file, Encoding enc) {
     const std::size_t start = enc == Encoding::Utf8 ? Utf8_Mark.size() : 0;
     std::vector<Line> lines{Line{start, start, start, Line_Kind::Section, {}, {}, false}};
     std::size_t begin = start;
     while (begin < file.size()) {
         std::size_t end = begin;
-        while (end < file.size() && file[end] != '\r' && file[end] != '\n') ++end;
+        while (end < file.size() && file[end] != '\r' && file[end] != '\n')
+            ++end;
         std::size_t next = end;
         if (next < file.size() && file[next] == '\r') ++next;
         if (next < file.size() && file[next] == '\n') ++next;
@@ -254,7 +265,8 @@ std::vector<Line> split_lines(std::string_view file, Encoding enc) {
 // Index of the first section line with this name, or lines.size().
 std::size_t find_section(const std::vector<Line>& lines, std::string_view section, Encoding enc) {
     for (std::size_t i = 0; i < lines.size(); ++i)
-        if (lines[i].kind == Line_Kind::Section && names_equal(lines[i].name, section, enc)) return i;
+        if (lines[i].kind == Line_Kind::Section && names_equal(lines[i].name, section, enc))
+            return i;
     return lines.size();
 }
 
@@ -265,7 +277,8 @@ struct Key_Search {
     std::size_t last_in_section;
 };
 
-Key_Search find_key(const std::vector<Line>& lines, std::size_t s, std::string_view key, Encoding enc) {
+Key_Search find_key(const std::vector<Line>& lines, std::size_t s, std::string_view key,
+                    Encoding enc) {
     Key_Search r{std::nullopt, s};
     for (std::size_t i = s + 1; i < lines.size() && lines[i].kind != Line_Kind::Section; ++i) {
         if (lines[i].kind != Line_Kind::Key) continue;
@@ -304,18 +317,22 @@ std::string_view field_name(std::string_view utf8) {
     return utf8;
 }
 
-bool holds_line_break(std::string_view t) { return t.find_first_of(std::string_view("\r\n\0", 3)) != t.npos; }
+bool holds_line_break(std::string_view t) {
+    return t.find_first_of(std::string_view("\r\n\0", 3)) != t.npos;
+}
 
 // The value as GetPrivateProfileStringA hands it over: in code page 932 and
 // at most 255 bytes, cut in front of a double-byte character that would not
 // fit whole. In UTF-8.
 std::string value_text(std::string_view bytes, Encoding enc) {
     if (enc == Encoding::Cp932) return cp932_lenient(cut_bytes(bytes, Read_Capacity));
-    if (const auto cp932 = codepage::utf8_to_cp932(bytes)) return cp932_lenient(cut_bytes(*cp932, Read_Capacity));
+    if (const auto cp932 = codepage::utf8_to_cp932(bytes))
+        return cp932_lenient(cut_bytes(*cp932, Read_Capacity));
     // Beyond code page 932: cut in front of the UTF-8 character that would not fit.
     std::size_t n = std::min(bytes.size(), Read_Capacity);
     if (n < bytes.size())
-        while (n > 0 && (static_cast<unsigned char>(bytes[n]) & 0xC0) == 0x80) --n;
+        while (n > 0 && (static_cast<unsigned char>(bytes[n]) & 0xC0) == 0x80)
+            --n;
     return std::string(bytes.substr(0, n));
 }
 
@@ -338,11 +355,13 @@ std::string Ini_Read(std::string_view section, std::string_view key, const std::
     return value_text(strip_quotes(lines[*found.key].value), enc);
 }
 
-bool Ini_Write(std::string_view section, std::string_view key, std::string_view value, const std::string& file) {
+bool Ini_Write(std::string_view section, std::string_view key, std::string_view value,
+               const std::string& file) {
     const std::string_view section_name = field_name(section);
     const std::string_view key_name = field_name(key);
     // A line break in a name or value would add lines of its own to the file.
-    if (holds_line_break(section_name) || holds_line_break(key_name) || holds_line_break(value)) return false;
+    if (holds_line_break(section_name) || holds_line_break(key_name) || holds_line_break(value))
+        return false;
     std::string bytes;
     Storage storage = Storage::Bytes;
     if (files::exists(file)) {
@@ -358,7 +377,8 @@ bool Ini_Write(std::string_view section, std::string_view key, std::string_view 
     const auto k = to_file(key_name, enc);
     const auto v = to_file(value, enc);
     // A key holding '=' would read back as another key.
-    if (!sec || !k || !v || trim(*sec).empty() || trim(*k).empty() || k->find('=') != std::string::npos)
+    if (!sec || !k || !v || trim(*sec).empty() || trim(*k).empty() ||
+        k->find('=') != std::string::npos)
         return false;
     const std::vector<Line> lines = split_lines(bytes, enc);
     // Names are matched without their blanks and are written so. A value
@@ -368,7 +388,8 @@ bool Ini_Write(std::string_view section, std::string_view key, std::string_view 
 
     const std::size_t s = find_section(lines, trim(*sec), enc);
     if (s == lines.size()) {
-        if (bytes.size() > lines.front().begin && bytes.back() != '\n' && bytes.back() != '\r') bytes += "\r\n";
+        if (bytes.size() > lines.front().begin && bytes.back() != '\n' && bytes.back() != '\r')
+            bytes += "\r\n";
         bytes.append("[").append(trim(*sec)).append("]\r\n");
         bytes.append(trim(*k)).append("=").append(new_value).append("\r\n");
     } else {

@@ -30,7 +30,8 @@ std::string parent_folder(const std::string& path) {
 } // namespace
 
 std::string settings_read_path(const Ini_Location& where) {
-    if (!where.per_user.empty() && files::can_open_for_reading(where.per_user)) return where.per_user;
+    if (!where.per_user.empty() && files::can_open_for_reading(where.per_user))
+        return where.per_user;
     return where.beside_program;
 }
 
@@ -87,7 +88,8 @@ std::optional<std::string> Save_Sequence(const Ini_Location& where, const Ini_Wr
         // Once the first key is in, a later failure is a failed save, not a
         // reason to scatter the keys over two files.
         for (std::size_t i = 1; i < writes.size(); ++i)
-            if (!Ini_Write(keys::Section, writes[i].first, writes[i].second, path)) return std::nullopt;
+            if (!Ini_Write(keys::Section, writes[i].first, writes[i].second, path))
+                return std::nullopt;
         return path;
     }
     return std::nullopt;

@@ -23,7 +23,8 @@ template <typename Step> void resume_next(Step&& step) {
 } // namespace
 
 struct Background_Music::State {
-    State(const Settings& s, Mci_Device& mci, Sound_Player& player) : settings(s), module(mci, player) {}
+    State(const Settings& s, Mci_Device& mci, Sound_Player& player)
+        : settings(s), module(mci, player) {}
     const Settings& settings;
     Sound_Module module;
 };

@@ -59,7 +59,8 @@ void Cd_Watch(Sound_Module& m, std::int16_t bgm_track) {
             m.Cd_Watch_On = 0;
             return;
         }
-        m.Api_Result = static_cast<std::int32_t>(m.mci.send("status cdaudio mode", m.Cd_Mode_Buf.data(), 255));
+        m.Api_Result =
+            static_cast<std::int32_t>(m.mci.send("status cdaudio mode", m.Cd_Mode_Buf.data(), 255));
         const bool stopped = sound_text::starts_with_word(m.Cd_Mode_Buf, u"stopped");
 
         if (bgm_track == 0) {
@@ -72,7 +73,8 @@ void Cd_Watch(Sound_Module& m, std::int16_t bgm_track) {
             return;
         }
         if (*current != static_cast<double>(bgm_track) || stopped) {
-            const std::string pos = Mci_Query(m, "status cdaudio position track " + std::to_string(bgm_track));
+            const std::string pos =
+                Mci_Query(m, "status cdaudio position track " + std::to_string(bgm_track));
             Mci_Play(m, Device, pos, "");
         }
     } catch (...) {

@@ -9,12 +9,14 @@ std::int32_t Mci_Send(Sound_Module& m, std::string_view command, std::string& re
         reply = Empty_Command_Message;
         return -1;
     }
-    const auto code = static_cast<std::int32_t>(m.mci.send(command, m.Mci_Reply_Buf.data(), m.Mci_Reply_Buf.size()));
+    const auto code = static_cast<std::int32_t>(
+        m.mci.send(command, m.Mci_Reply_Buf.data(), m.Mci_Reply_Buf.size()));
     m.Api_Result = code;
     if (code != 0) {
-        const bool described =
-            m.mci.error_text(static_cast<std::uint32_t>(code), m.Mci_Error_Buf.data(), m.Mci_Error_Buf.size());
-        reply = described ? sound_text::before_nul(m.Mci_Error_Buf) : std::string(No_Error_Text_Message);
+        const bool described = m.mci.error_text(static_cast<std::uint32_t>(code),
+                                                m.Mci_Error_Buf.data(), m.Mci_Error_Buf.size());
+        reply = described ? sound_text::before_nul(m.Mci_Error_Buf)
+                          : std::string(No_Error_Text_Message);
         return code;
     }
     reply = sound_text::before_nul(m.Mci_Reply_Buf);
@@ -28,7 +30,8 @@ std::string Mci_Query(Sound_Module& m, std::string_view command) {
     return m.Mci_Last_Reply;
 }
 
-std::int32_t Mci_Play(Sound_Module& m, std::string_view device, std::string_view from, std::string_view to) {
+std::int32_t Mci_Play(Sound_Module& m, std::string_view device, std::string_view from,
+                      std::string_view to) {
     std::string command = "play ";
     command += device;
     if (!from.empty()) {

@@ -21,6 +21,7 @@ std::int32_t Mci_Send(Sound_Module& m, std::string_view command, std::string& re
 std::string Mci_Query(Sound_Module& m, std::string_view command);
 
 // "play <device>[ from <from>][ to <to>]", positions left out when empty.
-std::int32_t Mci_Play(Sound_Module& m, std::string_view device, std::string_view from, std::string_view to);
+std::int32_t Mci_Play(Sound_Module& m, std::string_view device, std::string_view from,
+                      std::string_view to);
 
 } // namespace spirelle

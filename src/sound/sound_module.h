@@ -13,7 +13,8 @@
 namespace spirelle {
 
 struct Sound_Module {
-    Sound_Module(Mci_Device& mci_device, Sound_Player& sound_player) : mci(mci_device), player(sound_player) {}
+    Sound_Module(Mci_Device& mci_device, Sound_Player& sound_player)
+        : mci(mci_device), player(sound_player) {}
 
     Mci_Device& mci;
     Sound_Player& player;

@@ -35,17 +35,20 @@ std::size_t number_length(std::string_view s) {
     std::size_t i = 0;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
     std::size_t digits = 0;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9')
+        ++i, ++digits;
     if (i < s.size() && s[i] == '.') {
         ++i;
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9')
+            ++i, ++digits;
     }
     if (digits == 0) return 0;
     if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
         std::size_t j = i + 1;
         if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
         const std::size_t exp_start = j;
-        while (j < s.size() && s[j] >= '0' && s[j] <= '9') ++j;
+        while (j < s.size() && s[j] >= '0' && s[j] <= '9')
+            ++j;
         if (j > exp_start) i = j;
     }
     return i;
@@ -81,7 +84,8 @@ std::u16string to_utf16(std::string_view utf8) {
                 ok = (t & 0xC0) == 0x80;
                 v = (v << 6) | (t & 0x3F);
             }
-            const bool shortest = (len == 2) || (len == 3 && v >= 0x800) || (len == 4 && v >= 0x10000);
+            const bool shortest =
+                (len == 2) || (len == 3 && v >= 0x800) || (len == 4 && v >= 0x10000);
             if (ok && shortest && v <= 0x10FFFF && !(v >= 0xD800 && v < 0xE000)) {
                 c = v;
             } else {
@@ -104,7 +108,8 @@ std::string to_utf8(std::u16string_view utf16) {
     out.reserve(utf16.size());
     for (std::size_t i = 0; i < utf16.size(); ++i) {
         char32_t c = utf16[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] < 0xE000) {
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
+            utf16[i + 1] < 0xE000) {
             c = 0x10000 + ((c - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
             ++i;
         } else if (c >= 0xD800 && c < 0xE000) {
@@ -117,7 +122,8 @@ std::string to_utf8(std::u16string_view utf16) {
 
 std::string before_nul(std::span<const char16_t> buffer) {
     std::size_t n = 0;
-    while (n < buffer.size() && buffer[n] != u'\0') ++n;
+    while (n < buffer.size() && buffer[n] != u'\0')
+        ++n;
     return to_utf8(std::u16string_view(buffer.data(), n));
 }
 
@@ -140,7 +146,8 @@ bool has_err(std::string_view text) {
 
 double leading_number(std::string_view text) {
     std::size_t i = 0;
-    while (i < text.size() && is_blank(text[i])) ++i;
+    while (i < text.size() && is_blank(text[i]))
+        ++i;
     const std::string_view rest = text.substr(i);
     const std::size_t n = number_length(rest);
     return n == 0 ? 0.0 : parse(rest.substr(0, n));
@@ -149,8 +156,10 @@ double leading_number(std::string_view text) {
 std::optional<double> whole_number(std::string_view text) {
     std::size_t begin = 0;
     std::size_t end = text.size();
-    while (begin < end && is_blank(text[begin])) ++begin;
-    while (end > begin && is_blank(text[end - 1])) --end;
+    while (begin < end && is_blank(text[begin]))
+        ++begin;
+    while (end > begin && is_blank(text[end - 1]))
+        --end;
     const std::string_view core = text.substr(begin, end - begin);
     const std::size_t n = number_length(core);
     if (n == 0 || n != core.size()) return std::nullopt;
@@ -168,7 +177,8 @@ std::string upper_extension(std::string_view file) {
     std::size_t start = file.size();
     for (int chars = 0; chars < 3 && start > 0; ++chars) {
         --start;
-        while (start > 0 && (static_cast<unsigned char>(file[start]) & 0xC0) == 0x80) --start;
+        while (start > 0 && (static_cast<unsigned char>(file[start]) & 0xC0) == 0x80)
+            --start;
     }
     std::string t(file.substr(start));
     for (char& c : t)

@@ -18,7 +18,8 @@ std::size_t char_offset(std::string_view text, std::size_t n) {
     std::size_t i = 0;
     while (i < text.size() && n > 0) {
         ++i;
-        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+            ++i;
         --n;
     }
     return i;
@@ -48,10 +49,12 @@ double lenient_number(std::string_view text) {
     std::string number;
     if (i < kept.size() && (kept[i] == '+' || kept[i] == '-')) number += kept[i++];
     bool digits = false;
-    while (i < kept.size() && is_digit(kept[i])) number += kept[i++], digits = true;
+    while (i < kept.size() && is_digit(kept[i]))
+        number += kept[i++], digits = true;
     if (i < kept.size() && kept[i] == '.') {
         number += kept[i++];
-        while (i < kept.size() && is_digit(kept[i])) number += kept[i++], digits = true;
+        while (i < kept.size() && is_digit(kept[i]))
+            number += kept[i++], digits = true;
     }
     if (!digits) return 0.0;
     if (i < kept.size() && (kept[i] == 'e' || kept[i] == 'E')) {
@@ -59,7 +62,8 @@ double lenient_number(std::string_view text) {
         std::string exponent = "e";
         if (j < kept.size() && (kept[j] == '+' || kept[j] == '-')) exponent += kept[j++];
         bool exp_digits = false;
-        while (j < kept.size() && is_digit(kept[j])) exponent += kept[j++], exp_digits = true;
+        while (j < kept.size() && is_digit(kept[j]))
+            exponent += kept[j++], exp_digits = true;
         if (exp_digits) number += exponent;
     }
     return std::strtod(number.c_str(), nullptr);
@@ -105,7 +109,8 @@ Start_Decision Main(std::string_view command_line, System_Services& system, Star
         if (Is_WinNT(system) == 0) {
             const auto handle = whole32(after_switch(command_line));
             if (handle)
-                system.change_password(static_cast<Window_Handle>(static_cast<std::intptr_t>(*handle)));
+                system.change_password(
+                    static_cast<Window_Handle>(static_cast<std::intptr_t>(*handle)));
         }
         return d;
     }

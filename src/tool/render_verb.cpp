@@ -37,11 +37,13 @@ std::optional<std::int64_t> whole_number(std::string_view text, std::int64_t max
 }
 
 // Parses the arguments of render (with_out) or trace; a message on error.
-std::optional<std::string> parse(const Args& args, bool with_out, const std::string& verb, Field_Args& out) {
+std::optional<std::string> parse(const Args& args, bool with_out, const std::string& verb,
+                                 Field_Args& out) {
     bool have_size = false, have_ini = false, have_out = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        const bool known = a == "--ini" || a == "--size" || a == "--frames" || (with_out && a == "--out");
+        const bool known =
+            a == "--ini" || a == "--size" || a == "--frames" || (with_out && a == "--out");
         if (!known) return verb + ": unknown argument '" + a + "'";
         if (i + 1 >= args.size() || args[i + 1].empty()) return verb + ": " + a + " needs a value";
         const std::string& v = args[++i];
@@ -57,8 +59,12 @@ std::optional<std::string> parse(const Args& args, bool with_out, const std::str
             if (have_size) return verb + ": --size given twice";
             have_size = true;
             const auto x = v.find('x');
-            const auto w = x == std::string::npos ? std::nullopt : whole_number(std::string_view(v).substr(0, x), 32767);
-            const auto h = x == std::string::npos ? std::nullopt : whole_number(std::string_view(v).substr(x + 1), 32767);
+            const auto w = x == std::string::npos
+                               ? std::nullopt
+                               : whole_number(std::string_view(v).substr(0, x), 32767);
+            const auto h = x == std::string::npos
+                               ? std::nullopt
+                               : whole_number(std::string_view(v).substr(x + 1), 32767);
             if (!w || !h || *w == 0 || *h == 0)
                 return verb + ": --size must be WxH, each 1 to 32767 pixels, not '" + v + "'";
             out.width = static_cast<std::int16_t>(*w);
@@ -66,7 +72,9 @@ std::optional<std::string> parse(const Args& args, bool with_out, const std::str
         } else {
             if (out.frames >= 0) return verb + ": --frames given twice";
             const auto n = whole_number(v, Max_Frames);
-            if (!n) return verb + ": --frames must be a whole number from 0 to 100000000, not '" + v + "'";
+            if (!n)
+                return verb + ": --frames must be a whole number from 0 to 100000000, not '" + v +
+                       "'";
             out.frames = *n;
         }
     }
@@ -124,7 +132,8 @@ int render_verb(const Args& args) {
             draw_frame(field, random, picture);
             twirl_step(field, settings.Twirl_Auto);
         }
-        const std::string error = write_png(fa.out, picture.width(), picture.height(), picture.rgb());
+        const std::string error =
+            write_png(fa.out, picture.width(), picture.height(), picture.rgb());
         if (!error.empty()) {
             std::fprintf(stderr, "spirelle-tool: render: %s\n", error.c_str());
             return 1;

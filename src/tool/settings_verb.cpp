@@ -31,7 +31,8 @@ int settings_verb(const Args& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] != "--ini") return usage_error("settings: unknown argument '" + args[i] + "'");
         if (!ini.empty()) return usage_error("settings: --ini given twice");
-        if (i + 1 >= args.size() || args[i + 1].empty()) return usage_error("settings: --ini needs a path");
+        if (i + 1 >= args.size() || args[i + 1].empty())
+            return usage_error("settings: --ini needs a path");
         ini = args[++i];
     }
     const Settings s = load_tool_settings(ini);

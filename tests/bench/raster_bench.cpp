@@ -38,7 +38,8 @@ void BM_RasterFrame_1920x1080(benchmark::State& state) {
         twirl_step(field, settings.Twirl_Auto);
         benchmark::ClobberMemory();
     }
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["circles"] = settings.Tube_Count;
 }
 BENCHMARK(BM_RasterFrame_1920x1080)->Unit(benchmark::kMicrosecond);
@@ -52,7 +53,8 @@ void BM_FieldOnly_1920x1080(benchmark::State& state) {
         draw_frame(field, random, surface);
         twirl_step(field, settings.Twirl_Auto);
     }
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FieldOnly_1920x1080)->Unit(benchmark::kMicrosecond);
 

@@ -31,7 +31,8 @@ class Fake_Mci final : public Mci_Device {
 
     std::vector<std::string> commands() const {
         std::vector<std::string> out;
-        for (const Call& c : calls) out.push_back(c.command);
+        for (const Call& c : calls)
+            out.push_back(c.command);
         return out;
     }
 

@@ -28,15 +28,18 @@ class Fake_Sound_Player final : public Sound_Player {
     std::uint32_t wave_device_count() override { return wave_devices; }
 
     std::int32_t play_sound(std::optional<std::string_view> name, std::uint32_t flags) override {
-        plays.push_back({name ? std::optional<std::string>(std::string(*name)) : std::nullopt, flags});
+        plays.push_back(
+            {name ? std::optional<std::string>(std::string(*name)) : std::nullopt, flags});
         return play_result;
     }
 
-    std::uint32_t short_path(std::string_view path, char16_t* buffer, std::size_t capacity) override {
+    std::uint32_t short_path(std::string_view path, char16_t* buffer,
+                             std::size_t capacity) override {
         short_path_queries.emplace_back(path);
         if (short_form.empty()) return 0;
         // Too small: the size it would need, NUL included; nothing written.
-        if (short_form.size() + 1 > capacity) return static_cast<std::uint32_t>(short_form.size() + 1);
+        if (short_form.size() + 1 > capacity)
+            return static_cast<std::uint32_t>(short_form.size() + 1);
         std::copy(short_form.begin(), short_form.end(), buffer);
         buffer[short_form.size()] = u'\0';
         return static_cast<std::uint32_t>(short_form.size());

@@ -16,7 +16,9 @@ struct Recorded_Circle {
 class Recording_Surface : public Surface {
   public:
     std::vector<Recorded_Circle> circles;
-    void circle(float x, float y, float r, Colour colour) override { circles.push_back({x, y, r, colour}); }
+    void circle(float x, float y, float r, Colour colour) override {
+        circles.push_back({x, y, r, colour});
+    }
 };
 
 } // namespace spirelle::fakes

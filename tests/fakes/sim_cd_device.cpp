@@ -15,7 +15,8 @@ std::vector<std::string> split_words(std::string_view command) {
     std::vector<std::string> words;
     std::istringstream in{std::string(command)};
     for (std::string w; in >> w;) {
-        std::transform(w.begin(), w.end(), w.begin(), [](unsigned char c) { return std::tolower(c); });
+        std::transform(w.begin(), w.end(), w.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
         words.push_back(w);
     }
     return words;
@@ -54,15 +55,20 @@ std::string two_digits(std::int64_t v) {
 
 const std::map<std::uint32_t, std::u16string>& descriptions() {
     static const std::map<std::uint32_t, std::u16string> texts = {
-        {mci_error::Unrecognized_Keyword, u"The driver cannot recognize the specified command parameter."},
+        {mci_error::Unrecognized_Keyword,
+         u"The driver cannot recognize the specified command parameter."},
         {mci_error::Unrecognized_Command, u"The driver cannot recognize the specified command."},
-        {mci_error::Invalid_Device_Name, u"The specified device is not open or is not recognized by MCI."},
-        {mci_error::Device_Open, u"The device name is already being used as an alias by this application."},
-        {mci_error::Param_Overflow, u"The output string was too large to fit in the return buffer."},
+        {mci_error::Invalid_Device_Name,
+         u"The specified device is not open or is not recognized by MCI."},
+        {mci_error::Device_Open,
+         u"The device name is already being used as an alias by this application."},
+        {mci_error::Param_Overflow,
+         u"The output string was too large to fit in the return buffer."},
         {mci_error::Bad_Integer, u"The specified integer is invalid for this command."},
         {mci_error::Missing_Parameter, u"The specified command requires a parameter."},
         {mci_error::Device_Not_Ready, u"The device is not ready."},
-        {mci_error::Out_Of_Range, u"The specified parameter is out of range for the specified command."},
+        {mci_error::Out_Of_Range,
+         u"The specified parameter is out of range for the specified command."},
         {mci_error::Bad_Time_Format, u"The specified time format is invalid."},
     };
     return texts;
@@ -81,16 +87,20 @@ std::u16string ascii16(const std::string& s) { return std::u16string(s.begin(), 
 } // namespace
 
 Sim_Cd_Device::Sim_Cd_Device(std::vector<int> track_seconds) {
-    for (int s : track_seconds) track_ms_.push_back(static_cast<std::int64_t>(s) * 1000);
+    for (int s : track_seconds)
+        track_ms_.push_back(static_cast<std::int64_t>(s) * 1000);
 }
 
 std::int64_t Sim_Cd_Device::track_start_ms(int track) const {
     std::int64_t start = 0;
-    for (int i = 1; i < track && i <= static_cast<int>(track_ms_.size()); ++i) start += track_ms_[i - 1];
+    for (int i = 1; i < track && i <= static_cast<int>(track_ms_.size()); ++i)
+        start += track_ms_[i - 1];
     return start;
 }
 
-std::int64_t Sim_Cd_Device::disc_end_ms() const { return track_start_ms(static_cast<int>(track_ms_.size()) + 1); }
+std::int64_t Sim_Cd_Device::disc_end_ms() const {
+    return track_start_ms(static_cast<int>(track_ms_.size()) + 1);
+}
 
 int Sim_Cd_Device::current_track() const {
     const int count = static_cast<int>(track_ms_.size());
@@ -121,17 +131,20 @@ std::string Sim_Cd_Device::format_position(std::int64_t ms) const {
         return std::to_string(ms);
     case Format::Msf: {
         const std::int64_t frames = ms * Frames_Per_Second / 1000;
-        return two_digits(frames / (60 * Frames_Per_Second)) + ":" + two_digits(frames / Frames_Per_Second % 60) +
-               ":" + two_digits(frames % Frames_Per_Second);
+        return two_digits(frames / (60 * Frames_Per_Second)) + ":" +
+               two_digits(frames / Frames_Per_Second % 60) + ":" +
+               two_digits(frames % Frames_Per_Second);
     }
     case Format::Tmsf:
     default: {
         int track = 1;
         const int count = static_cast<int>(track_ms_.size());
-        while (track < count && ms >= track_start_ms(track + 1)) ++track;
+        while (track < count && ms >= track_start_ms(track + 1))
+            ++track;
         const std::int64_t frames = (ms - track_start_ms(track)) * Frames_Per_Second / 1000;
         return two_digits(track) + ":" + two_digits(frames / (60 * Frames_Per_Second)) + ":" +
-               two_digits(frames / Frames_Per_Second % 60) + ":" + two_digits(frames % Frames_Per_Second);
+               two_digits(frames / Frames_Per_Second % 60) + ":" +
+               two_digits(frames % Frames_Per_Second);
     }
     }
 }
@@ -150,7 +163,8 @@ bool Sim_Cd_Device::parse_position(const std::string& text, std::int64_t& ms) co
         v.resize(4, 0);
         const int count = static_cast<int>(track_ms_.size());
         if (v[0] < 1 || v[0] > count || v[2] > 59 || v[3] >= Frames_Per_Second) return false;
-        ms = track_start_ms(static_cast<int>(v[0])) + (v[1] * 60 + v[2]) * 1000 + v[3] * 1000 / Frames_Per_Second;
+        ms = track_start_ms(static_cast<int>(v[0])) + (v[1] * 60 + v[2]) * 1000 +
+             v[3] * 1000 / Frames_Per_Second;
     } else {
         if (v.empty() || v.size() > 3) return false;
         v.resize(3, 0);
@@ -163,7 +177,8 @@ bool Sim_Cd_Device::parse_position(const std::string& text, std::int64_t& ms) co
 std::uint32_t Sim_Cd_Device::send(std::string_view command, char16_t* reply, std::size_t capacity) {
     std::string answer;
     std::uint32_t code = execute(split_words(command), answer);
-    if (code == 0 && reply != nullptr && capacity > 0 && !write_reply(ascii16(answer), reply, capacity))
+    if (code == 0 && reply != nullptr && capacity > 0 &&
+        !write_reply(ascii16(answer), reply, capacity))
         code = mci_error::Param_Overflow;
     calls.push_back({std::string(command), code});
     return code;
@@ -196,11 +211,16 @@ std::uint32_t Sim_Cd_Device::execute(const std::vector<std::string>& words, std:
         return 0;
     }
     if (verb == "set") {
-        if (words.size() != 5 || words[2] != "time" || words[3] != "format") return mci_error::Unrecognized_Keyword;
-        if (words[4] == "tmsf") format_ = Format::Tmsf;
-        else if (words[4] == "msf") format_ = Format::Msf;
-        else if (words[4] == "milliseconds" || words[4] == "ms") format_ = Format::Milliseconds;
-        else return mci_error::Bad_Time_Format;
+        if (words.size() != 5 || words[2] != "time" || words[3] != "format")
+            return mci_error::Unrecognized_Keyword;
+        if (words[4] == "tmsf")
+            format_ = Format::Tmsf;
+        else if (words[4] == "msf")
+            format_ = Format::Msf;
+        else if (words[4] == "milliseconds" || words[4] == "ms")
+            format_ = Format::Milliseconds;
+        else
+            return mci_error::Bad_Time_Format;
         return 0;
     }
     if (verb == "status") return status(words, answer);
@@ -218,9 +238,10 @@ std::uint32_t Sim_Cd_Device::status(const std::vector<std::string>& words, std::
     const std::vector<std::string> item(words.begin() + 2, words.end());
     if (item.empty()) return mci_error::Missing_Parameter;
     if (item == std::vector<std::string>{"mode"}) {
-        answer = drive == Drive::No_Disc ? "not ready" : drive == Drive::Tray_Open ? "open"
-                 : playing_                ? "playing"
-                                           : "stopped";
+        answer = drive == Drive::No_Disc     ? "not ready"
+                 : drive == Drive::Tray_Open ? "open"
+                 : playing_                  ? "playing"
+                                             : "stopped";
         return 0;
     }
     if (item == std::vector<std::string>{"current", "track"}) {
@@ -242,7 +263,8 @@ std::uint32_t Sim_Cd_Device::status(const std::vector<std::string>& words, std::
         if (item.size() != 3 || item[1] != "track") return mci_error::Unrecognized_Keyword;
         std::int64_t track = 0;
         if (!parse_uint(item[2], track)) return mci_error::Bad_Integer;
-        if (track < 1 || track > static_cast<std::int64_t>(track_ms_.size())) return mci_error::Out_Of_Range;
+        if (track < 1 || track > static_cast<std::int64_t>(track_ms_.size()))
+            return mci_error::Out_Of_Range;
         answer = format_position(track_start_ms(static_cast<int>(track)));
         return 0;
     }

@@ -13,18 +13,33 @@ namespace {
 TEST(RoundHalfEven, TiesGoToTheEvenNeighbour) {
     const struct {
         double in, out;
-    } cases[] = {{2.5, 2}, {3.5, 4}, {-2.5, -2}, {-3.5, -4}, {0.5, 0}, {-0.5, -0}, {1.5, 2},
-                 {2.4999999999999996, 2}, {2.5000000000000004, 3}, {-2.7, -3}, {7, 7}, {4503599627370497.0, 4503599627370497.0}};
-    for (const auto& c : cases) EXPECT_EQ(round_half_even(c.in), c.out) << c.in;
+    } cases[] = {{2.5, 2},
+                 {3.5, 4},
+                 {-2.5, -2},
+                 {-3.5, -4},
+                 {0.5, 0},
+                 {-0.5, -0},
+                 {1.5, 2},
+                 {2.4999999999999996, 2},
+                 {2.5000000000000004, 3},
+                 {-2.7, -3},
+                 {7, 7},
+                 {4503599627370497.0, 4503599627370497.0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(round_half_even(c.in), c.out) << c.in;
 }
 
 TEST(ParseDecimal, AcceptsPlainDecimalsWithBlanksAround) {
     const struct {
         const char* text;
         double value;
-    } cases[] = {{"0", 0},       {" 16777215", 16777215}, {"-5", -5},      {"+7", 7},     {"\t2.5 ", 2.5},
-                 {"5.", 5},      {".5", 0.5},             {"1e3", 1000},   {"2.5E-1", 0.25}, {"-1E+2", -100},
-                 {"0.1", 0.1},   {"1e-400", 0},           {"007", 7}};
+    } cases[] = {{"0", 0},         {" 16777215", 16777215},
+                 {"-5", -5},       {"+7", 7},
+                 {"\t2.5 ", 2.5},  {"5.", 5},
+                 {".5", 0.5},      {"1e3", 1000},
+                 {"2.5E-1", 0.25}, {"-1E+2", -100},
+                 {"0.1", 0.1},     {"1e-400", 0},
+                 {"007", 7}};
     for (const auto& c : cases) {
         const auto v = parse_decimal(c.text);
         ASSERT_TRUE(v.has_value()) << c.text;
@@ -33,8 +48,9 @@ TEST(ParseDecimal, AcceptsPlainDecimalsWithBlanksAround) {
 }
 
 TEST(ParseDecimal, RejectsEverythingElse) {
-    for (const char* text : {"", " ", "abc", "1a", "1 2", "- 1", "1e", "1e+", ".", "+", "0x10", "1,000", "1e400",
-                             "inf", "nan", "--1", "1..2", "&H10", "\xef\xbc\x91" /* full-width 1 */})
+    for (const char* text :
+         {"", " ", "abc", "1a", "1 2", "- 1", "1e", "1e+", ".", "+", "0x10", "1,000", "1e400",
+          "inf", "nan", "--1", "1..2", "&H10", "\xef\xbc\x91" /* full-width 1 */})
         EXPECT_FALSE(parse_decimal(text).has_value()) << text;
 }
 
@@ -51,8 +67,8 @@ TEST(WholeConversion, RoundsTiesToEvenAndChecksTheRange) {
         {"300.5", 300, 300},
         {" 300", 300, 300},
         {"32767", 32767, 32767},
-        {"32767.5", std::nullopt, 32768},  // rounds to 32768: beyond 16 bits
-        {"-32768.5", -32768, -32768},      // rounds to the even -32768
+        {"32767.5", std::nullopt, 32768}, // rounds to 32768: beyond 16 bits
+        {"-32768.5", -32768, -32768},     // rounds to the even -32768
         {"-32769", std::nullopt, -32769},
         {"40000", std::nullopt, 40000},
         {"16777215", std::nullopt, 16777215},
@@ -73,9 +89,13 @@ TEST(FloorConversion, RoundsDownAndChecksSixteenBits) {
     const struct {
         const char* text;
         std::optional<std::int16_t> out;
-    } cases[] = {{"1.9", 1}, {"2", 2}, {"-0.5", -1}, {"-1.1", -2}, {"32767.9", 32767}, {"32768", std::nullopt},
-                 {"-32768", -32768}, {"-32768.1", std::nullopt}, {" 7 ", 7}, {"x", std::nullopt}};
-    for (const auto& c : cases) EXPECT_EQ(floor16(c.text), c.out) << c.text;
+    } cases[] = {{"1.9", 1},         {"2", 2},
+                 {"-0.5", -1},       {"-1.1", -2},
+                 {"32767.9", 32767}, {"32768", std::nullopt},
+                 {"-32768", -32768}, {"-32768.1", std::nullopt},
+                 {" 7 ", 7},         {"x", std::nullopt}};
+    for (const auto& c : cases)
+        EXPECT_EQ(floor16(c.text), c.out) << c.text;
 }
 
 TEST(NumberText, BlankBeforeZeroAndPositiveMinusBeforeNegative) {
@@ -87,7 +107,8 @@ TEST(NumberText, BlankBeforeZeroAndPositiveMinusBeforeNegative) {
 }
 
 TEST(NumberText, ReadsBackThroughTheWholeConversion) {
-    for (std::int32_t v : {0, 1, -1, 300, -32768, 16777215, std::numeric_limits<std::int32_t>::max()})
+    for (std::int32_t v :
+         {0, 1, -1, 300, -32768, 16777215, std::numeric_limits<std::int32_t>::max()})
         EXPECT_EQ(whole32(number_text(v)), v);
 }
 
@@ -118,7 +139,8 @@ TEST(GeneralText, ShortestFormUpToFifteenDigits) {
         {100, "100"},
         {1234.5, "1234.5"},
     };
-    for (const auto& c : cases) EXPECT_EQ(general_text(c.in), c.out) << c.in;
+    for (const auto& c : cases)
+        EXPECT_EQ(general_text(c.in), c.out) << c.in;
 }
 
 } // namespace

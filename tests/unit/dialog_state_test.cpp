@@ -33,13 +33,34 @@ TEST(DialogLoad, FillsTheControlsFromTheSettingsFile) {
         {"no file values", "", {255, 300, 0}, {"255", "300", "0"}, true, 0, ""},
         // A value the bar refuses leaves it at its design value; the label
         // still shows the settings value.
-        {"bars out of range", "色の波長=100\r\nﾁｭｰﾌﾞの数=5000\r\n渦巻き度=-12\r\n", {255, 200, 0},
-         {"100", "5000", "-12"}, true, 0, ""},
-        {"bars at their ends", "色の波長=500\r\nﾁｭｰﾌﾞの数=200\r\n渦巻き度=-10\r\n", {500, 200, -10},
-         {"500", "200", "-10"}, true, 0, ""},
-        {"kind outside 0 to 2", "BGM区分=5\r\nBGMﾘﾋﾟｰﾄ=12\r\n", {255, 300, 0}, {"255", "300", "0"}, true, 5, "12"},
-        {"auto twirl of 5, CD", "渦巻きｵｰﾄ=5\r\nBGM区分=1\r\nBGMﾘﾋﾟｰﾄ=0\r\n", {255, 300, 0},
-         {"255", "300", "0"}, false, 1, ""},
+        {"bars out of range",
+         "色の波長=100\r\nﾁｭｰﾌﾞの数=5000\r\n渦巻き度=-12\r\n",
+         {255, 200, 0},
+         {"100", "5000", "-12"},
+         true,
+         0,
+         ""},
+        {"bars at their ends",
+         "色の波長=500\r\nﾁｭｰﾌﾞの数=200\r\n渦巻き度=-10\r\n",
+         {500, 200, -10},
+         {"500", "200", "-10"},
+         true,
+         0,
+         ""},
+        {"kind outside 0 to 2",
+         "BGM区分=5\r\nBGMﾘﾋﾟｰﾄ=12\r\n",
+         {255, 300, 0},
+         {"255", "300", "0"},
+         true,
+         5,
+         "12"},
+        {"auto twirl of 5, CD",
+         "渦巻きｵｰﾄ=5\r\nBGM区分=1\r\nBGMﾘﾋﾟｰﾄ=0\r\n",
+         {255, 300, 0},
+         {"255", "300", "0"},
+         false,
+         1,
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -50,7 +71,8 @@ TEST(DialogLoad, FillsTheControlsFromTheSettingsFile) {
         }
         EXPECT_EQ(s.auto_marker_on(), c.auto_on);
         EXPECT_EQ(s.BGM_Kind, c.kind);
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(s.option_marker_on(i), i == c.kind) << "option " << i;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(s.option_marker_on(i), i == c.kind) << "option " << i;
         EXPECT_EQ(s.repeat_enabled(), c.kind == 1);
         EXPECT_EQ(s.file_button_enabled(), c.kind == 2);
         EXPECT_EQ(s.repeat_text, c.repeat_text);
@@ -97,7 +119,8 @@ TEST(DialogOptions, EnablingRulesHoldAfterEachPress) {
         on_option_press(s, index);
         SCOPED_TRACE(index);
         EXPECT_EQ(s.BGM_Kind, index);
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(s.option_marker_on(i), i == index);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(s.option_marker_on(i), i == index);
         EXPECT_EQ(s.repeat_enabled(), index == 1);
         EXPECT_EQ(s.file_button_enabled(), index == 2);
         // The file and the repeat text stay as they are, whatever the option.
@@ -148,7 +171,8 @@ TEST(DialogGradient, FromEqualToGivesOneColourEverywhere) {
     const Dialog_State s = with_range(0x3366CC, 0x3366CC);
     const float w = 293;
     EXPECT_EQ(gradient_last(w), 293);
-    for (int x = 0; x <= gradient_last(w); ++x) ASSERT_EQ(gradient_column(s, w, x), 0x3366CC) << x;
+    for (int x = 0; x <= gradient_last(w); ++x)
+        ASSERT_EQ(gradient_column(s, w, x), 0x3366CC) << x;
 }
 
 TEST(DialogGradient, BlackToWhiteRoundsTiesToEven) {
@@ -197,9 +221,15 @@ TEST(DialogSave, TenWritesInOrderWithNumberTexts) {
     s.repeat_text = "";
 
     const Ini_Writes expected = {
-        {"色の範囲(F)", " 16777215"}, {"色の範囲(T)", " 1193046"}, {"色の波長", " 160"},
-        {"ﾁｭｰﾌﾞの数", " 500"},       {"渦巻き度", "-10"},        {"渦巻きｵｰﾄ", " 1"},
-        {"背景色", " 0"},             {"BGM区分", " 2"},          {"BGMﾘﾋﾟｰﾄ", " 0"},
+        {"色の範囲(F)", " 16777215"},
+        {"色の範囲(T)", " 1193046"},
+        {"色の波長", " 160"},
+        {"ﾁｭｰﾌﾞの数", " 500"},
+        {"渦巻き度", "-10"},
+        {"渦巻きｵｰﾄ", " 1"},
+        {"背景色", " 0"},
+        {"BGM区分", " 2"},
+        {"BGMﾘﾋﾟｰﾄ", " 0"},
         {"BGMﾌｧｲﾙ", "C:\\音楽\\曲.mp3"},
     };
     EXPECT_EQ(Save_Settings(s), expected);
@@ -209,8 +239,8 @@ TEST(DialogSave, RepeatTextBecomesTheTrackAndTheFileIsAlwaysWritten) {
     struct Case {
         const char* text;
         const char* written;
-    } cases[] = {{"7", " 7"},   {"abc", " 0"}, {"2.5", " 2"}, {"3.5", " 4"},
-                 {"99999", " 0"}, {"-3", "-3"},  {"", " 0"},   {" 12 ", " 12"}};
+    } cases[] = {{"7", " 7"},     {"abc", " 0"}, {"2.5", " 2"}, {"3.5", " 4"},
+                 {"99999", " 0"}, {"-3", "-3"},  {"", " 0"},    {" 12 ", " 12"}};
     for (const auto& c : cases) {
         Dialog_State s = load_from("");
         s.BGM_File = "C:\\x.wav";
@@ -253,10 +283,13 @@ TEST(DialogFilePath, KeepsWhatTheSettingsFileCanHold) {
     const auto no_short = [] { return std::optional<std::string>{}; };
     EXPECT_EQ(storable_path("C:\\音楽\\ﾃｽﾄ.mp3", no_short), "C:\\音楽\\ﾃｽﾄ.mp3");
     // Letters outside code page 932: the short form, when there is one.
-    EXPECT_EQ(storable_path("C:\\Musique\\été.mp3", [] { return std::optional<std::string>("C:\\MUSIQU~1\\T~1.MP3"); }),
+    EXPECT_EQ(storable_path("C:\\Musique\\été.mp3",
+                            [] { return std::optional<std::string>("C:\\MUSIQU~1\\T~1.MP3"); }),
               "C:\\MUSIQU~1\\T~1.MP3");
     EXPECT_EQ(storable_path("C:\\Musique\\été.mp3", no_short), std::nullopt);
-    EXPECT_EQ(storable_path("C:\\été.mp3", [] { return std::optional<std::string>("C:\\été.mp3"); }), std::nullopt);
+    EXPECT_EQ(
+        storable_path("C:\\été.mp3", [] { return std::optional<std::string>("C:\\été.mp3"); }),
+        std::nullopt);
     // Longer than the 255 bytes that a settings value keeps.
     const std::string longest = "C:\\" + std::string(252, 'a');
     EXPECT_EQ(storable_path(longest, no_short), longest);

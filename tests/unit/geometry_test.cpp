@@ -26,15 +26,19 @@ void expect_geometry(const std::vector<Monitor>& monitors, const Want& want, con
 }
 
 TEST(SaverGeometry, WindowCoversEveryMonitorAndTheFieldSitsOnThePrimary) {
-    expect_geometry({{{0, 0, 1920, 1080}, true}}, {{0, 0, 1920, 1080}, 0, 0, 1920, 1080}, "one monitor");
+    expect_geometry({{{0, 0, 1920, 1080}, true}}, {{0, 0, 1920, 1080}, 0, 0, 1920, 1080},
+                    "one monitor");
     expect_geometry({{{0, 0, 1920, 1080}, true}, {{1920, 0, 3840, 1080}, false}},
                     {{0, 0, 3840, 1080}, 0, 0, 1920, 1080}, "two side by side");
     expect_geometry({{{-1280, 0, 0, 1024}, false}, {{0, 0, 1920, 1080}, true}},
                     {{-1280, 0, 1920, 1080}, 1280, 0, 1920, 1080}, "primary not leftmost");
     expect_geometry({{{0, 0, 2560, 1440}, true}, {{2560, 360, 3840, 1080}, false}},
                     {{0, 0, 3840, 1440}, 0, 0, 2560, 1440}, "different heights");
-    expect_geometry({{{1600, -300, 2880, 724}, false}, {{0, 0, 1600, 900}, true}, {{-1024, 200, 0, 968}, false}},
-                    {{-1024, -300, 2880, 968}, 1024, 300, 1600, 900}, "negative coordinates all round");
+    expect_geometry({{{1600, -300, 2880, 724}, false},
+                     {{0, 0, 1600, 900}, true},
+                     {{-1024, 200, 0, 968}, false}},
+                    {{-1024, -300, 2880, 968}, 1024, 300, 1600, 900},
+                    "negative coordinates all round");
 }
 
 TEST(SaverGeometry, OddListsStaySafe) {

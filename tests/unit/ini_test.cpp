@@ -54,9 +54,12 @@ TEST_F(Ini, ReadsLikeTheSystemService) {
     const struct {
         const char* key;
         const char* value;
-    } cases[] = {{"kEY", "two words"}, {"quoted", "'kept'"}, {"dup", "first"}, {"lone", ""},
-                 {"eq", "a=b"},        {"ﾁｭｰﾌﾞの数", "300"},    {"チューブの数", ""}, {"last", "no line break"}};
-    for (const auto& c : cases) EXPECT_EQ(read(c.key, "section"), c.value) << c.key;
+    } cases[] = {{"kEY", "two words"}, {"quoted", "'kept'"},
+                 {"dup", "first"},     {"lone", ""},
+                 {"eq", "a=b"},        {"ﾁｭｰﾌﾞの数", "300"},
+                 {"チューブの数", ""}, {"last", "no line break"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(read(c.key, "section"), c.value) << c.key;
 }
 
 // ア is 83 41 and ヂ is 83 61: folding the second byte as a letter would make
@@ -82,8 +85,8 @@ TEST_F(Ini, SecondByteBracketDoesNotEndASectionName) {
 }
 
 TEST_F(Ini, LongValuesAreCutTo255BytesWithoutHalfACharacter) {
-    put("[Section]\r\na=" + std::string(300, 'x') + "\r\nb=" + std::string(254, 'x') + "\x82\xa0yyy\r\nc=" +
-        std::string(253, 'x') + "\x82\xa0yyy\r\n");
+    put("[Section]\r\na=" + std::string(300, 'x') + "\r\nb=" + std::string(254, 'x') +
+        "\x82\xa0yyy\r\nc=" + std::string(253, 'x') + "\x82\xa0yyy\r\n");
     EXPECT_EQ(read("a"), std::string(255, 'x'));
     EXPECT_EQ(read("b"), std::string(254, 'x')); // あ would need bytes 255 and 256
     EXPECT_EQ(read("c"), std::string(253, 'x') + "あ");
@@ -98,7 +101,8 @@ TEST_F(Ini, BytesThatFormNoCharacterReadAsTheDefaultCharacter) {
 TEST_F(Ini, WriteCreatesTheFileWithTheSectionInCrLfLines) {
     ASSERT_TRUE(Ini_Write("Section", "色の波長", " 255", path));
     ASSERT_TRUE(Ini_Write("Section", "BGMﾌｧｲﾙ", "C:\\曲\\ソ.mp3", path));
-    EXPECT_EQ(bytes(), "[Section]\r\n\x90\x46\x82\xcc\x94\x67\x92\xb7=255\r\nBGM\xcc\xa7\xb2\xd9=C:\\\x8b\xc8\\\x83\x5c.mp3\r\n");
+    EXPECT_EQ(bytes(), "[Section]\r\n\x90\x46\x82\xcc\x94\x67\x92\xb7=255\r\nBGM\xcc\xa7\xb2\xd9=C:"
+                       "\\\x8b\xc8\\\x83\x5c.mp3\r\n");
     EXPECT_EQ(read("BGMﾌｧｲﾙ"), "C:\\曲\\ソ.mp3");
 }
 
@@ -111,17 +115,18 @@ TEST_F(Ini, WriteChangesOnlyTheKeysLine) {
         std::string after;
     } cases[] = {
         {"replaces in its line, keeping the key's spelling and the other lines",
-         "; note\n[section]\n  KEY = old  \n\nb=2\n", "Section", "key", "; note\n[section]\nKEY=new\n\nb=2\n"},
-        {"adds behind the last key of the section",
-         "[Section]\r\na=1\r\n\r\n[Other]\r\nb=2\r\n", "Section", "k", "[Section]\r\na=1\r\nk=new\r\n\r\n[Other]\r\nb=2\r\n"},
+         "; note\n[section]\n  KEY = old  \n\nb=2\n", "Section", "key",
+         "; note\n[section]\nKEY=new\n\nb=2\n"},
+        {"adds behind the last key of the section", "[Section]\r\na=1\r\n\r\n[Other]\r\nb=2\r\n",
+         "Section", "k", "[Section]\r\na=1\r\nk=new\r\n\r\n[Other]\r\nb=2\r\n"},
         {"adds to a section without keys", "[Section]\r\n[Other]\r\n", "Section", "k",
          "[Section]\r\nk=new\r\n[Other]\r\n"},
         {"adds behind a last line without line break", "[Section]\r\na=1", "Section", "k",
          "[Section]\r\na=1\r\nk=new\r\n"},
         {"creates the section at the end", "[Other]\r\nb=2", "Section", "k",
          "[Other]\r\nb=2\r\n[Section]\r\nk=new\r\n"},
-        {"writes into the first of two equal sections", "[Section]\r\na=1\r\n[Section]\r\nk=2\r\n", "Section", "k",
-         "[Section]\r\na=1\r\nk=new\r\n[Section]\r\nk=2\r\n"},
+        {"writes into the first of two equal sections", "[Section]\r\na=1\r\n[Section]\r\nk=2\r\n",
+         "Section", "k", "[Section]\r\na=1\r\nk=new\r\n[Section]\r\nk=2\r\n"},
         {"replaces the first of two equal keys", "[Section]\r\nk=1\r\nk=2\r\n", "Section", "k",
          "[Section]\r\nk=new\r\nk=2\r\n"},
         {"keeps a UTF-8 file in UTF-8", "\xef\xbb\xbf[Section]\r\n色=あ\r\n", "Section", "色",
@@ -145,10 +150,12 @@ TEST_F(Ini, ValueKeepsTrailingBlanksAndLosesLeadingOnes) {
 
 TEST_F(Ini, NamesLongerThan128CharactersAreCut) {
     std::string key;
-    for (int i = 0; i < 130; ++i) key += "あ"; // 130 characters, 390 bytes of UTF-8
+    for (int i = 0; i < 130; ++i)
+        key += "あ"; // 130 characters, 390 bytes of UTF-8
     ASSERT_TRUE(Ini_Write("Section", key, "1", path));
     std::string expected = "[Section]\r\n";
-    for (int i = 0; i < 128; ++i) expected += "\x82\xa0";
+    for (int i = 0; i < 128; ++i)
+        expected += "\x82\xa0";
     EXPECT_EQ(bytes(), expected + "=1\r\n");
     EXPECT_EQ(read(key), "");
 }
@@ -174,7 +181,8 @@ TEST_F(Ini, RefusedWritesLeaveTheFileAsItWas) {
 }
 
 TEST_F(Ini, MalformedUtf16FileIsReadButNotReplaced) {
-    const std::string broken = utf16le(u"[Section]\r\nk=1\r\nb=") + std::string("\x00\xD8", 2); // a lone high surrogate
+    const std::string broken =
+        utf16le(u"[Section]\r\nk=1\r\nb=") + std::string("\x00\xD8", 2); // a lone high surrogate
     put(broken);
     EXPECT_EQ(read("k"), "1");
     EXPECT_EQ(read("b"), "\xEF\xBF\xBD");
@@ -188,7 +196,8 @@ TEST_F(Ini, FailedWritesLeaveNoTemporaryFiles) {
     EXPECT_FALSE(Ini_Write("Section", "k", "1", dir.file("folder.ini")));
     ASSERT_TRUE(Ini_Write("Section", "k", "1", path));
     std::size_t entries = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.file(""))) ++entries;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.file("")))
+        ++entries;
     EXPECT_EQ(entries, 2u); // folder.ini and Spirelle.ini
 }
 

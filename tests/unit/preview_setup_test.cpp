@@ -12,12 +12,12 @@ TEST(PreviewSize, TwipsFromTheHostRectangleAndBackToPixels) {
         std::int16_t width_tw, height_tw;
         std::int32_t width_px, height_px;
     } cases[] = {
-        {{0, 0, 152, 112}, 15.0f, 2280, 1680, 152, 112},      // the picture's own size
-        {{100, 50, 300, 250}, 15.0f, 3000, 3000, 200, 200},   // only the size counts, not the place
-        {{0, 0, 152, 112}, 12.0f, 1824, 1344, 152, 112},      // 120 dpi: same pixels
-        {{0, 0, 2184, 10}, 15.0f, 32760, 150, 2184, 10},      // the widest host that fits
-        {{0, 0, 0, 0}, 15.0f, 0, 0, 0, 0},                    // no host rectangle: no area
-        {{10, 10, 5, 5}, 15.0f, -75, -75, 0, 0},              // an inverted rectangle: no area
+        {{0, 0, 152, 112}, 15.0f, 2280, 1680, 152, 112},    // the picture's own size
+        {{100, 50, 300, 250}, 15.0f, 3000, 3000, 200, 200}, // only the size counts, not the place
+        {{0, 0, 152, 112}, 12.0f, 1824, 1344, 152, 112},    // 120 dpi: same pixels
+        {{0, 0, 2184, 10}, 15.0f, 32760, 150, 2184, 10},    // the widest host that fits
+        {{0, 0, 0, 0}, 15.0f, 0, 0, 0, 0},                  // no host rectangle: no area
+        {{10, 10, 5, 5}, 15.0f, -75, -75, 0, 0},            // an inverted rectangle: no area
         // 110 dpi: 13.0909 twips a pixel; 200 px is 2618.18 twips, 2618, back to 200 px.
         {{0, 0, 200, 100}, twips_per_pixel(110), 2618, 1309, 200, 100},
     };
@@ -32,11 +32,11 @@ TEST(PreviewSize, TwipsFromTheHostRectangleAndBackToPixels) {
 }
 
 TEST(PreviewSize, AHostBeyondSixteenBitTwipsGetsNoPane) {
-    EXPECT_FALSE(preview_size({0, 0, 2185, 100}, 15.0f, 15.0f));  // 32775 twips wide
-    EXPECT_FALSE(preview_size({0, 0, 100, 2185}, 15.0f, 15.0f));  // or high
-    EXPECT_FALSE(preview_size({2185, 0, 0, 100}, 15.0f, 15.0f));  // -32775
-    EXPECT_TRUE(preview_size({0, 0, 2730, 100}, 12.0f, 12.0f));   // 32760 at 120 dpi
-    EXPECT_FALSE(preview_size({0, 0, 2731, 100}, 12.0f, 12.0f));  // 32772
+    EXPECT_FALSE(preview_size({0, 0, 2185, 100}, 15.0f, 15.0f)); // 32775 twips wide
+    EXPECT_FALSE(preview_size({0, 0, 100, 2185}, 15.0f, 15.0f)); // or high
+    EXPECT_FALSE(preview_size({2185, 0, 0, 100}, 15.0f, 15.0f)); // -32775
+    EXPECT_TRUE(preview_size({0, 0, 2730, 100}, 12.0f, 12.0f));  // 32760 at 120 dpi
+    EXPECT_FALSE(preview_size({0, 0, 2731, 100}, 12.0f, 12.0f)); // 32772
 }
 
 TEST(TwipsPerPixel, FollowsTheScreenResolution) {

@@ -13,7 +13,8 @@ std::vector<std::string> art(const Raster& raster, Colour colour) {
     std::vector<std::string> rows;
     for (std::int32_t y = 0; y < raster.height(); ++y) {
         std::string row;
-        for (std::int32_t x = 0; x < raster.width(); ++x) row += raster.pixel(x, y) == colour ? '#' : '.';
+        for (std::int32_t x = 0; x < raster.width(); ++x)
+            row += raster.pixel(x, y) == colour ? '#' : '.';
         rows.push_back(row);
     }
     return rows;
@@ -25,10 +26,10 @@ TEST(RasterCircleBox, EdgesRoundToNearestWithTiesToEven) {
         Pixel_Box box;
     } cases[] = {
         {10.0f, 20.0f, 3.0f, {7, 17, 13, 23}},
-        {10.0f, 10.0f, 2.5f, {8, 8, 12, 12}},  // 7.5 -> 8, 12.5 -> 12
+        {10.0f, 10.0f, 2.5f, {8, 8, 12, 12}},   // 7.5 -> 8, 12.5 -> 12
         {10.5f, 10.5f, 1.0f, {10, 10, 12, 12}}, // 9.5 -> 10, 11.5 -> 12
         {5.0f, 5.0f, 0.0f, {5, 5, 5, 5}},
-        {5.0f, 5.0f, -2.0f, {3, 3, 7, 7}},     // the size of the radius counts
+        {5.0f, 5.0f, -2.0f, {3, 3, 7, 7}}, // the size of the radius counts
     };
     for (const auto& c : cases) {
         const Pixel_Box b = circle_box(c.x, c.y, c.r);
@@ -47,9 +48,18 @@ TEST(RasterCircle, DrawsOnePixelOutlinesInscribedInTheBox) {
         float x, y, r;
         std::vector<std::string> want;
     } cases[] = {
-        {3.0f, 3.0f, 0.0f, {"......", "......", "......", "......", "......", "......"}}, // radius 0: nothing
-        {3.0f, 3.0f, 0.4f, {"......", "......", "......", "......", "......", "......"}}, // box rounds to empty
-        {3.5f, 3.0f, 0.5f, {"......", "......", "...#..", "...#..", "......", "......"}}, // one column: a line
+        {3.0f,
+         3.0f,
+         0.0f,
+         {"......", "......", "......", "......", "......", "......"}}, // radius 0: nothing
+        {3.0f,
+         3.0f,
+         0.4f,
+         {"......", "......", "......", "......", "......", "......"}}, // box rounds to empty
+        {3.5f,
+         3.0f,
+         0.5f,
+         {"......", "......", "...#..", "...#..", "......", "......"}}, // one column: a line
         {3.0f, 3.0f, 1.0f, {"......", "......", "..##..", "..##..", "......", "......"}},
         {3.0f, 3.0f, 2.0f, {"......", "..##..", ".#..#.", ".#..#.", "..##..", "......"}},
         {3.0f, 3.0f, 3.0f, {".####.", "#....#", "#....#", "#....#", "#....#", ".####."}},
@@ -93,8 +103,10 @@ TEST(RasterCircle, OutlinesStayInTheirBoxTouchEverySideAndAreSymmetric) {
                     ASSERT_NE(raster.pixel(px, my), 0u) << "r " << r << " at " << px << "," << py;
                 }
             }
-            for (int py = b.top; py < b.bottom; ++py) ASSERT_TRUE(row_hit[py]) << "r " << r << " row " << py;
-            for (int px = b.left; px < b.right; ++px) ASSERT_TRUE(col_hit[px]) << "r " << r << " col " << px;
+            for (int py = b.top; py < b.bottom; ++py)
+                ASSERT_TRUE(row_hit[py]) << "r " << r << " row " << py;
+            for (int px = b.left; px < b.right; ++px)
+                ASSERT_TRUE(col_hit[px]) << "r " << r << " col " << px;
         }
     }
 }
@@ -104,7 +116,8 @@ TEST(RasterCircle, OutlinesStayInTheirBoxTouchEverySideAndAreSymmetric) {
 TEST(RasterCircle, ClippedCirclesMatchTheUnclippedPicture) {
     const struct {
         float x, y, r;
-    } cases[] = {{0.0f, 0.0f, 15.0f}, {39.0f, 29.5f, 12.0f}, {-5.0f, 15.0f, 9.0f}, {20.0f, 45.0f, 30.0f}};
+    } cases[] = {
+        {0.0f, 0.0f, 15.0f}, {39.0f, 29.5f, 12.0f}, {-5.0f, 15.0f, 9.0f}, {20.0f, 45.0f, 30.0f}};
     for (const auto& c : cases) {
         Raster whole(140, 130);
         whole.circle(c.x + 50.0f, c.y + 50.0f, c.r, 0x123456);
@@ -112,18 +125,20 @@ TEST(RasterCircle, ClippedCirclesMatchTheUnclippedPicture) {
         part.circle(c.x, c.y, c.r, 0x123456);
         for (int y = 0; y < 30; ++y)
             for (int x = 0; x < 40; ++x)
-                ASSERT_EQ(part.pixel(x, y), whole.pixel(x + 50, y + 50)) << c.x << "," << c.y << " at " << x << "," << y;
+                ASSERT_EQ(part.pixel(x, y), whole.pixel(x + 50, y + 50))
+                    << c.x << "," << c.y << " at " << x << "," << y;
     }
 }
 
 TEST(RasterCircle, HugeAndFarCirclesLeaveThePictureAlone) {
     Raster raster(64, 48);
     raster.fill(0x000000);
-    raster.circle(32.0f, 24.0f, 800000.0f, 0xFFFFFF);  // the outline is far outside
+    raster.circle(32.0f, 24.0f, 800000.0f, 0xFFFFFF); // the outline is far outside
     raster.circle(-500.0f, 24.0f, 10.0f, 0xFFFFFF);
     raster.circle(32.0f, 1e9f, 10.0f, 0xFFFFFF);
     for (int y = 0; y < 48; ++y)
-        for (int x = 0; x < 64; ++x) ASSERT_EQ(raster.pixel(x, y), 0u);
+        for (int x = 0; x < 64; ++x)
+            ASSERT_EQ(raster.pixel(x, y), 0u);
     Raster empty(0, -3);
     empty.circle(0.0f, 0.0f, 5.0f, 0xFFFFFF); // nothing to draw on, nothing breaks
     EXPECT_TRUE(empty.rgb().empty());

@@ -13,8 +13,8 @@ namespace {
 using fakes::Recorded_Circle;
 using fakes::Recording_Surface;
 
-Settings field_settings(std::int16_t tubes, std::int16_t wave_len = 255, std::int16_t twirl_auto = 1,
-                        double twirl_degree = 0.0) {
+Settings field_settings(std::int16_t tubes, std::int16_t wave_len = 255,
+                        std::int16_t twirl_auto = 1, double twirl_degree = 0.0) {
     Settings s;
     s.Ring_Color[0] = 0xFFFFFF;
     s.Ring_Color[1] = 0x000000;
@@ -69,8 +69,9 @@ TEST(RingFieldFrames, FirstTwoFramesMatchHandWorkedValues) {
     EXPECT_EQ(field.Ring_Angle[2], 1.8971953392028809f);
     EXPECT_EQ(field.Ring_Speed[2], 197.55873107910156f);
     // Palette index |255 - speed| rounded: 107 and 57; entry i is 255 - i grey.
-    const std::vector<Recorded_Circle> want_first{{905.0f, 528.0f, 8.16873836517334f, 148u * 0x010101u},
-                                                  {948.0f, 572.0f, 6.8114542961120605f, 198u * 0x010101u}};
+    const std::vector<Recorded_Circle> want_first{
+        {905.0f, 528.0f, 8.16873836517334f, 148u * 0x010101u},
+        {948.0f, 572.0f, 6.8114542961120605f, 198u * 0x010101u}};
     EXPECT_EQ(first, want_first);
 
     // Frame 2: moved by 0.04 x speed and turned by speed x 1e-7 (the
@@ -80,8 +81,9 @@ TEST(RingFieldFrames, FirstTwoFramesMatchHandWorkedValues) {
     EXPECT_EQ(field.Ring_Angle[1], 3.3515872955322266f);
     EXPECT_EQ(field.Ring_Dist[2], 42.380470275878906f);
     EXPECT_EQ(field.Ring_Angle[2], 1.8971755504608154f);
-    const std::vector<Recorded_Circle> want_second{{900.0f, 527.0f, 9.04226303100586f, 148u * 0x010101u},
-                                                   {946.0f, 580.0f, 8.372632026672363f, 198u * 0x010101u}};
+    const std::vector<Recorded_Circle> want_second{
+        {900.0f, 527.0f, 9.04226303100586f, 148u * 0x010101u},
+        {946.0f, 580.0f, 8.372632026672363f, 198u * 0x010101u}};
     EXPECT_EQ(second, want_second);
 }
 
@@ -128,8 +130,8 @@ TEST(RingFieldEdge, DistanceEqualToTheLimitLivesAndOneAboveDies) {
     } cases[] = {
         {1000.0f, 0.0f, 1},
         {std::nextafter(1000.0f, 2000.0f), 0.0f, 0},
-        {999.0f, 25.0f, 1},  // 999 + 25 x 0.04 lands on the limit exactly
-        {999.5f, 25.0f, 0},  // and 0.5 beyond it
+        {999.0f, 25.0f, 1}, // 999 + 25 x 0.04 lands on the limit exactly
+        {999.5f, 25.0f, 0}, // and 0.5 beyond it
         {std::nextafter(1000.0f, 0.0f), 0.0f, 1},
     };
     for (const auto& c : cases) {
@@ -139,7 +141,8 @@ TEST(RingFieldEdge, DistanceEqualToTheLimitLivesAndOneAboveDies) {
         field.Ring_Speed[1] = c.speed;
         Random random;
         frame(field, random);
-        EXPECT_EQ(field.Ring_Live[1], c.live_after) << "distance " << c.dist << " speed " << c.speed;
+        EXPECT_EQ(field.Ring_Live[1], c.live_after)
+            << "distance " << c.dist << " speed " << c.speed;
     }
 }
 
@@ -155,7 +158,8 @@ TEST(RingFieldEdge, DyingRingIsDrawnAtItsLastPlaceThenRebornUnmoved) {
     EXPECT_EQ(field.Ring_Live[1], 0);
     // Drawn beyond the limit: 1000.5 to the right of the centre (700, 500);
     // radius 1000.5 x 0.001 x 25; colour index |255 - 25| = 230.
-    EXPECT_EQ(death[0], (Recorded_Circle{1700.0f, 500.0f, static_cast<float>(1000.5 * 0.001 * 25.0), 25u * 0x010101u}));
+    EXPECT_EQ(death[0], (Recorded_Circle{1700.0f, 500.0f, static_cast<float>(1000.5 * 0.001 * 25.0),
+                                         25u * 0x010101u}));
 
     // Reborn in the next frame from the generator's first three draws, and
     // drawn where it was born.
@@ -192,7 +196,8 @@ TEST(RingFieldFrames, NoTubesDrawNothingDrawNoRandomAndStillSwayTheTwirl) {
         Ring_Field field = set_up_ring_field(field_settings(tubes), 800, 600);
         EXPECT_EQ(field.tube_count(), 0);
         Random random;
-        for (int f = 0; f < 10; ++f) EXPECT_TRUE(frame(field, random).empty());
+        for (int f = 0; f < 10; ++f)
+            EXPECT_TRUE(frame(field, random).empty());
         EXPECT_NEAR(field.Twirl_Rate, 10 * 0.0000001, 1e-15);
         Random fresh;
         EXPECT_EQ(random.next(), fresh.next());
@@ -251,7 +256,8 @@ TEST(RingFieldTwirl, AutomaticTwirlTurnsAfterAThousandFramesThenEveryTwoThousand
 TEST(RingFieldTwirl, ManualTwirlNeverChanges) {
     for (const std::int16_t twirl_auto : {std::int16_t(0), std::int16_t(-1), std::int16_t(2)}) {
         Ring_Field field = set_up_ring_field(field_settings(0, 255, twirl_auto, 3.5), 800, 600);
-        for (int f = 0; f < 5000; ++f) twirl_step(field, twirl_auto);
+        for (int f = 0; f < 5000; ++f)
+            twirl_step(field, twirl_auto);
         EXPECT_EQ(field.Twirl_Rate, 3.5 / 100000) << twirl_auto;
         EXPECT_EQ(field.Twirl_Up, -1);
     }
@@ -260,7 +266,8 @@ TEST(RingFieldTwirl, ManualTwirlNeverChanges) {
 TEST(RingPalette, WhiteToBlackStepsAllThreeComponentsTogether) {
     const auto palette = build_palette(0xFFFFFF, 0x000000, 255);
     ASSERT_EQ(palette.size(), 256u);
-    for (std::size_t i = 0; i <= 255; ++i) EXPECT_EQ(palette[i], (255u - i) * 0x010101u) << i;
+    for (std::size_t i = 0; i <= 255; ++i)
+        EXPECT_EQ(palette[i], (255u - i) * 0x010101u) << i;
 }
 
 TEST(RingPalette, ComponentsBlendSeparatelyWithTiesToEven) {
@@ -289,14 +296,20 @@ TEST(RingPalette, IndexRoundsTiesToEvenAndIsHeldWithinThePalette) {
         float speed;
         std::size_t index;
     } cases[] = {
-        {7.5f, 2},  {6.5f, 4},   {9.5f, 0}, {8.5f, 2},  {0.0f, 10}, {9.99f, 0},
+        {7.5f, 2},
+        {6.5f, 4},
+        {9.5f, 0},
+        {8.5f, 2},
+        {0.0f, 10},
+        {9.99f, 0},
         {-0.4f, 10}, // below zero: would be 10.4, rounds to 10
         {-3.0f, 10}, // would be 13: the last entry
         {40.0f, 10}, // would be 30
         {std::numeric_limits<float>::infinity(), 10},
         {std::numeric_limits<float>::quiet_NaN(), 10},
     };
-    for (const auto& c : cases) EXPECT_EQ(palette_index(field, c.speed), c.index) << c.speed;
+    for (const auto& c : cases)
+        EXPECT_EQ(palette_index(field, c.speed), c.index) << c.speed;
 
     // The difference is single precision, like the speed: 500 - 2.5000002
     // is 497.4999998 exactly but 497.5 as a float, which rounds to even.

@@ -24,7 +24,8 @@ Tool_Run tool(const std::string& arguments) {
     std::FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return run;
     char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        run.out.append(buffer, n);
     const int raw = pclose(pipe);
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return run;
@@ -33,7 +34,8 @@ Tool_Run tool(const std::string& arguments) {
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
     return out;
 }
 
@@ -42,7 +44,8 @@ class RingTool : public ::testing::Test {
     Temp_Dir dir;
     // Default colours (white to black on black), Wave_Len 255.
     std::string ini(const std::string& utf8_body) {
-        return dir.write("Spirelle.ini", spirelle::codepage::utf8_to_cp932("[Section]\r\n" + utf8_body).value());
+        return dir.write("Spirelle.ini",
+                         spirelle::codepage::utf8_to_cp932("[Section]\r\n" + utf8_body).value());
     }
 };
 
@@ -66,7 +69,8 @@ TEST_F(RingTool, TracePrintsOneLinePerCircleInDrawingOrder) {
 
 TEST_F(RingTool, TraceOfNoFramesOrNoTubesPrintsNothing) {
     EXPECT_EQ(tool("trace --ini " + ini("ﾁｭｰﾌﾞの数=3\r\n") + " --size 800x600 --frames 0").out, "");
-    const Tool_Run none = tool("trace --ini " + ini("ﾁｭｰﾌﾞの数=0\r\n") + " --size 800x600 --frames 5");
+    const Tool_Run none =
+        tool("trace --ini " + ini("ﾁｭｰﾌﾞの数=0\r\n") + " --size 800x600 --frames 5");
     EXPECT_EQ(none.status, 0);
     EXPECT_EQ(none.out, "");
 }
@@ -80,8 +84,10 @@ TEST_F(RingTool, RenderWritesAnRgbPngOfTheGivenSize) {
     EXPECT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1a\n");
     EXPECT_EQ(bytes.substr(12, 4), "IHDR");
     const auto be32 = [&](std::size_t at) {
-        return (std::uint32_t(std::uint8_t(bytes[at])) << 24) | (std::uint32_t(std::uint8_t(bytes[at + 1])) << 16) |
-               (std::uint32_t(std::uint8_t(bytes[at + 2])) << 8) | std::uint32_t(std::uint8_t(bytes[at + 3]));
+        return (std::uint32_t(std::uint8_t(bytes[at])) << 24) |
+               (std::uint32_t(std::uint8_t(bytes[at + 1])) << 16) |
+               (std::uint32_t(std::uint8_t(bytes[at + 2])) << 8) |
+               std::uint32_t(std::uint8_t(bytes[at + 3]));
     };
     EXPECT_EQ(be32(16), 301u);
     EXPECT_EQ(be32(20), 157u);
@@ -90,7 +96,8 @@ TEST_F(RingTool, RenderWritesAnRgbPngOfTheGivenSize) {
 }
 
 TEST_F(RingTool, RenderReportsAFileItCannotWrite) {
-    const Tool_Run run = tool("render --ini " + ini("") + " --size 64x64 --frames 1 --out " + dir.file("no/such/dir/x.png"));
+    const Tool_Run run = tool("render --ini " + ini("") + " --size 64x64 --frames 1 --out " +
+                              dir.file("no/such/dir/x.png"));
     EXPECT_EQ(run.status, 1);
 }
 

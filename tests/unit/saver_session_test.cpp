@@ -35,7 +35,8 @@ class Recording_Music : public Saver_Music {
 // hidden once (count 0 -> -1) before the session exists.
 struct Saver {
     explicit Saver(std::string line, bool nt = true)
-        : system(system_of(nt)), command_line(std::move(line)), startup(start(system, command_line)) {
+        : system(system_of(nt)), command_line(std::move(line)),
+          startup(start(system, command_line)) {
         system.calls.clear();
         session.window = Window;
     }
@@ -64,11 +65,21 @@ TEST(EndSaver, RunsTheExitStepsOfEachMode) {
         std::vector<std::optional<bool>> answers;
         Calls calls;
     } cases[] = {
-        {"saver on NT: no password", "/s", true, {}, {"stop:-", "spi:97:0", "cursor:1", "spi:17:1"}},
-        {"saver on 9x, accepted", "/s", false, {true},
+        {"saver on NT: no password",
+         "/s",
+         true,
+         {},
+         {"stop:-", "spi:97:0", "cursor:1", "spi:17:1"}},
+        {"saver on 9x, accepted",
+         "/s",
+         false,
+         {true},
          {"cursor:1", "pwd_verify:77", "stop:-", "spi:97:0", "spi:17:1"}},
         // The check cannot be made: the user is not locked out.
-        {"saver on 9x, no service", "/s", false, {std::nullopt},
+        {"saver on 9x, no service",
+         "/s",
+         false,
+         {std::nullopt},
          {"cursor:1", "pwd_verify:77", "stop:-", "spi:97:0", "spi:17:1"}},
         {"empty line on 9x: no password, cursor untouched", "", false, {}, {"stop:-", "spi:17:1"}},
         {"empty line on NT", "", true, {}, {"stop:-", "spi:17:1"}},
@@ -96,7 +107,8 @@ TEST(EndSaver, RefusedPasswordHidesTheCursorAgainAndTheNextInputAsksAgain) {
 
     s.system.calls.clear();
     EXPECT_EQ(End_Saver(s.session), Exit_Result::Ended);
-    EXPECT_EQ(s.system.calls, (Calls{"cursor:1", "pwd_verify:77", "stop:-", "spi:97:0", "spi:17:1"}));
+    EXPECT_EQ(s.system.calls,
+              (Calls{"cursor:1", "pwd_verify:77", "stop:-", "spi:97:0", "spi:17:1"}));
     EXPECT_EQ(s.system.cursor_count, 0);
 }
 
@@ -146,7 +158,10 @@ TEST(MouseMove, EndsOnlyOnAMoveAwayFromTheFirstPositionInBothCoordinates) {
         bool ends;
     } cases[] = {
         {"first move only records", "/s", {{5, 5}}, false},
-        {"along a horizontal or vertical line", "/s", {{5, 5}, {9, 5}, {5, 1}, {100, 5}, {5, 100}}, false},
+        {"along a horizontal or vertical line",
+         "/s",
+         {{5, 5}, {9, 5}, {5, 1}, {100, 5}, {5, 100}},
+         false},
         {"both coordinates differ", "/s", {{5, 5}, {6, 6}}, true},
         {"the stored position is not moved on", "/s", {{5, 5}, {9, 5}, {9, 6}}, true},
         {"a tiny difference counts", "/s", {{5, 5}, {5.0001f, 4.9999f}}, true},
@@ -155,7 +170,8 @@ TEST(MouseMove, EndsOnlyOnAMoveAwayFromTheFirstPositionInBothCoordinates) {
     };
     for (const auto& c : cases) {
         Saver s(c.line);
-        for (const Move& m : c.moves) Saver_Mouse_Move(s.session, m.x, m.y);
+        for (const Move& m : c.moves)
+            Saver_Mouse_Move(s.session, m.x, m.y);
         EXPECT_EQ(s.session.ended, c.ends) << c.name;
     }
 }
@@ -187,7 +203,7 @@ TEST(KeyDown, ArrowsStepTracksInCdModeAndEveryOtherKeyEnds) {
         bool cd_mode;
         int key;
         bool ends;
-    } cases[] = {{true, 37, false}, {true, 39, false}, {true, 38, true}, {true, 40, true},
+    } cases[] = {{true, 37, false}, {true, 39, false}, {true, 38, true},  {true, 40, true},
                  {true, 27, true},  {false, 37, true}, {false, 39, true}, {false, 65, true}};
     for (const auto& c : cases) {
         Saver s("/s");

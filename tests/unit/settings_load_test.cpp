@@ -10,16 +10,17 @@
 namespace spirelle {
 
 void PrintTo(const Settings& s, std::ostream* os) {
-    *os << "{" << s.Ring_Color[0] << ", " << s.Ring_Color[1] << ", " << s.Ring_Color[2] << ", wave " << s.Wave_Len
-        << ", tubes " << s.Tube_Count << ", twirl " << s.Twirl_Degree << ", auto " << s.Twirl_Auto << ", kind "
-        << s.BGM_Kind << ", track " << s.BGM_Track << ", file '" << s.BGM_File << "', rate " << s.Frame_Rate << "}";
+    *os << "{" << s.Ring_Color[0] << ", " << s.Ring_Color[1] << ", " << s.Ring_Color[2] << ", wave "
+        << s.Wave_Len << ", tubes " << s.Tube_Count << ", twirl " << s.Twirl_Degree << ", auto "
+        << s.Twirl_Auto << ", kind " << s.BGM_Kind << ", track " << s.BGM_Track << ", file '"
+        << s.BGM_File << "', rate " << s.Frame_Rate << "}";
 }
 
 namespace {
 
-Settings record(std::int32_t from, std::int32_t to, std::int32_t back, std::int16_t wave, std::int16_t tubes,
-                double twirl, std::int16_t twirl_auto, std::int16_t kind, std::int16_t track, std::string file,
-                std::int16_t rate = 60) {
+Settings record(std::int32_t from, std::int32_t to, std::int32_t back, std::int16_t wave,
+                std::int16_t tubes, double twirl, std::int16_t twirl_auto, std::int16_t kind,
+                std::int16_t track, std::string file, std::int16_t rate = 60) {
     Settings s;
     s.Ring_Color[0] = from;
     s.Ring_Color[1] = to;
@@ -50,7 +51,8 @@ class LoadSettings : public ::testing::Test {
 
 TEST_F(LoadSettings, MissingFileGivesTheDefaults) {
     EXPECT_EQ(Load_Settings({dir.file("Spirelle.ini"), {}}), Defaults);
-    EXPECT_EQ(Load_Settings({dir.file("no-folder/Spirelle.ini"), dir.file("nor-here.ini")}), Defaults);
+    EXPECT_EQ(Load_Settings({dir.file("no-folder/Spirelle.ini"), dir.file("nor-here.ini")}),
+              Defaults);
 }
 
 // The key names exactly as the file holds them, byte for byte.
@@ -66,7 +68,9 @@ TEST_F(LoadSettings, ReadsEveryKeyByItsCodePage932Bytes) {
                              "\x94\x77\x8C\x69\x90\x46= 16711680\r\n"
                              "\x42\x47\x4D\x8B\xE6\x95\xAA= 2\r\n"
                              "\x42\x47\x4D\xD8\xCB\xDF\xB0\xC4= 5\r\n"
-                             "\x42\x47\x4D\xCC\xA7\xB2\xD9=" + music + "\r\n"
+                             "\x42\x47\x4D\xCC\xA7\xB2\xD9=" +
+                             music +
+                             "\r\n"
                              "\xCC\xDA\xB0\xD1\xDA\xB0\xC4= 30\r\n";
     EXPECT_EQ(Load_Settings({dir.write("Spirelle.ini", file), {}}),
               record(255, 65280, 16711680, 400, 250, -7.0, 0, 2, 5, music, 30));
@@ -79,13 +83,17 @@ TEST_F(LoadSettings, TableOfValues) {
         Settings expected;
     } cases[] = {
         {"empty values take the defaults",
-         "色の範囲(F)=\r\n色の範囲(T)=\r\n背景色=  \r\n色の波長=\r\nﾁｭｰﾌﾞの数=\r\n渦巻き度=\r\n渦巻きｵｰﾄ=\r\nBGM区分=\r\nBGMﾘﾋﾟｰﾄ=\r\nBGMﾌｧｲﾙ=\r\nﾌﾚｰﾑﾚｰﾄ=\r\n",
+         "色の範囲(F)=\r\n色の範囲(T)=\r\n背景色=  "
+         "\r\n色の波長=\r\nﾁｭｰﾌﾞの数=\r\n渦巻き度=\r\n渦巻きｵｰﾄ=\r\nBGM区分=\r\nBGMﾘﾋﾟｰﾄ="
+         "\r\nBGMﾌｧｲﾙ=\r\nﾌﾚｰﾑﾚｰﾄ=\r\n",
          Defaults},
         {"failed conversions leave 0, not the default",
-         "色の範囲(F)=white\r\n色の波長=abc\r\nﾁｭｰﾌﾞの数=40000\r\n渦巻き度=40000\r\n渦巻きｵｰﾄ=yes\r\nBGM区分=1e9\r\nBGMﾘﾋﾟｰﾄ=x\r\n",
+         "色の範囲(F)=white\r\n色の波長=abc\r\nﾁｭｰﾌﾞの数=40000\r\n渦巻き度=40000\r\n渦巻きｵｰﾄ="
+         "yes\r\nBGM区分=1e9\r\nBGMﾘﾋﾟｰﾄ=x\r\n",
          record(0, 0, 0, 0, 0, 0.0, 0, 0, 0, "")},
         {"whole numbers round ties to even, the music keys round down",
-         "色の波長=2.5\r\nﾁｭｰﾌﾞの数=300.5\r\n渦巻き度=2.7\r\n渦巻きｵｰﾄ=3.5\r\nBGM区分=1.9\r\nBGMﾘﾋﾟｰﾄ=7.99\r\n",
+         "色の波長=2.5\r\nﾁｭｰﾌﾞの数=300.5\r\n渦巻き度=2.7\r\n渦巻きｵｰﾄ=3.5\r\nBGM区分=1."
+         "9\r\nBGMﾘﾋﾟｰﾄ=7.99\r\n",
          record(16777215, 0, 0, 2, 300, 3.0, 4, 1, 7, "")},
         {"values outside the dialog's ranges are taken as they are",
          "色の範囲(F)=-1\r\n色の波長=-32768\r\nﾁｭｰﾌﾞの数=5000\r\n渦巻き度=-300\r\nBGM区分=9\r\n",
@@ -93,31 +101,26 @@ TEST_F(LoadSettings, TableOfValues) {
         {"keys match without regard to ASCII case, blanks and quotes dropped",
          "bgm区分 = 1 \r\n色の範囲(t)=\"255\"\r\n",
          record(16777215, 255, 0, 255, 300, 0.0, 1, 1, 0, "")},
-        {"full-width katakana keys are other keys",
-         "チューブの数=5\r\nBGMリピート=3\r\n",
+        {"full-width katakana keys are other keys", "チューブの数=5\r\nBGMリピート=3\r\n",
          Defaults},
         {"a kind of 1 stays when the music file is gone",
          "BGM区分=1\r\nBGMﾌｧｲﾙ=/no/such/file.mp3\r\n",
          record(16777215, 0, 0, 255, 300, 0.0, 1, 1, 0, "")},
         {"a kind of 2 falls back to none when the music file is gone",
-         "BGM区分=2\r\nBGMﾌｧｲﾙ=/no/such/file.mp3\r\n",
-         Defaults},
-        {"a kind of 2 falls back to none without a music file",
-         "BGM区分=2\r\n",
-         Defaults},
-        {"keys of other sections are not read",
-         "[Other]\r\nﾁｭｰﾌﾞの数=5\r\n",
-         Defaults},
+         "BGM区分=2\r\nBGMﾌｧｲﾙ=/no/such/file.mp3\r\n", Defaults},
+        {"a kind of 2 falls back to none without a music file", "BGM区分=2\r\n", Defaults},
+        {"keys of other sections are not read", "[Other]\r\nﾁｭｰﾌﾞの数=5\r\n", Defaults},
     };
-    for (const auto& c : cases) EXPECT_EQ(load_text(c.body), c.expected) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(load_text(c.body), c.expected) << c.name;
 }
 
 TEST_F(LoadSettings, FrameRateKeepsZeroAndOneToAThousand) {
     const struct {
         const char* text;
         std::int16_t rate;
-    } cases[] = {{nullptr, 60}, {"", 60},     {"0", 0},       {" 1", 1},      {"1000", 1000}, {"1001", 60},
-                 {"-1", 60},    {"abc", 60},  {"30.5", 30},   {"0.4", 0},     {"99999", 60}};
+    } cases[] = {{nullptr, 60}, {"", 60},    {"0", 0},     {" 1", 1},  {"1000", 1000}, {"1001", 60},
+                 {"-1", 60},    {"abc", 60}, {"30.5", 30}, {"0.4", 0}, {"99999", 60}};
     for (const auto& c : cases) {
         const std::string body = c.text ? std::string("ﾌﾚｰﾑﾚｰﾄ=") + c.text + "\r\n" : "";
         EXPECT_EQ(load_text(body).Frame_Rate, c.rate) << (c.text ? c.text : "(missing)");

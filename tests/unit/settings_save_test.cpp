@@ -12,11 +12,16 @@ namespace {
 
 // What the dialog's OK writes, in its order.
 Ini_Writes dialog_writes(const std::string& music) {
-    return {{std::string(keys::From), number_text(255)},      {std::string(keys::To), number_text(65280)},
-            {std::string(keys::Wave_Len), number_text(400)},  {std::string(keys::Tube_Count), number_text(250)},
-            {std::string(keys::Twirl_Degree), number_text(-3)}, {std::string(keys::Twirl_Auto), number_text(0)},
-            {std::string(keys::Background), number_text(0)},  {std::string(keys::BGM_Kind), number_text(2)},
-            {std::string(keys::BGM_Track), number_text(7)},   {std::string(keys::BGM_File), music}};
+    return {{std::string(keys::From), number_text(255)},
+            {std::string(keys::To), number_text(65280)},
+            {std::string(keys::Wave_Len), number_text(400)},
+            {std::string(keys::Tube_Count), number_text(250)},
+            {std::string(keys::Twirl_Degree), number_text(-3)},
+            {std::string(keys::Twirl_Auto), number_text(0)},
+            {std::string(keys::Background), number_text(0)},
+            {std::string(keys::BGM_Kind), number_text(2)},
+            {std::string(keys::BGM_Track), number_text(7)},
+            {std::string(keys::BGM_File), music}};
 }
 
 class SaveSequence : public ::testing::Test {
@@ -32,7 +37,8 @@ TEST_F(SaveSequence, NewFileBesideTheProgramHoldsTheKeysInOrderAndLoadsBack) {
     EXPECT_FALSE(std::filesystem::exists(where.per_user));
     const std::string expected_start = "[Section]\r\n\x90\x46\x82\xcc\x94\xcd\x88\xcd(F)=255\r\n"
                                        "\x90\x46\x82\xcc\x94\xcd\x88\xcd(T)=65280\r\n";
-    EXPECT_EQ(Temp_Dir::read(where.beside_program).substr(0, expected_start.size()), expected_start);
+    EXPECT_EQ(Temp_Dir::read(where.beside_program).substr(0, expected_start.size()),
+              expected_start);
 
     const Settings s = Load_Settings(where);
     EXPECT_EQ(s.Ring_Color[0], 255);

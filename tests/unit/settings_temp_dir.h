@@ -18,7 +18,8 @@ class Temp_Dir {
     }
     ~Temp_Dir() {
         std::error_code ec;
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ec);
         std::filesystem::remove_all(path_, ec);
     }
     Temp_Dir(const Temp_Dir&) = delete;

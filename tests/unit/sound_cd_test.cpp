@@ -47,7 +47,8 @@ TEST_F(Cd, FirstTickThatFindsTheDiscStoppedStartsIt) {
     EXPECT_EQ(cd.plays()[0].command, "play cdaudio");
 
     // Playing: later ticks leave it alone.
-    for (int i = 0; i < 20; ++i) EXPECT_TRUE(tick(0));
+    for (int i = 0; i < 20; ++i)
+        EXPECT_TRUE(tick(0));
     EXPECT_EQ(play_count(), 1u);
 
     // At the end of the disc it stops; the next tick sends play again.
@@ -70,7 +71,8 @@ TEST_F(Cd, RepeatTrackIsReturnedToAfterItEnds) {
     EXPECT_EQ(cd.position_ms(), cd.track_start_ms(2));
 
     const std::size_t plays = play_count();
-    for (int i = 0; i < 10; ++i) tick(2); // on track 2 and playing: nothing sent
+    for (int i = 0; i < 10; ++i)
+        tick(2); // on track 2 and playing: nothing sent
     EXPECT_EQ(play_count(), plays);
 }
 
@@ -140,7 +142,8 @@ TEST_F(Cd, RepeatTrackBeyondTheLastKeepsTheWatchWithNothingPlayed) {
 
 // No disc, an open tray, no drive: the first tick turns the watch off.
 TEST(CdDrive, UnusableDeviceTurnsTheWatchOffAtTheFirstTick) {
-    for (auto drive : {Sim_Cd_Device::Drive::No_Disc, Sim_Cd_Device::Drive::Tray_Open, Sim_Cd_Device::Drive::No_Drive}) {
+    for (auto drive : {Sim_Cd_Device::Drive::No_Disc, Sim_Cd_Device::Drive::Tray_Open,
+                       Sim_Cd_Device::Drive::No_Drive}) {
         for (std::int16_t repeat : {0, 2}) {
             Sim_Cd_Device cd({30, 20});
             cd.drive = drive;
@@ -192,7 +195,7 @@ TEST(CdWatch, OnlyStoppedStartsPlayback) {
         const char16_t* mode;
         bool plays;
     };
-    const Case cases[] = {{u"stopped", true}, {u"playing", false}, {u"paused", false},
+    const Case cases[] = {{u"stopped", true},  {u"playing", false}, {u"paused", false},
                           {u"seeking", false}, {u"Stopped", false}, {u"stop", false}};
     for (const Case& c : cases) {
         fakes::Fake_Mci mci;
@@ -204,7 +207,8 @@ TEST(CdWatch, OnlyStoppedStartsPlayback) {
             return {0, u"1"};
         };
         Cd_Watch(m, 0);
-        EXPECT_EQ(mci.commands().back() == "play cdaudio", c.plays) << std::string(c.mode, c.mode + 4);
+        EXPECT_EQ(mci.commands().back() == "play cdaudio", c.plays)
+            << std::string(c.mode, c.mode + 4);
         bool mode_capacity_255 = false;
         for (const auto& call : mci.calls)
             if (call.command == "status cdaudio mode") mode_capacity_255 = call.capacity == 255;
@@ -221,13 +225,28 @@ TEST(CdArrows, TrackNumberEdgeCases) {
         std::vector<std::string> sent;
     };
     const Case cases[] = {
-        {u"4", +1, {"status cdaudio current track", "status cdaudio position track 5", "play cdaudio from P"}},
-        {u"4", -1, {"status cdaudio current track", "status cdaudio position track 3", "play cdaudio from P"}},
-        {u"40000", +1, {"status cdaudio current track", "status cdaudio position track 1", "play cdaudio from P"}},
-        {u"40000", -1, {"status cdaudio current track", "status cdaudio position track -1", "play cdaudio from P"}},
+        {u"4",
+         +1,
+         {"status cdaudio current track", "status cdaudio position track 5",
+          "play cdaudio from P"}},
+        {u"4",
+         -1,
+         {"status cdaudio current track", "status cdaudio position track 3",
+          "play cdaudio from P"}},
+        {u"40000",
+         +1,
+         {"status cdaudio current track", "status cdaudio position track 1",
+          "play cdaudio from P"}},
+        {u"40000",
+         -1,
+         {"status cdaudio current track", "status cdaudio position track -1",
+          "play cdaudio from P"}},
         {u"32767", +1, {"status cdaudio current track", "play cdaudio"}},
         {u"-32768", -1, {"status cdaudio current track", "play cdaudio"}},
-        {u"2.5", +1, {"status cdaudio current track", "status cdaudio position track 3", "play cdaudio from P"}},
+        {u"2.5",
+         +1,
+         {"status cdaudio current track", "status cdaudio position track 3",
+          "play cdaudio from P"}},
     };
     for (const Case& c : cases) {
         fakes::Fake_Mci mci;

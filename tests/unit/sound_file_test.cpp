@@ -28,7 +28,8 @@ TEST_F(File_Player, Mp3OpensTheQuotedShortPathAndPlays) {
     Mp3_Play(m, "C:\\Music Files\\song one.mp3");
     EXPECT_EQ(player.short_path_queries, std::vector<std::string>{"C:\\Music Files\\song one.mp3"});
     ASSERT_EQ(mci.calls.size(), 2u);
-    EXPECT_EQ(mci.calls[0].command, padded("open \"C:\\MUSIC~1\\SONG~1.MP3\" type MPEGVideo Alias MP3Play"));
+    EXPECT_EQ(mci.calls[0].command,
+              padded("open \"C:\\MUSIC~1\\SONG~1.MP3\" type MPEGVideo Alias MP3Play"));
     EXPECT_EQ(mci.calls[0].capacity, 0u);
     EXPECT_EQ(mci.calls[1].command, "play MP3Play");
 }
@@ -42,7 +43,8 @@ TEST_F(File_Player, Mp3FallsBackToTheQuotedLongPath) {
         player.short_form = short_form;
         Mp3_Play(m, file);
         ASSERT_FALSE(mci.calls.empty());
-        EXPECT_EQ(mci.calls[0].command, padded("open \"" + file + "\" type MPEGVideo Alias MP3Play"));
+        EXPECT_EQ(mci.calls[0].command,
+                  padded("open \"" + file + "\" type MPEGVideo Alias MP3Play"));
     }
     // A short form that just fits the buffer is used (and the command cut).
     mci.calls.clear();
@@ -58,7 +60,8 @@ TEST_F(File_Player, Mp3OpenCommandIsCutAt255Characters) {
     EXPECT_EQ(command.substr(0, 9), u"open \"C:\\");
     EXPECT_EQ(command.back(), u'長');
     // A cut that would split a surrogate pair drops its first half.
-    const std::u16string pairs = Mp3_Open_Command(std::u16string(248, u'x') + u"\xD83D\xDE00" + u"yyyy");
+    const std::u16string pairs =
+        Mp3_Open_Command(std::u16string(248, u'x') + u"\xD83D\xDE00" + u"yyyy");
     ASSERT_EQ(pairs.size(), 255u);
     EXPECT_EQ(pairs.back(), u' ');
     EXPECT_EQ(sound_text::to_utf8(pairs).find("\xEF\xBF\xBD"), std::string::npos);
@@ -78,8 +81,11 @@ TEST_F(File_Player, Mp3LoopRestartsWhateverIsNotPlaying) {
         const char16_t* mode;
         bool restarted;
     };
-    const Case cases[] = {{0, u"playing", false}, {0, u"stopped", true}, {0, u"paused", true},
-                          {0, u"seeking", true},  {263, u"", true}};
+    const Case cases[] = {{0, u"playing", false},
+                          {0, u"stopped", true},
+                          {0, u"paused", true},
+                          {0, u"seeking", true},
+                          {263, u"", true}};
     for (const Case& c : cases) {
         Fake_Mci dev;
         Sound_Module mod{dev, player};

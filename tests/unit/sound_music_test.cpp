@@ -16,9 +16,9 @@ TEST(Background_Music_File, ExtensionChoosesThePlayer) {
         bool wav, mp3;
     };
     const Case cases[] = {
-        {"C:\\a.wav", true, false}, {"C:\\a.Wav", true, false}, {"C:\\b.mP3", false, true},
+        {"C:\\a.wav", true, false}, {"C:\\a.Wav", true, false},  {"C:\\b.mP3", false, true},
         {"C:\\b.MP3", false, true}, {"C:\\c.ogg", false, false}, {"C:\\c.wma", false, false},
-        {"wav", true, false},       {"av", false, false},         {"", false, false},
+        {"wav", true, false},       {"av", false, false},        {"", false, false},
     };
     for (const Case& c : cases) {
         fakes::Fake_Mci mci;
@@ -53,7 +53,8 @@ TEST(Background_Music_File, Mp3TickLoopsAndNothingElseTouchesTheCd) {
     music.start();
     mci.calls.clear();
     music.mp3_tick();
-    EXPECT_EQ(mci.commands(), (std::vector<std::string>{"status MP3Play mode", "stop MP3Play", "play MP3Play from 0"}));
+    EXPECT_EQ(mci.commands(), (std::vector<std::string>{"status MP3Play mode", "stop MP3Play",
+                                                        "play MP3Play from 0"}));
     // Arrow keys are ordinary keys outside CD mode.
     EXPECT_FALSE(music.arrow_key(37));
     EXPECT_FALSE(music.arrow_key(39));
@@ -76,7 +77,8 @@ TEST(Background_Music_Cd, ArrowsStepTracksAndOtherKeysEndTheSaver) {
     EXPECT_EQ(cd.current_track(), 2);
     EXPECT_TRUE(music.arrow_key(37));
     EXPECT_EQ(cd.current_track(), 1);
-    for (int key : {38, 40, 13, 27}) EXPECT_FALSE(music.arrow_key(key)) << key;
+    for (int key : {38, 40, 13, 27})
+        EXPECT_FALSE(music.arrow_key(key)) << key;
 
     music.stop(true);
     EXPECT_FALSE(cd.is_open());

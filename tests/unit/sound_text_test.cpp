@@ -16,12 +16,25 @@ TEST(SoundText, TrackTextReadAsLeadingNumber) {
         std::optional<std::int16_t> track;
     };
     const Case cases[] = {
-        {"3", 3},          {" 12", 12},    {"7 tracks", 7},      {"Error:282", 0}, {"", 0},
-        {"2.5", 2},        {"3.5", 4},     {"-1", -1},           {"+4", 4},        {"1e2", 100},
-        {"32767", 32767},  {"-32768", -32768}, {"32768", std::nullopt}, {"1e400", std::nullopt},
-        {"5e", 5},         {".5", 0},
+        {"3", 3},
+        {" 12", 12},
+        {"7 tracks", 7},
+        {"Error:282", 0},
+        {"", 0},
+        {"2.5", 2},
+        {"3.5", 4},
+        {"-1", -1},
+        {"+4", 4},
+        {"1e2", 100},
+        {"32767", 32767},
+        {"-32768", -32768},
+        {"32768", std::nullopt},
+        {"1e400", std::nullopt},
+        {"5e", 5},
+        {".5", 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(to_int16(leading_number(c.text)), c.track) << '"' << c.text << '"';
+    for (const Case& c : cases)
+        EXPECT_EQ(to_int16(leading_number(c.text)), c.track) << '"' << c.text << '"';
 }
 
 // The watch's comparison needs the whole text to be a number.
@@ -57,7 +70,8 @@ TEST(SoundText, ModeWordComparesSevenUnitsWithoutCuttingAtNul) {
     std::u16string_view playing = u"playing";
     std::copy(playing.begin(), playing.end(), buf.begin());
     EXPECT_TRUE(starts_with_word(buf, u"playing"));
-    buf[4] = u'\0'; // "play" written over it: the old "ng" behind the NUL does not make it "playing"
+    buf[4] =
+        u'\0'; // "play" written over it: the old "ng" behind the NUL does not make it "playing"
     EXPECT_FALSE(starts_with_word(buf, u"playing"));
     EXPECT_EQ(before_nul(buf), "play");
 }

@@ -29,19 +29,21 @@ TEST(ModeLetter, OnlyTheSecondCharacterCounts) {
     struct Case {
         const char* line;
         char letter;
-    } cases[] = {{"/s", 'S'},   {"/S", 'S'}, {"-s", 'S'},     {"/save", 'S'}, {"/c:1234", 'C'},
-                 {"/p 123", 'P'}, {"s", 0},  {"", 0},         {"xa", 'A'},    {"/あ", 0}};
-    for (const auto& c : cases) EXPECT_EQ(mode_letter(c.line), c.letter) << c.line;
+    } cases[] = {{"/s", 'S'},     {"/S", 'S'}, {"-s", 'S'}, {"/save", 'S'}, {"/c:1234", 'C'},
+                 {"/p 123", 'P'}, {"s", 0},    {"", 0},     {"xa", 'A'},    {"/あ", 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(mode_letter(c.line), c.letter) << c.line;
 }
 
 TEST(LenientNumber, ReadsUpToTheFirstCharacterThatCannotContinue) {
     struct Case {
         const char* text;
         double value;
-    } cases[] = {{"1234", 1234},   {" 12 34 ", 1234}, {"\t5\n6", 56}, {"-7", -7},   {"12abc", 12},
-                 {"abc", 0},       {"", 0},           {"2.5", 2.5},   {"1e3", 1000}, {"1e", 1},
-                 {"+.5", 0.5},     {".", 0},          {"-", 0},       {"3.5x7", 3.5}};
-    for (const auto& c : cases) EXPECT_DOUBLE_EQ(lenient_number(c.text), c.value) << c.text;
+    } cases[] = {{"1234", 1234}, {" 12 34 ", 1234}, {"\t5\n6", 56}, {"-7", -7},    {"12abc", 12},
+                 {"abc", 0},     {"", 0},           {"2.5", 2.5},   {"1e3", 1000}, {"1e", 1},
+                 {"+.5", 0.5},   {".", 0},          {"-", 0},       {"3.5x7", 3.5}};
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(lenient_number(c.text), c.value) << c.text;
 }
 
 TEST(IsWinNT, TrueOnlyForASuccessfulQueryOfTheNtFamily) {

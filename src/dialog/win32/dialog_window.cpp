@@ -81,8 +81,9 @@ void draw_bitmap(HDC dc, const RECT& r, HBITMAP bmp) {
 win32::Font make_font(int tenths_of_points, int dpi, bool underline) {
     // SHIFTJIS_CHARSET lets the font mapper pick a Japanese face when this
     // one is not installed.
-    return win32::Font(CreateFontW(-MulDiv(tenths_of_points, dpi, 720), 0, 0, 0, FW_NORMAL, FALSE, underline, FALSE,
-                                   SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+    return win32::Font(CreateFontW(-MulDiv(tenths_of_points, dpi, 720), 0, 0, 0, FW_NORMAL, FALSE,
+                                   underline, FALSE, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS,
+                                   CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                                    DEFAULT_PITCH | FF_DONTCARE, Face_Name));
 }
 
@@ -97,13 +98,20 @@ struct Spot {
 
 std::optional<Button> button_of(Pointer_Spot kind) {
     switch (kind) {
-    case Pointer_Spot::Ok_Label: return Button::Ok;
-    case Pointer_Spot::Cancel_Label: return Button::Cancel;
-    case Pointer_Spot::File_Label: return Button::File;
-    case Pointer_Spot::From_Label: return Button::From;
-    case Pointer_Spot::To_Label: return Button::To;
-    case Pointer_Spot::Background_Label: return Button::Background;
-    default: return std::nullopt;
+    case Pointer_Spot::Ok_Label:
+        return Button::Ok;
+    case Pointer_Spot::Cancel_Label:
+        return Button::Cancel;
+    case Pointer_Spot::File_Label:
+        return Button::File;
+    case Pointer_Spot::From_Label:
+        return Button::From;
+    case Pointer_Spot::To_Label:
+        return Button::To;
+    case Pointer_Spot::Background_Label:
+        return Button::Background;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -139,16 +147,22 @@ struct Dialog_Window {
         const int l = o.x + scale.px(p.rect.left), t = o.y + scale.px(p.rect.top);
         return {l, t, l + scale.px(p.rect.width), t + scale.px(p.rect.height)};
     }
-    static RECT deflate(RECT r, int by) { return {r.left + by, r.top + by, r.right - by, r.bottom - by}; }
+    static RECT deflate(RECT r, int by) {
+        return {r.left + by, r.top + by, r.right - by, r.bottom - by};
+    }
     const Place& container_place(Container c) const {
-        return c == Container::Pic_C ? layout::Pic_C : c == Container::Pic_E ? layout::Pic_E : layout::Pic_D;
+        return c == Container::Pic_C   ? layout::Pic_C
+               : c == Container::Pic_E ? layout::Pic_E
+                                       : layout::Pic_D;
     }
     POINT inner_origin(Container c) const {
         if (c == Container::Form) return {0, 0};
         const RECT r = deflate(outer(container_place(c)), Border);
         return {r.left, r.top};
     }
-    SIZE client_size() const { return {scale.px(layout::Pic_C.rect.width), scale.px(layout::Pic_C.rect.height)}; }
+    SIZE client_size() const {
+        return {scale.px(layout::Pic_C.rect.width), scale.px(layout::Pic_C.rect.height)};
+    }
 
     // --- painting -----------------------------------------------------
 
@@ -167,13 +181,15 @@ struct Dialog_Window {
         RestoreDC(dc, saved);
     }
 
-    void text(HDC dc, RECT r, std::string_view utf8, HFONT font, COLORREF colour, Align align, bool enabled = true,
-              UINT extra = DT_SINGLELINE) {
+    void text(HDC dc, RECT r, std::string_view utf8, HFONT font, COLORREF colour, Align align,
+              bool enabled = true, UINT extra = DT_SINGLELINE) {
         win32::Select_Object keep(dc, font);
         SetBkMode(dc, TRANSPARENT);
         const std::wstring w = widen(utf8);
         const UINT how = extra | DT_NOPREFIX | DT_NOCLIP |
-                         (align == Align::Centre ? DT_CENTER : align == Align::Right ? DT_RIGHT : DT_LEFT);
+                         (align == Align::Centre  ? DT_CENTER
+                          : align == Align::Right ? DT_RIGHT
+                                                  : DT_LEFT);
         if (!enabled) {
             // Greyed like a disabled label: a light copy below right, the grey text on it.
             RECT shadow = {r.left + 1, r.top + 1, r.right + 1, r.bottom + 1};
@@ -186,21 +202,23 @@ struct Dialog_Window {
     }
 
     // A label with a back colour and the single border.
-    void boxed_label(HDC dc, const Place& p, std::int32_t back, std::string_view caption, Align align,
-                     UINT extra = DT_SINGLELINE) {
+    void boxed_label(HDC dc, const Place& p, std::int32_t back, std::string_view caption,
+                     Align align, UINT extra = DT_SINGLELINE) {
         RECT r = outer(p);
         DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT);
         const RECT in = deflate(r, Border);
         win32::Brush fill(CreateSolidBrush(as_colorref(back)));
         FillRect(dc, &in, fill.get());
-        if (!caption.empty()) text(dc, {in.left + 1, in.top, in.right - 1, in.bottom}, caption, box_font.get(),
-                                   GetSysColor(COLOR_WINDOWTEXT), align, true, extra);
+        if (!caption.empty())
+            text(dc, {in.left + 1, in.top, in.right - 1, in.bottom}, caption, box_font.get(),
+                 GetSysColor(COLOR_WINDOWTEXT), align, true, extra);
     }
 
-    void image_button(HDC dc, const Place& face, const Place& label, std::string_view caption, Button b,
-                      bool enabled) {
+    void image_button(HDC dc, const Place& face, const Place& label, std::string_view caption,
+                      Button b, bool enabled) {
         draw_bitmap(dc, outer(face), (state.pressed == b ? art.button_on : art.button_off).get());
-        text(dc, outer(label), caption, box_font.get(), GetSysColor(COLOR_BTNTEXT), Align::Centre, enabled);
+        text(dc, outer(label), caption, box_font.get(), GetSysColor(COLOR_BTNTEXT), Align::Centre,
+             enabled);
     }
 
     void marker(HDC dc, const Place& p, bool on) {
@@ -265,13 +283,16 @@ struct Dialog_Window {
         text(dc, outer(layout::lbl_14), Repeat_Text, box_font.get(), ink, Align::Left);
         image_button(dc, layout::Img_Button_3, layout::lbl_Button_3, File_Button_Text, Button::File,
                      state.file_button_enabled());
-        boxed_label(dc, layout::lbl_Fname, 0xFFFFFF, state.BGM_File, Align::Left, DT_WORDBREAK | DT_EDITCONTROL);
+        boxed_label(dc, layout::lbl_Fname, 0xFFFFFF, state.BGM_File, Align::Left,
+                    DT_WORDBREAK | DT_EDITCONTROL);
 
         // Foot: credit and version, the link label, OK and Cancel.
-        text(dc, outer(layout::lbl_3), "Spirelle Version " SPIRELLE_VERSION, box_font.get(), ink, Align::Left);
+        text(dc, outer(layout::lbl_3), "Spirelle Version " SPIRELLE_VERSION, box_font.get(), ink,
+             Align::Left);
         text(dc, url_rect, Home_Page, url_font.get(), as_colorref(state.link.color()), Align::Left);
         image_button(dc, layout::Img_Button_1, layout::lbl_Button_1, Ok_Text, Button::Ok, true);
-        image_button(dc, layout::Img_Button_2, layout::lbl_Button_2, Cancel_Text, Button::Cancel, true);
+        image_button(dc, layout::Img_Button_2, layout::lbl_Button_2, Cancel_Text, Button::Cancel,
+                     true);
 
         RestoreDC(dc, saved);
         InvalidateRect(hwnd, clip, FALSE);
@@ -301,7 +322,9 @@ struct Dialog_Window {
         }
     }
 
-    void add_spot(const Place& p, Pointer_Spot kind, int index = 0) { spots.push_back({outer(p), kind, index}); }
+    void add_spot(const Place& p, Pointer_Spot kind, int index = 0) {
+        spots.push_back({outer(p), kind, index});
+    }
 
     void build_spots() {
         for (int i = 0; i < 3; ++i) {
@@ -337,22 +360,30 @@ struct Dialog_Window {
     void create_controls() {
         for (int b = 0; b < 3; ++b) {
             const RECT r = outer(layout::Bar[b]);
-            bars[b] = CreateWindowExW(0, L"SCROLLBAR", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | SBS_HORZ, r.left,
-                                      r.top, r.right - r.left, r.bottom - r.top, hwnd,
-                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(Id_Bar_First + b)), app.instance,
-                                      nullptr);
-            SCROLLINFO si{sizeof(si), SIF_RANGE | SIF_POS | SIF_PAGE, Bar_Ranges[b].min, Bar_Ranges[b].max, 0,
-                          state.bar_value[b], 0};
+            bars[b] =
+                CreateWindowExW(0, L"SCROLLBAR", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | SBS_HORZ,
+                                r.left, r.top, r.right - r.left, r.bottom - r.top, hwnd,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(Id_Bar_First + b)),
+                                app.instance, nullptr);
+            SCROLLINFO si{sizeof(si),
+                          SIF_RANGE | SIF_POS | SIF_PAGE,
+                          Bar_Ranges[b].min,
+                          Bar_Ranges[b].max,
+                          0,
+                          state.bar_value[b],
+                          0};
             SetScrollInfo(bars[b], SB_CTL, &si, FALSE);
             // Clicking a bar gives it the keyboard, so the arrow keys move it.
-            SetWindowLongPtrW(bars[b], GWLP_USERDATA,
-                              SetWindowLongPtrW(bars[b], GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(bar_proc)));
+            SetWindowLongPtrW(
+                bars[b], GWLP_USERDATA,
+                SetWindowLongPtrW(bars[b], GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(bar_proc)));
         }
 
         const RECT r = outer(layout::BGM_Repeat);
-        repeat = CreateWindowExW(0, L"COMBOBOX", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN,
-                                 r.left, r.top, r.right - r.left, scale.px(3000), hwnd,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(Id_Repeat)), app.instance, nullptr);
+        repeat = CreateWindowExW(
+            0, L"COMBOBOX", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN,
+            r.left, r.top, r.right - r.left, scale.px(3000), hwnd,
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(Id_Repeat)), app.instance, nullptr);
         SendMessageW(repeat, WM_SETFONT, reinterpret_cast<WPARAM>(box_font.get()), FALSE);
         for (const auto& entry : repeat_list())
             SendMessageW(repeat, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(entry).c_str()));
@@ -372,22 +403,38 @@ struct Dialog_Window {
 
     void on_scroll(HWND bar, int code) {
         int b = 0;
-        while (b < 3 && bars[b] != bar) ++b;
+        while (b < 3 && bars[b] != bar)
+            ++b;
         if (b == 3) return;
         const auto& range = Bar_Ranges[b];
         SCROLLINFO si{sizeof(si), SIF_POS | SIF_TRACKPOS, 0, 0, 0, 0, 0};
         GetScrollInfo(bar, SB_CTL, &si);
         int v = state.bar_value[b];
         switch (code) {
-        case SB_LINELEFT: v -= range.small_change; break;
-        case SB_LINERIGHT: v += range.small_change; break;
-        case SB_PAGELEFT: v -= range.large_change; break;
-        case SB_PAGERIGHT: v += range.large_change; break;
-        case SB_LEFT: v = range.min; break;
-        case SB_RIGHT: v = range.max; break;
+        case SB_LINELEFT:
+            v -= range.small_change;
+            break;
+        case SB_LINERIGHT:
+            v += range.small_change;
+            break;
+        case SB_PAGELEFT:
+            v -= range.large_change;
+            break;
+        case SB_PAGERIGHT:
+            v += range.large_change;
+            break;
+        case SB_LEFT:
+            v = range.min;
+            break;
+        case SB_RIGHT:
+            v = range.max;
+            break;
         case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: v = si.nTrackPos; break;
-        default: return;
+        case SB_THUMBPOSITION:
+            v = si.nTrackPos;
+            break;
+        default:
+            return;
         }
         on_bar_change(state, static_cast<Bar_Index>(b), v);
         SetScrollPos(bar, SB_CTL, state.bar_value[b], TRUE);
@@ -408,8 +455,11 @@ struct Dialog_Window {
             on_auto_press(state);
             render();
             return;
-        case Pointer_Spot::Link: click_link(shell, reinterpret_cast<Window_Handle>(hwnd)); return;
-        default: break;
+        case Pointer_Spot::Link:
+            click_link(shell, reinterpret_cast<Window_Handle>(hwnd));
+            return;
+        default:
+            break;
         }
         if (const auto b = button_of(s->kind); b && on_button_down(state, *b)) {
             SetCapture(hwnd);
@@ -432,11 +482,21 @@ struct Dialog_Window {
             close();
             return;
         }
-        case Button::Cancel: close(); return;
-        case Button::File: choose_bgm_file(state, dialogs, owner_handle); break;
-        case Button::From: choose_color(state, 0, dialogs, owner_handle); break;
-        case Button::To: choose_color(state, 1, dialogs, owner_handle); break;
-        case Button::Background: choose_color(state, 2, dialogs, owner_handle); break;
+        case Button::Cancel:
+            close();
+            return;
+        case Button::File:
+            choose_bgm_file(state, dialogs, owner_handle);
+            break;
+        case Button::From:
+            choose_color(state, 0, dialogs, owner_handle);
+            break;
+        case Button::To:
+            choose_color(state, 1, dialogs, owner_handle);
+            break;
+        case Button::Background:
+            choose_color(state, 2, dialogs, owner_handle);
+            break;
         }
         if (!closed) render();
     }
@@ -489,24 +549,32 @@ struct Dialog_Window {
             PAINTSTRUCT ps;
             HDC dc = BeginPaint(hwnd, &ps);
             const RECT& r = ps.rcPaint;
-            BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, backing_dc.get(), r.left, r.top, SRCCOPY);
+            BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, backing_dc.get(), r.left,
+                   r.top, SRCCOPY);
             EndPaint(hwnd, &ps);
             return 0;
         }
-        case WM_ERASEBKGND: return 1;
+        case WM_ERASEBKGND:
+            return 1;
         case WM_TIMER:
             if (wp == Link_Timer) {
                 link_tick(state.link, app.random);
                 render(&url_rect);
             }
             return 0;
-        case WM_HSCROLL: on_scroll(reinterpret_cast<HWND>(lp), LOWORD(wp)); return 0;
+        case WM_HSCROLL:
+            on_scroll(reinterpret_cast<HWND>(lp), LOWORD(wp));
+            return 0;
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN:
-        case WM_MBUTTONDOWN: on_mouse_down({static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))}); return 0;
+        case WM_MBUTTONDOWN:
+            on_mouse_down({static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))});
+            return 0;
         case WM_LBUTTONUP:
         case WM_RBUTTONUP:
-        case WM_MBUTTONUP: on_mouse_up(); return 0;
+        case WM_MBUTTONUP:
+            on_mouse_up();
+            return 0;
         case WM_CAPTURECHANGED:
             // Capture taken away (another window): the press is dropped without acting.
             if (state.pressed && reinterpret_cast<HWND>(lp) != hwnd) {
@@ -520,15 +588,19 @@ struct Dialog_Window {
         case WM_COMMAND:
             // Enter and Escape (IDOK, IDCANCEL from IsDialogMessage) do nothing.
             return 0;
-        case WM_CLOSE: close(); return 0;
-        default: break;
+        case WM_CLOSE:
+            close();
+            return 0;
+        default:
+            break;
         }
         return DefWindowProcW(hwnd, msg, wp, lp);
     }
 
     static LRESULT CALLBACK proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         if (msg == WM_NCCREATE) {
-            auto* self = static_cast<Dialog_Window*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+            auto* self =
+                static_cast<Dialog_Window*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
             self->hwnd = w;
             SetWindowLongPtrW(w, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
         }
@@ -569,12 +641,14 @@ struct Dialog_Window {
         RECT frame = {0, 0, client.cx, client.cy};
         AdjustWindowRectEx(&frame, style, FALSE, ex_style);
         const int w = frame.right - frame.left, h = frame.bottom - frame.top;
-        const int x = (GetSystemMetrics(SM_CXSCREEN) - w) / 2, y = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
+        const int x = (GetSystemMetrics(SM_CXSCREEN) - w) / 2,
+                  y = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
 
         // An owner that is never shown keeps the dialog off the taskbar.
-        owner = CreateWindowExW(0, Owner_Class, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, app.instance, nullptr);
-        CreateWindowExW(ex_style, Window_Class, widen(Dialog_Window_Title).c_str(), style, x, y, w, h, owner, nullptr,
-                        app.instance, this);
+        owner = CreateWindowExW(0, Owner_Class, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                app.instance, nullptr);
+        CreateWindowExW(ex_style, Window_Class, widen(Dialog_Window_Title).c_str(), style, x, y, w,
+                        h, owner, nullptr, app.instance, this);
         if (!hwnd) return false;
 
         win32::Window_DC screen(hwnd);
@@ -623,7 +697,8 @@ void use_system_dpi() {
     if (!user32) return;
     if (const auto set = reinterpret_cast<Set_Context>(
             reinterpret_cast<void*>(GetProcAddress(user32, "SetThreadDpiAwarenessContext"))))
-        set(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-2))); // DPI_AWARENESS_CONTEXT_SYSTEM_AWARE
+        set(reinterpret_cast<HANDLE>(
+            static_cast<INT_PTR>(-2))); // DPI_AWARENESS_CONTEXT_SYSTEM_AWARE
 }
 
 } // namespace

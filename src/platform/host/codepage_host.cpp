@@ -38,7 +38,8 @@ class Converter {
         }
         char* dst = chunk;
         std::size_t dst_left = sizeof chunk;
-        if (iconv(cd_, nullptr, nullptr, &dst, &dst_left) == static_cast<std::size_t>(-1)) return std::nullopt;
+        if (iconv(cd_, nullptr, nullptr, &dst, &dst_left) == static_cast<std::size_t>(-1))
+            return std::nullopt;
         out.append(chunk, static_cast<std::size_t>(dst - chunk));
         return out;
     }
@@ -51,8 +52,12 @@ class Converter {
 
 // CP932 is glibc's name for the Windows code page 932 (0x5C is the backslash,
 // 0x7E the tilde, the NEC and IBM extensions included).
-std::optional<std::string> utf8_to_cp932(std::string_view utf8) { return Converter("CP932", "UTF-8").run(utf8); }
+std::optional<std::string> utf8_to_cp932(std::string_view utf8) {
+    return Converter("CP932", "UTF-8").run(utf8);
+}
 
-std::optional<std::string> cp932_to_utf8(std::string_view cp932) { return Converter("UTF-8", "CP932").run(cp932); }
+std::optional<std::string> cp932_to_utf8(std::string_view cp932) {
+    return Converter("UTF-8", "CP932").run(cp932);
+}
 
 } // namespace spirelle::codepage

@@ -16,7 +16,8 @@ std::optional<std::wstring> to_utf16(UINT code_page, std::string_view in) {
     const int n = MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, in.data(), len, nullptr, 0);
     if (n <= 0) return std::nullopt;
     std::wstring out(static_cast<std::size_t>(n), L'\0');
-    if (MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, in.data(), len, out.data(), n) != n) return std::nullopt;
+    if (MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, in.data(), len, out.data(), n) != n)
+        return std::nullopt;
     return out;
 }
 
@@ -27,10 +28,13 @@ std::optional<std::string> from_utf16(UINT code_page, const std::wstring& in) {
     const DWORD flags = code_page == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
     BOOL used_default = FALSE;
     BOOL* report = code_page == CP_UTF8 ? nullptr : &used_default;
-    const int n = WideCharToMultiByte(code_page, flags, in.data(), len, nullptr, 0, nullptr, report);
+    const int n =
+        WideCharToMultiByte(code_page, flags, in.data(), len, nullptr, 0, nullptr, report);
     if (n <= 0 || used_default) return std::nullopt;
     std::string out(static_cast<std::size_t>(n), '\0');
-    if (WideCharToMultiByte(code_page, flags, in.data(), len, out.data(), n, nullptr, report) != n || used_default)
+    if (WideCharToMultiByte(code_page, flags, in.data(), len, out.data(), n, nullptr, report) !=
+            n ||
+        used_default)
         return std::nullopt;
     return out;
 }

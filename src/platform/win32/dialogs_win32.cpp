@@ -17,7 +17,8 @@ constexpr DWORD File_Buffer = 32768;
 std::optional<std::int32_t> Win32_Dialogs::choose_color(Window_Handle owner) {
     // The system colours 0 to 15 as custom colours, built afresh every time.
     COLORREF custom[16];
-    for (int k = 0; k < 16; ++k) custom[k] = GetSysColor(k);
+    for (int k = 0; k < 16; ++k)
+        custom[k] = GetSysColor(k);
 
     CHOOSECOLORW cc{};
     cc.lStructSize = sizeof(cc);

@@ -38,16 +38,19 @@ class File {
 };
 
 File open_for_reading(const std::string& path) {
-    return File(CreateFileW(win32::widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return File(CreateFileW(win32::widen(path).c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 bool write_fully(HANDLE h, const std::string& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 20));
+        const DWORD chunk =
+            static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 20));
         DWORD written = 0;
-        if (!WriteFile(h, bytes.data() + done, chunk, &written, nullptr) || written == 0) return false;
+        if (!WriteFile(h, bytes.data() + done, chunk, &written, nullptr) || written == 0)
+            return false;
         done += written;
     }
     return true;
@@ -76,7 +79,8 @@ bool can_open_for_reading(const std::string& path) {
 }
 
 bool exists(const std::string& path) {
-    return !path.empty() && GetFileAttributesW(win32::widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+    return !path.empty() &&
+           GetFileAttributesW(win32::widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool write_atomic(const std::string& path, const std::string& bytes) {
@@ -84,8 +88,10 @@ bool write_atomic(const std::string& path, const std::string& bytes) {
     std::wstring temp;
     File f;
     for (unsigned attempt = 0; attempt < 16 && !f; ++attempt) {
-        temp = target + L".tmp" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(attempt);
-        f = File(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        temp = target + L".tmp" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+               std::to_wstring(attempt);
+        f = File(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!f && GetLastError() != ERROR_FILE_EXISTS) return false;
     }
     if (!f) return false;
@@ -93,7 +99,8 @@ bool write_atomic(const std::string& path, const std::string& bytes) {
     f.reset();
     // MoveFileEx refuses to replace a read-only file, as the settings file
     // that may not be written should stay.
-    if (!written || !MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!written || !MoveFileExW(temp.c_str(), target.c_str(),
+                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         DeleteFileW(temp.c_str());
         return false;
     }
@@ -102,13 +109,15 @@ bool write_atomic(const std::string& path, const std::string& bytes) {
 
 bool make_dirs(const std::string& path) {
     std::wstring p = win32::widen(path);
-    while (!p.empty() && (p.back() == L'\\' || p.back() == L'/')) p.pop_back();
+    while (!p.empty() && (p.back() == L'\\' || p.back() == L'/'))
+        p.pop_back();
     if (p.empty()) return false;
     const DWORD attrs = GetFileAttributesW(p.c_str());
     if (attrs != INVALID_FILE_ATTRIBUTES) return (attrs & FILE_ATTRIBUTE_DIRECTORY) != 0;
     const std::size_t slash = p.find_last_of(L"\\/");
     // The parent first; a drive root ("C:") needs no creating.
-    if (slash != std::wstring::npos && slash > 0 && p[slash - 1] != L':') make_dirs(win32::narrow(p.substr(0, slash)));
+    if (slash != std::wstring::npos && slash > 0 && p[slash - 1] != L':')
+        make_dirs(win32::narrow(p.substr(0, slash)));
     if (CreateDirectoryW(p.c_str(), nullptr)) return true;
     const DWORD now = GetFileAttributesW(p.c_str());
     return now != INVALID_FILE_ATTRIBUTES && (now & FILE_ATTRIBUTE_DIRECTORY) != 0;

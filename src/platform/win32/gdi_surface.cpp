@@ -29,7 +29,8 @@ void outline(HDC dc, int dx, int dy, float x, float y, float r) {
 class Window_Surface final : public Gdi_Surface {
   public:
     Window_Surface(HDC dc, Field_Place place)
-        : dc_(dc), place_(place), pen_(dc, GetStockObject(DC_PEN)), brush_(dc, GetStockObject(NULL_BRUSH)) {
+        : dc_(dc), place_(place), pen_(dc, GetStockObject(DC_PEN)),
+          brush_(dc, GetStockObject(NULL_BRUSH)) {
         SetROP2(dc, R2_COPYPEN);
     }
     void circle(float x, float y, float r, Colour c) override {

@@ -34,16 +34,18 @@ template <typename H, auto Free, H Null = H{}> class Unique_Handle {
     H h_ = Null;
 };
 
-inline void delete_gdi_object(HGDIOBJ h) { DeleteObject(h); }
+// Named functions, not lambdas: each lambda is a type of its own in every
+// translation unit, so owners built on them could not cross file boundaries.
+template <typename H> void delete_gdi_object(H h) { DeleteObject(h); }
 inline void delete_dc(HDC h) { DeleteDC(h); }
 inline void free_module(HMODULE h) { FreeLibrary(h); }
 inline void close_handle(HANDLE h) { CloseHandle(h); }
 inline void destroy_icon(HICON h) { DestroyIcon(h); }
 
-using Pen = Unique_Handle<HPEN, [](HPEN h) { delete_gdi_object(h); }>;
-using Brush = Unique_Handle<HBRUSH, [](HBRUSH h) { delete_gdi_object(h); }>;
-using Bitmap = Unique_Handle<HBITMAP, [](HBITMAP h) { delete_gdi_object(h); }>;
-using Font = Unique_Handle<HFONT, [](HFONT h) { delete_gdi_object(h); }>;
+using Pen = Unique_Handle<HPEN, delete_gdi_object<HPEN>>;
+using Brush = Unique_Handle<HBRUSH, delete_gdi_object<HBRUSH>>;
+using Bitmap = Unique_Handle<HBITMAP, delete_gdi_object<HBITMAP>>;
+using Font = Unique_Handle<HFONT, delete_gdi_object<HFONT>>;
 using Memory_DC = Unique_Handle<HDC, delete_dc>;
 using Module = Unique_Handle<HMODULE, free_module>;
 using Icon = Unique_Handle<HICON, destroy_icon>;

@@ -23,7 +23,8 @@ std::uint32_t Mci_Win32::send(std::string_view command, char16_t* reply, std::si
 
 bool Mci_Win32::error_text(std::uint32_t code, char16_t* buffer, std::size_t capacity) {
     if (buffer == nullptr || capacity == 0) return false;
-    return mciGetErrorStringW(code, reinterpret_cast<wchar_t*>(buffer), clamp_capacity(capacity)) != FALSE;
+    return mciGetErrorStringW(code, reinterpret_cast<wchar_t*>(buffer), clamp_capacity(capacity)) !=
+           FALSE;
 }
 
 } // namespace spirelle::win32

@@ -28,7 +28,8 @@ std::wstring program_folder() {
 
 std::wstring app_data_folder() {
     wchar_t buf[MAX_PATH] = {};
-    if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, buf)) && buf[0] != L'\0')
+    if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, buf)) &&
+        buf[0] != L'\0')
         return buf;
     const DWORD n = GetEnvironmentVariableW(L"APPDATA", buf, MAX_PATH);
     return n > 0 && n < MAX_PATH ? std::wstring(buf, n) : std::wstring{};

@@ -8,7 +8,8 @@
 namespace spirelle::win32 {
 
 void Win32_Shell::open(Window_Handle owner, std::string_view address) {
-    ShellExecuteW(reinterpret_cast<HWND>(owner), L"open", widen(address).c_str(), L"", L"", SW_SHOWNORMAL);
+    ShellExecuteW(reinterpret_cast<HWND>(owner), L"open", widen(address).c_str(), L"", L"",
+                  SW_SHOWNORMAL);
 }
 
 } // namespace spirelle::win32

@@ -59,7 +59,8 @@ void Win32_System::change_password(Window_Handle owner) {
     Module mpr = load_system_module(L"mpr.dll");
     if (!mpr) return;
     using Fn = DWORD(WINAPI*)(LPCSTR, HWND, DWORD, LPVOID);
-    auto fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(mpr.get(), "PwdChangePasswordA")));
+    auto fn = reinterpret_cast<Fn>(
+        reinterpret_cast<void*>(GetProcAddress(mpr.get(), "PwdChangePasswordA")));
     if (fn) fn("SCRSAVE", to_hwnd(owner), 0, nullptr);
 }
 
@@ -67,7 +68,8 @@ std::optional<bool> Win32_System::verify_password(Window_Handle owner) {
     Module cpl = load_system_module(L"password.cpl");
     if (!cpl) return std::nullopt;
     using Fn = BOOL(WINAPI*)(HWND);
-    auto fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(cpl.get(), "VerifyScreenSavePwd")));
+    auto fn = reinterpret_cast<Fn>(
+        reinterpret_cast<void*>(GetProcAddress(cpl.get(), "VerifyScreenSavePwd")));
     if (!fn) return std::nullopt;
     return fn(to_hwnd(owner)) != FALSE;
 }

@@ -92,8 +92,9 @@ void write_capture(const Pane& pane, HWND w, const std::wstring& path) {
 
 LRESULT CALLBACK pane_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_NCCREATE)
-        SetWindowLongPtrW(w, GWLP_USERDATA,
-                          reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams));
+        SetWindowLongPtrW(
+            w, GWLP_USERDATA,
+            reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams));
     Pane* pane = pane_of(w);
     if (!pane) return DefWindowProcW(w, msg, wp, lp);
     switch (msg) {
@@ -157,8 +158,8 @@ int run_preview(App& app, HWND host) {
     Pane pane;
     pane.host = host;
     pane.capture_path = capture_path();
-    pane.picture = win32::Bitmap(static_cast<HBITMAP>(
-        LoadImageW(app.instance, MAKEINTRESOURCEW(IDB_PREVIEW), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+    pane.picture = win32::Bitmap(static_cast<HBITMAP>(LoadImageW(
+        app.instance, MAKEINTRESOURCEW(IDB_PREVIEW), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
     if (pane.picture) {
         BITMAP info{};
         GetObjectW(pane.picture.get(), sizeof(info), &info);
@@ -172,13 +173,14 @@ int run_preview(App& app, HWND host) {
     wc.hInstance = app.instance;
     wc.lpszClassName = Class_Name;
     RegisterClassW(&wc);
-    HWND w = CreateWindowExW(0, Class_Name, L"Preview Window", WS_CHILD | WS_VISIBLE, 0, 0, size->width_px,
-                             size->height_px, host, nullptr, app.instance, &pane);
+    HWND w = CreateWindowExW(0, Class_Name, L"Preview Window", WS_CHILD | WS_VISIBLE, 0, 0,
+                             size->width_px, size->height_px, host, nullptr, app.instance, &pane);
     if (!w) return 1;
     SetTimer(w, Host_Watch, 250, nullptr);
 
     MSG m;
-    while (GetMessageW(&m, nullptr, 0, 0) > 0) DispatchMessageW(&m);
+    while (GetMessageW(&m, nullptr, 0, 0) > 0)
+        DispatchMessageW(&m);
     return 0;
 }
 

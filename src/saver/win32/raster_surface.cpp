@@ -11,9 +11,10 @@ namespace {
 
 class Raster_Surface final : public Gdi_Surface {
   public:
-    Raster_Surface(HDC window_dc, Field_Place place, Memory_DC dc, Bitmap bitmap, void* bits, Colour background)
-        : window_dc_(window_dc), place_(place), raster_(place.width, place.height), dc_(std::move(dc)),
-          bitmap_(std::move(bitmap)), select_bitmap_(dc_.get(), bitmap_.get()),
+    Raster_Surface(HDC window_dc, Field_Place place, Memory_DC dc, Bitmap bitmap, void* bits,
+                   Colour background)
+        : window_dc_(window_dc), place_(place), raster_(place.width, place.height),
+          dc_(std::move(dc)), bitmap_(std::move(bitmap)), select_bitmap_(dc_.get(), bitmap_.get()),
           bits_(static_cast<std::uint8_t*>(bits)) {
         raster_.fill(background);
         dirty_top_ = 0;
@@ -30,8 +31,8 @@ class Raster_Surface final : public Gdi_Surface {
     void present() override {
         if (dirty_top_ < dirty_bottom_) {
             copy_rows();
-            BitBlt(window_dc_, place_.x, place_.y + dirty_top_, place_.width, dirty_bottom_ - dirty_top_,
-                   dc_.get(), 0, dirty_top_, SRCCOPY);
+            BitBlt(window_dc_, place_.x, place_.y + dirty_top_, place_.width,
+                   dirty_bottom_ - dirty_top_, dc_.get(), 0, dirty_top_, SRCCOPY);
         }
         dirty_top_ = place_.height;
         dirty_bottom_ = 0;
@@ -70,14 +71,16 @@ class Raster_Surface final : public Gdi_Surface {
 
 } // namespace
 
-std::unique_ptr<Gdi_Surface> make_raster_surface(HDC window_dc, Field_Place place, Colour background) {
+std::unique_ptr<Gdi_Surface> make_raster_surface(HDC window_dc, Field_Place place,
+                                                 Colour background) {
     if (place.width <= 0 || place.height <= 0) return nullptr;
     Memory_DC dc(CreateCompatibleDC(window_dc));
     if (!dc) return nullptr;
     void* bits = nullptr;
     Bitmap bitmap(field_bitmap(window_dc, place.width, place.height, &bits));
     if (!bitmap || !bits) return nullptr;
-    return std::make_unique<Raster_Surface>(window_dc, place, std::move(dc), std::move(bitmap), bits, background);
+    return std::make_unique<Raster_Surface>(window_dc, place, std::move(dc), std::move(bitmap),
+                                            bits, background);
 }
 
 } // namespace spirelle::win32

@@ -9,6 +9,7 @@ namespace spirelle::win32 {
 
 // The Raster way: the software rasteriser's frame copied to the window.
 // nullptr when the bitmap cannot be made.
-std::unique_ptr<Gdi_Surface> make_raster_surface(HDC window_dc, Field_Place place, Colour background);
+std::unique_ptr<Gdi_Surface> make_raster_surface(HDC window_dc, Field_Place place,
+                                                 Colour background);
 
 } // namespace spirelle::win32

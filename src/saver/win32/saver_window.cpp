@@ -42,7 +42,9 @@ struct Saver_Window {
     win32::Gdi_Surface* surface = nullptr; // set while the frame loop runs
 };
 
-Saver_Window* window_of(HWND w) { return reinterpret_cast<Saver_Window*>(GetWindowLongPtrW(w, GWLP_USERDATA)); }
+Saver_Window* window_of(HWND w) {
+    return reinterpret_cast<Saver_Window*>(GetWindowLongPtrW(w, GWLP_USERDATA));
+}
 
 BOOL CALLBACK add_monitor(HMONITOR monitor, HDC, LPRECT, LPARAM list) {
     MONITORINFO info{};
@@ -59,7 +61,8 @@ BOOL CALLBACK add_monitor(HMONITOR monitor, HDC, LPRECT, LPARAM list) {
 Saver_Geometry desktop_geometry(std::vector<Monitor>& monitors) {
     EnumDisplayMonitors(nullptr, nullptr, add_monitor, reinterpret_cast<LPARAM>(&monitors));
     if (monitors.empty())
-        monitors.push_back({{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, true});
+        monitors.push_back(
+            {{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, true});
     return saver_geometry(monitors);
 }
 
@@ -212,8 +215,8 @@ void Ring_Loop(Saver_Window& sw, Ring_Field& field, Random& random, const Settin
         // A stopped field has nothing to pace: wait for input alone.
         while (!ended && (!drawing || pacer.wait_ns() > 0)) {
             const std::int64_t before = clock.now_ns();
-            MsgWaitForMultipleObjectsEx(0, nullptr, drawing ? pacer.wait_ms() : INFINITE, QS_ALLINPUT,
-                                        MWMO_INPUTAVAILABLE);
+            MsgWaitForMultipleObjectsEx(0, nullptr, drawing ? pacer.wait_ms() : INFINITE,
+                                        QS_ALLINPUT, MWMO_INPUTAVAILABLE);
             stats.waited_ns += clock.now_ns() - before;
             ended = !let_events_run(sw);
         }
@@ -225,7 +228,8 @@ void Ring_Loop(Saver_Window& sw, Ring_Field& field, Random& random, const Settin
 // SPIRELLE_FRAME_LOG names a file that gets the frame count, the time from
 // the first frame to the exit, the time spent waiting, the drawing way and
 // the geometry, for the benchmark and the end-to-end tests.
-void write_frame_log(const Loop_Stats& stats, win32::Draw_Way way, const Saver_Geometry& g, std::size_t monitors) {
+void write_frame_log(const Loop_Stats& stats, win32::Draw_Way way, const Saver_Geometry& g,
+                     std::size_t monitors) {
     const std::wstring path = environment(L"SPIRELLE_FRAME_LOG");
     if (path.empty()) return;
     std::unique_ptr<FILE, int (*)(FILE*)> f(_wfopen(path.c_str(), L"w"), fclose);
@@ -233,11 +237,14 @@ void write_frame_log(const Loop_Stats& stats, win32::Draw_Way way, const Saver_G
     std::fprintf(f.get(), "frames %lld\nseconds %.6f\nwaited %.6f\nway %s\n", stats.frames,
                  static_cast<double>(stats.last_ns - stats.first_ns) / 1e9,
                  static_cast<double>(stats.waited_ns) / 1e9,
-                 way == win32::Draw_Way::Window ? "gdi" : way == win32::Draw_Way::Bitmap ? "bitmap" : "raster");
+                 way == win32::Draw_Way::Window   ? "gdi"
+                 : way == win32::Draw_Way::Bitmap ? "bitmap"
+                                                  : "raster");
     std::fprintf(f.get(), "monitors %zu\nwindow %ld %ld %ld %ld\nfield %ld %ld %d %d\n", monitors,
                  static_cast<long>(g.window.left), static_cast<long>(g.window.top),
                  static_cast<long>(g.window.width()), static_cast<long>(g.window.height()),
-                 static_cast<long>(g.field_x), static_cast<long>(g.field_y), g.Scr_Width, g.Scr_Height);
+                 static_cast<long>(g.field_x), static_cast<long>(g.field_y), g.Scr_Width,
+                 g.Scr_Height);
 }
 
 } // namespace
@@ -255,7 +262,9 @@ int run_saver(App& app, bool) {
     std::vector<Monitor> monitors;
     const Saver_Geometry geo = desktop_geometry(monitors);
     const Colour background = static_cast<Colour>(settings.Ring_Color[2]) & 0x00FFFFFFu;
-    Saver_Window sw{session, music, {geo.field_x, geo.field_y, geo.Scr_Width, geo.Scr_Height},
+    Saver_Window sw{session,
+                    music,
+                    {geo.field_x, geo.field_y, geo.Scr_Width, geo.Scr_Height},
                     win32::Brush(CreateSolidBrush(background))};
 
     WNDCLASSW wc{};
@@ -265,9 +274,10 @@ int run_saver(App& app, bool) {
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.lpszClassName = Class_Name;
     RegisterClassW(&wc);
-    sw.hwnd = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, Class_Name, win32::widen(Saver_Window_Title).c_str(),
-                              WS_POPUP, geo.window.left, geo.window.top, geo.window.width(),
-                              geo.window.height(), nullptr, nullptr, app.instance, &sw);
+    sw.hwnd = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, Class_Name,
+                              win32::widen(Saver_Window_Title).c_str(), WS_POPUP, geo.window.left,
+                              geo.window.top, geo.window.width(), geo.window.height(), nullptr,
+                              nullptr, app.instance, &sw);
     if (!sw.hwnd) {
         Force_End_Saver(session); // the cursor and the system state come back even so
         return 1;
@@ -292,8 +302,9 @@ int run_saver(App& app, bool) {
     {
         win32::Window_DC dc(sw.hwnd);
         std::unique_ptr<win32::Gdi_Surface> surface =
-            way == win32::Draw_Way::Raster ? win32::make_raster_surface(dc.get(), sw.place, background)
-                                           : win32::make_gdi_surface(way, dc.get(), sw.place, background);
+            way == win32::Draw_Way::Raster
+                ? win32::make_raster_surface(dc.get(), sw.place, background)
+                : win32::make_gdi_surface(way, dc.get(), sw.place, background);
         if (!surface) {
             way = win32::Draw_Way::Window;
             surface = win32::make_gdi_surface(way, dc.get(), sw.place, background);

@@ -47,7 +47,8 @@ std::string hex(const std::string& bytes) {
 std::string unhex(const std::string& text) {
     if (text == ".") return {};
     std::string out;
-    for (std::size_t i = 0; i + 1 < text.size(); i += 2) out += static_cast<char>(std::stoi(text.substr(i, 2), nullptr, 16));
+    for (std::size_t i = 0; i + 1 < text.size(); i += 2)
+        out += static_cast<char>(std::stoi(text.substr(i, 2), nullptr, 16));
     return out;
 }
 
@@ -73,7 +74,9 @@ std::string file_hex(const std::wstring& path) {
 
 // Ours works in UTF-8; what cannot be decoded cannot be passed, and reads
 // and writes with such a text count as failed.
-std::optional<std::string> utf8(const std::string& cp932) { return spirelle::codepage::cp932_to_utf8(cp932); }
+std::optional<std::string> utf8(const std::string& cp932) {
+    return spirelle::codepage::cp932_to_utf8(cp932);
+}
 
 } // namespace
 
@@ -105,7 +108,8 @@ int wmain(int argc, wchar_t** argv) {
         } else if (cmd == "file") {
             std::string h;
             in >> h;
-            const std::optional<std::string> bytes = h == "-" ? std::nullopt : std::optional<std::string>(unhex(h));
+            const std::optional<std::string> bytes =
+                h == "-" ? std::nullopt : std::optional<std::string>(unhex(h));
             put_file(system_file, bytes);
             put_file(our_file, bytes);
         } else if (cmd == "read") {
@@ -114,7 +118,8 @@ int wmain(int argc, wchar_t** argv) {
             s = unhex(s);
             k = unhex(k);
             char buffer[256] = {};
-            GetPrivateProfileStringA(s.c_str(), k.c_str(), "", buffer, sizeof buffer, ansi(system_file).c_str());
+            GetPrivateProfileStringA(s.c_str(), k.c_str(), "", buffer, sizeof buffer,
+                                     ansi(system_file).c_str());
             const auto us = utf8(s), uk = utf8(k);
             std::string ours = "?";
             if (us && uk) {
@@ -129,13 +134,17 @@ int wmain(int argc, wchar_t** argv) {
             s = unhex(s);
             k = unhex(k);
             v = unhex(v);
-            const BOOL sys = WritePrivateProfileStringA(s.c_str(), k.c_str(), v.c_str(), ansi(system_file).c_str());
-            WritePrivateProfileStringA(nullptr, nullptr, nullptr, ansi(system_file).c_str()); // flush
+            const BOOL sys = WritePrivateProfileStringA(s.c_str(), k.c_str(), v.c_str(),
+                                                        ansi(system_file).c_str());
+            WritePrivateProfileStringA(nullptr, nullptr, nullptr,
+                                       ansi(system_file).c_str()); // flush
             const auto us = utf8(s), uk = utf8(k), uv = utf8(v);
-            const bool ours = us && uk && uv && spirelle::Ini_Write(*us, *uk, *uv, spirelle::win32::narrow(our_file));
+            const bool ours = us && uk && uv &&
+                              spirelle::Ini_Write(*us, *uk, *uv, spirelle::win32::narrow(our_file));
             std::printf("write %d system %d ours %d\n", ++op, sys ? 1 : 0, ours ? 1 : 0);
         } else if (cmd == "end") {
-            std::printf("file system %s ours %s\n", file_hex(system_file).c_str(), file_hex(our_file).c_str());
+            std::printf("file system %s ours %s\n", file_hex(system_file).c_str(),
+                        file_hex(our_file).c_str());
         }
         std::fflush(stdout);
     }

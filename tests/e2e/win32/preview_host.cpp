@@ -48,13 +48,14 @@ template <typename Done> bool pump_until(DWORD ms, HANDLE process, Done done) {
     const ULONGLONG end = GetTickCount64() + ms;
     for (;;) {
         MSG m;
-        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&m);
         if (done()) return true;
         const ULONGLONG now = GetTickCount64();
         if (now >= end) return false;
         const DWORD left = static_cast<DWORD>(end - now);
-        MsgWaitForMultipleObjects(process ? 1 : 0, process ? &process : nullptr, FALSE, left < 20 ? left : 20,
-                                  QS_ALLINPUT);
+        MsgWaitForMultipleObjects(process ? 1 : 0, process ? &process : nullptr, FALSE,
+                                  left < 20 ? left : 20, QS_ALLINPUT);
     }
 }
 
@@ -62,7 +63,8 @@ template <typename Done> bool pump_until(DWORD ms, HANDLE process, Done done) {
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 4) {
-        say("usage: preview_host <width> <height> <Spirelle.scr> [<milliseconds to keep the pane>]");
+        say("usage: preview_host <width> <height> <Spirelle.scr> [<milliseconds to keep the "
+            "pane>]");
         return 2;
     }
     const int keep_ms = argc > 4 ? _wtoi(argv[4]) : 1000;
@@ -75,10 +77,11 @@ int wmain(int argc, wchar_t** argv) {
     wc.hInstance = instance;
     wc.lpszClassName = L"SpirellePreviewHost";
     RegisterClassW(&wc);
-    HWND frame = CreateWindowExW(0, wc.lpszClassName, L"Spirelle preview host", WS_POPUP | WS_VISIBLE, 20, 20,
-                                 width + 40, height + 40, nullptr, nullptr, instance, nullptr);
-    HWND area = CreateWindowExW(0, wc.lpszClassName, L"preview area", WS_CHILD | WS_VISIBLE, 20, 20, width,
-                                height, frame, nullptr, instance, nullptr);
+    HWND frame =
+        CreateWindowExW(0, wc.lpszClassName, L"Spirelle preview host", WS_POPUP | WS_VISIBLE, 20,
+                        20, width + 40, height + 40, nullptr, nullptr, instance, nullptr);
+    HWND area = CreateWindowExW(0, wc.lpszClassName, L"preview area", WS_CHILD | WS_VISIBLE, 20, 20,
+                                width, height, frame, nullptr, instance, nullptr);
     if (!frame || !area) return 1;
     say("host %llu", static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(area)));
 
@@ -87,7 +90,8 @@ int wmain(int argc, wchar_t** argv) {
     STARTUPINFOW si{};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(argv[3], command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    if (!CreateProcessW(argv[3], command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                        &pi)) {
         say("start_failed %lu", GetLastError());
         return 1;
     }
@@ -104,8 +108,8 @@ int wmain(int argc, wchar_t** argv) {
         GetClientRect(child, &r);
         const bool child_style = (GetWindowLongPtrW(child, GWL_STYLE) & WS_CHILD) != 0;
         say("child %llu parent_ok %d child_style %d size %ld %ld",
-            static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(child)), GetParent(child) == area ? 1 : 0,
-            child_style ? 1 : 0, r.right, r.bottom);
+            static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(child)),
+            GetParent(child) == area ? 1 : 0, child_style ? 1 : 0, r.right, r.bottom);
         // Let the pane paint (and, when asked through SPIRELLE_PREVIEW_CAPTURE,
         // write its capture) before the host takes its preview window away.
         pump_until(static_cast<DWORD>(keep_ms), nullptr, [] { return false; });

@@ -20,7 +20,8 @@ namespace {
 
 struct Module {
     HMODULE handle;
-    explicit Module(const wchar_t* path) : handle(LoadLibraryExW(path, nullptr, LOAD_LIBRARY_AS_DATAFILE)) {}
+    explicit Module(const wchar_t* path)
+        : handle(LoadLibraryExW(path, nullptr, LOAD_LIBRARY_AS_DATAFILE)) {}
     ~Module() {
         if (handle) FreeLibrary(handle);
     }
@@ -48,7 +49,8 @@ struct IconHandle {
 
 std::uint32_t fnv1a(const std::vector<unsigned char>& bytes) {
     std::uint32_t h = 2166136261u;
-    for (unsigned char b : bytes) h = (h ^ b) * 16777619u;
+    for (unsigned char b : bytes)
+        h = (h ^ b) * 16777619u;
     return h;
 }
 
@@ -70,15 +72,17 @@ void probe_bitmap(HMODULE module, int id) {
     const int stride = (info.bmWidth * 3 + 3) & ~3;
     std::vector<unsigned char> rows(static_cast<size_t>(stride) * info.bmHeight);
     HDC screen = GetDC(nullptr);
-    const int got = GetDIBits(screen, static_cast<HBITMAP>(bitmap.handle), 0, info.bmHeight, rows.data(), &want,
-                              DIB_RGB_COLORS);
+    const int got = GetDIBits(screen, static_cast<HBITMAP>(bitmap.handle), 0, info.bmHeight,
+                              rows.data(), &want, DIB_RGB_COLORS);
     ReleaseDC(nullptr, screen);
     std::printf("bitmap %d %ld %ld %d %08x\n", id, info.bmWidth, info.bmHeight, info.bmBitsPixel,
                 got == info.bmHeight ? fnv1a(rows) : 0u);
 }
 
 void probe_icon(HMODULE module, int id, int size) {
-    IconHandle icon{static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, 0)), false};
+    IconHandle icon{
+        static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, 0)),
+        false};
     ICONINFO info{};
     if (!icon.handle || !GetIconInfo(icon.handle, &info)) {
         std::printf("missing icon %d\n", id);
@@ -93,7 +97,8 @@ void probe_icon(HMODULE module, int id, int size) {
 
 // The group directory: a 6-byte header, then 14-byte entries.
 void probe_icon_group(HMODULE module, int id) {
-    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(14));  // RT_GROUP_ICON
+    HRSRC found =
+        FindResourceW(module, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(14)); // RT_GROUP_ICON
     HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
     const auto* bytes = static_cast<const unsigned char*>(loaded ? LockResource(loaded) : nullptr);
     if (!bytes || SizeofResource(module, found) < 6) {
@@ -107,12 +112,14 @@ void probe_icon_group(HMODULE module, int id) {
     }
     for (int i = 0; i < count; ++i) {
         const unsigned char* e = bytes + 6 + 14 * i;
-        std::printf("icon-entry %d %d %d %d\n", id, e[0] ? e[0] : 256, e[1] ? e[1] : 256, e[6] | (e[7] << 8));
+        std::printf("icon-entry %d %d %d %d\n", id, e[0] ? e[0] : 256, e[1] ? e[1] : 256,
+                    e[6] | (e[7] << 8));
     }
 }
 
 void probe_cursor(HMODULE module, int id) {
-    IconHandle cursor{static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(id), IMAGE_CURSOR, 0, 0, 0)), true};
+    IconHandle cursor{
+        static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(id), IMAGE_CURSOR, 0, 0, 0)), true};
     ICONINFO info{};
     if (!cursor.handle || !GetIconInfo(cursor.handle, &info)) {
         std::printf("missing cursor %d\n", id);
@@ -124,7 +131,8 @@ void probe_cursor(HMODULE module, int id) {
     GetObjectW(mask.handle, sizeof bm, &bm);
     // Without a colour bitmap the mask holds AND over XOR: twice the height.
     const long height = colour.handle ? bm.bmHeight : bm.bmHeight / 2;
-    std::printf("cursor %d %ld %ld %lu %lu\n", id, bm.bmWidth, height, info.xHotspot, info.yHotspot);
+    std::printf("cursor %d %ld %ld %lu %lu\n", id, bm.bmWidth, height, info.xHotspot,
+                info.yHotspot);
 }
 
 void probe_version(const wchar_t* path) {
@@ -135,7 +143,8 @@ void probe_version(const wchar_t* path) {
         std::printf("missing version 1\n");
         return;
     }
-    for (const wchar_t* name : {L"ProductName", L"ProductVersion", L"FileDescription", L"FileVersion"}) {
+    for (const wchar_t* name :
+         {L"ProductName", L"ProductVersion", L"FileDescription", L"FileVersion"}) {
         const std::wstring query = std::wstring(L"\\StringFileInfo\\041104b0\\") + name;
         void* value = nullptr;
         UINT length = 0;
@@ -145,8 +154,8 @@ void probe_version(const wchar_t* path) {
         }
         char name8[64] = {}, value8[256] = {};
         WideCharToMultiByte(CP_UTF8, 0, name, -1, name8, sizeof name8, nullptr, nullptr);
-        WideCharToMultiByte(CP_UTF8, 0, static_cast<const wchar_t*>(value), -1, value8, sizeof value8, nullptr,
-                            nullptr);
+        WideCharToMultiByte(CP_UTF8, 0, static_cast<const wchar_t*>(value), -1, value8,
+                            sizeof value8, nullptr, nullptr);
         std::printf("version %s=%s\n", name8, value8);
     }
 }
@@ -163,11 +172,12 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("missing module\n");
         return 1;
     }
-    for (int id : {IDB_TEXTURE, IDB_HEADING_PLATE, IDB_BUTTON_OFF, IDB_BUTTON_ON, IDB_OPTION_ON, IDB_OPTION_OFF,
-                   IDB_PREVIEW})
+    for (int id : {IDB_TEXTURE, IDB_HEADING_PLATE, IDB_BUTTON_OFF, IDB_BUTTON_ON, IDB_OPTION_ON,
+                   IDB_OPTION_OFF, IDB_PREVIEW})
         probe_bitmap(module.handle, id);
     probe_icon_group(module.handle, IDI_SPIRELLE);
-    for (int size : {16, 24, 32, 48, 256}) probe_icon(module.handle, IDI_SPIRELLE, size);
+    for (int size : {16, 24, 32, 48, 256})
+        probe_icon(module.handle, IDI_SPIRELLE, size);
     probe_cursor(module.handle, IDC_HAND_POINTER);
     probe_version(argv[1]);
     std::fflush(stdout);

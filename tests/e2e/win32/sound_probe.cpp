@@ -76,7 +76,8 @@ int run_mci(int argc, wchar_t** argv) {
 
 int wmain(int argc, wchar_t** argv) {
     const std::wstring verb = argc > 1 ? argv[1] : L"";
-    if (verb == L"file" && argc > 3) return run_file(spirelle::win32::narrow(argv[2]), _wtoi(argv[3]));
+    if (verb == L"file" && argc > 3)
+        return run_file(spirelle::win32::narrow(argv[2]), _wtoi(argv[3]));
     if (verb == L"cd" && argc > 2) return run_cd(_wtoi(argv[2]));
     if (verb == L"mci") return run_mci(argc, argv);
     say("usage: sound_probe file <path> <seconds> | cd <ticks> | mci <command>...");
