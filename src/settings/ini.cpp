@@ -6,6 +6,7 @@
 
 #include "seams/codepage.h"
 #include "seams/files.h"
+#include "startup/unicode.h"
 
 // The file is handled as bytes throughout, so that lines the service does not
 // touch keep their bytes exactly. The file is code page 932 unless it starts
@@ -44,82 +45,33 @@ Storage storage_of(std::string_view file) {
     return Storage::Bytes;
 }
 
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // The UTF-16 file (byte-order mark included) as UTF-8 with its mark. What is
 // not well-formed UTF-16 gives nullopt when the text must be kept whole (for
 // a write), and U+FFFD when it is only read.
 std::optional<std::string> utf16_to_utf8(std::string_view file, Storage order, bool lenient) {
     if (file.size() % 2 != 0 && !lenient) return std::nullopt;
-    const auto unit = [&](std::size_t i) -> char32_t {
+    std::u16string units;
+    for (std::size_t i = 2; i + 1 < file.size(); i += 2) {
         const auto a = static_cast<unsigned char>(file[i]),
                    b = static_cast<unsigned char>(file[i + 1]);
-        return order == Storage::Utf16le ? (b << 8 | a) : (a << 8 | b);
-    };
-    std::string out(Utf8_Mark);
-    for (std::size_t i = 2; i + 1 < file.size(); i += 2) {
-        char32_t c = unit(i);
-        const bool high = c >= 0xD800 && c <= 0xDBFF;
-        const char32_t low = high && i + 3 < file.size() ? unit(i + 2) : 0;
-        if (high && low >= 0xDC00 && low <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-            i += 2;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            if (!lenient) return std::nullopt;
-            c = 0xFFFD;
-        }
-        append_utf8(out, c);
+        units += static_cast<char16_t>(order == Storage::Utf16le ? (b << 8 | a) : (a << 8 | b));
     }
-    return out;
+    auto text =
+        lenient ? std::optional(unicode::to_utf8_lenient(units)) : unicode::utf16_to_utf8(units);
+    if (!text) return std::nullopt;
+    return std::string(Utf8_Mark) + *text;
 }
 
 // UTF-8 with its mark back to UTF-16 with the mark; nullopt when the text is
 // not well-formed UTF-8.
 std::optional<std::string> utf8_to_utf16(std::string_view text, Storage order) {
+    const auto units = unicode::utf8_to_utf16(text.substr(std::min(Utf8_Mark.size(), text.size())));
+    if (!units) return std::nullopt;
     std::string out;
-    const auto put = [&](char32_t u) {
+    for (const char16_t u : u"\uFEFF" + *units) {
         const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
         out += order == Storage::Utf16le ? lo : hi;
         out += order == Storage::Utf16le ? hi : lo;
-    };
-    put(0xFEFF);
-    for (std::size_t i = Utf8_Mark.size(); i < text.size();) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        const std::size_t n = b < 0x80         ? 1
-                              : (b >> 5) == 6  ? 2
-                              : (b >> 4) == 14 ? 3
-                              : (b >> 3) == 30 ? 4
-                                               : 0;
-        if (n == 0 || i + n > text.size()) return std::nullopt;
-        char32_t c = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
-        for (std::size_t k = 1; k < n; ++k) {
-            const auto t = static_cast<unsigned char>(text[i + k]);
-            if ((t & 0xC0) != 0x80) return std::nullopt;
-            c = (c << 6) | (t & 0x3F);
-        }
-        i += n;
-        if (c >= 0x10000) {
-            put(0xD800 + ((c - 0x10000) >> 10));
-            put(0xDC00 + ((c - 0x10000) & 0x3FF));
-        } else {
-            put(c);
-        }
     }
     return out;
 }

@@ -3,31 +3,13 @@
 #include <charconv>
 #include <cmath>
 
+#include "startup/unicode.h"
+
 namespace spirelle::sound_text {
 
 namespace {
 
-constexpr char32_t Replacement = 0xFFFD;
-
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 // Length of the number at the start of s (after any blanks were skipped by
 // the caller): sign, digits, fraction, exponent. 0 when no digit is there.
@@ -65,60 +47,9 @@ double parse(std::string_view s) {
 
 } // namespace
 
-std::u16string to_utf16(std::string_view utf8) {
-    std::u16string out;
-    out.reserve(utf8.size());
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        const auto b = static_cast<unsigned char>(utf8[i]);
-        char32_t c = Replacement;
-        std::size_t len = 1;
-        if (b < 0x80) {
-            c = b;
-        } else if (b >= 0xC2 && b < 0xF5) {
-            len = b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-            char32_t v = b & (len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07);
-            bool ok = i + len <= utf8.size();
-            for (std::size_t k = 1; ok && k < len; ++k) {
-                const auto t = static_cast<unsigned char>(utf8[i + k]);
-                ok = (t & 0xC0) == 0x80;
-                v = (v << 6) | (t & 0x3F);
-            }
-            const bool shortest =
-                (len == 2) || (len == 3 && v >= 0x800) || (len == 4 && v >= 0x10000);
-            if (ok && shortest && v <= 0x10FFFF && !(v >= 0xD800 && v < 0xE000)) {
-                c = v;
-            } else {
-                len = 1;
-            }
-        }
-        i += len;
-        if (c >= 0x10000) {
-            out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-            out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(c);
-        }
-    }
-    return out;
-}
+std::u16string to_utf16(std::string_view utf8) { return unicode::to_utf16_lenient(utf8); }
 
-std::string to_utf8(std::u16string_view utf16) {
-    std::string out;
-    out.reserve(utf16.size());
-    for (std::size_t i = 0; i < utf16.size(); ++i) {
-        char32_t c = utf16[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
-            utf16[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c < 0xE000) {
-            c = Replacement;
-        }
-        append_utf8(out, c);
-    }
-    return out;
-}
+std::string to_utf8(std::u16string_view utf16) { return unicode::to_utf8_lenient(utf16); }
 
 std::string before_nul(std::span<const char16_t> buffer) {
     std::size_t n = 0;

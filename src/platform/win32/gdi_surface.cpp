@@ -86,7 +86,7 @@ class Bitmap_Surface final : public Gdi_Surface {
 
 } // namespace
 
-HBITMAP field_bitmap(HDC window_dc, int width, int height, void** bits_out) {
+Bitmap field_bitmap(HDC window_dc, int width, int height, void** bits_out) {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
     info.bmiHeader.biWidth = width;
@@ -95,7 +95,7 @@ HBITMAP field_bitmap(HDC window_dc, int width, int height, void** bits_out) {
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    HBITMAP b = CreateDIBSection(window_dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    Bitmap b(CreateDIBSection(window_dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (bits_out) *bits_out = bits;
     return b;
 }
@@ -107,7 +107,7 @@ std::unique_ptr<Gdi_Surface> make_gdi_surface(Draw_Way way, HDC window_dc, Field
     Memory_DC dc(CreateCompatibleDC(window_dc));
     if (!dc) return nullptr;
     void* bits = nullptr;
-    Bitmap bitmap(field_bitmap(window_dc, place.width, place.height, &bits));
+    Bitmap bitmap = field_bitmap(window_dc, place.width, place.height, &bits);
     if (!bitmap || !bits) return nullptr;
     if (way == Draw_Way::Raster) return nullptr; // saver/win32/raster_surface.h
     auto s = std::make_unique<Bitmap_Surface>(window_dc, place, std::move(dc), std::move(bitmap));

@@ -41,9 +41,7 @@ struct Field_Place {
 std::unique_ptr<Gdi_Surface> make_gdi_surface(Draw_Way way, HDC window_dc, Field_Place place,
                                               Colour background);
 
-// A top-down 32-bit bitmap, for the caller to own; *bits (when given)
-// receives its pixels. (A raw handle: the owner types of handles.h are local
-// to each translation unit.)
-HBITMAP field_bitmap(HDC window_dc, int width, int height, void** bits = nullptr);
+// A top-down 32-bit bitmap; *bits (when given) receives its pixels.
+Bitmap field_bitmap(HDC window_dc, int width, int height, void** bits = nullptr);
 
 } // namespace spirelle::win32

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/gdi_surface.h"
 #include "platform/win32/handles.h"
 #include "preview/preview_setup.h"
 #include "resource_ids.h"
@@ -59,15 +60,8 @@ void write_capture(const Pane& pane, HWND w, const std::wstring& path) {
     if (width <= 0 || height <= 0) return;
     win32::Window_DC window(w);
     win32::Memory_DC dc(CreateCompatibleDC(window.get()));
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    win32::Bitmap bitmap(CreateDIBSection(window.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    win32::Bitmap bitmap = win32::field_bitmap(window.get(), width, height, &bits);
     if (!dc || !bitmap) return;
     {
         win32::Select_Object keep(dc.get(), bitmap.get());

@@ -77,7 +77,7 @@ std::unique_ptr<Gdi_Surface> make_raster_surface(HDC window_dc, Field_Place plac
     Memory_DC dc(CreateCompatibleDC(window_dc));
     if (!dc) return nullptr;
     void* bits = nullptr;
-    Bitmap bitmap(field_bitmap(window_dc, place.width, place.height, &bits));
+    Bitmap bitmap = field_bitmap(window_dc, place.width, place.height, &bits);
     if (!bitmap || !bits) return nullptr;
     return std::make_unique<Raster_Surface>(window_dc, place, std::move(dc), std::move(bitmap),
                                             bits, background);
