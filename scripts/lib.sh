@@ -8,6 +8,9 @@ SPIRELLE_PACKAGES=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
     g++-mingw-w64-x86-64
     wine wine64
+    # Wine loads these at run time (recommended, not required, by its packages):
+    # Xinerama for the two-monitor runs, the X extensions, its own fonts.
+    libxinerama1 libxrandr2 libxrender1 libxcursor1 libxi6 libxcomposite1 fonts-wine
     xvfb xserver-xephyr xdotool x11-utils imagemagick
     pulseaudio pulseaudio-utils gstreamer1.0-plugins-base gstreamer1.0-plugins-good
     fonts-ipafont-gothic locales sox lame
@@ -44,8 +47,7 @@ ensure_packages() {
     fi
     log "installing missing packages: ${missing[*]}"
     as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q || return 1
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
-        "${missing[@]}" </dev/null || return 1
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}" </dev/null || return 1
 }
 
 # Wine reads its ANSI code page from the locale: ja_JP.UTF-8 gives 932.
