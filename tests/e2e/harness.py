@@ -862,7 +862,8 @@ def close_session() -> None:
 def _command_line(argv: list[str]) -> int:
     """`harness.py prefix`: make the test prefix ready. `harness.py run [switch...]`:
     run the build's Spirelle.scr (default switch /s) in that prefix on the caller's
-    DISPLAY and sound server, and wait for it."""
+    DISPLAY and sound server, and wait for it. Without a DISPLAY it runs on a display of
+    its own for a few seconds, saves a screenshot and ends the program."""
     if not argv or argv[0] not in ("prefix", "run"):
         print(_command_line.__doc__, file=sys.stderr)
         return 2
@@ -873,10 +874,14 @@ def _command_line(argv: list[str]) -> int:
     if not scr.exists():
         print(f"{scr} is not built", file=sys.stderr)
         return 1
-    local = Session(own_display=False, own_sound=False).start()
+    switches = argv[1:] or ["/s"]
+    headless = not os.environ.get("DISPLAY")
+    local = Session(own_display=headless, own_sound=headless).start()
     try:
-        proc = local.wine(scr, *(argv[1:] or ["/s"]), log=local.root / "run.out")
-        _log(f"{scr.name} {' '.join(argv[1:] or ['/s'])} runs as pid {proc.pid}")
+        proc = local.wine(scr, *switches, log=local.root / "run.out")
+        _log(f"{scr.name} {' '.join(switches)} runs as pid {proc.pid}")
+        if headless:
+            return _show_headless(local, proc)
         code = proc.popen.wait()
         _log(f"{scr.name} ended with exit code {code}")
         return code
@@ -884,6 +889,19 @@ def _command_line(argv: list[str]) -> int:
         return 130
     finally:
         local.close()
+
+
+def _show_headless(local: "Session", proc: "Proc", seconds: float = 4) -> int:
+    """No display to show it on: let it run, keep a screenshot of it, then end it."""
+    time.sleep(seconds)
+    if not proc.alive():
+        _log(f"it ended by itself with exit code {proc.popen.returncode}")
+        return proc.popen.returncode or 0
+    shot = REPO / "build" / "run-screenshot.png"
+    local.screenshot().save(shot)
+    _log(f"no DISPLAY: it ran on a display of its own; screenshot after {seconds:g} s: {shot}")
+    proc.kill()
+    return 0
 
 
 def _end_on_signal(signum, _frame):
