@@ -42,7 +42,7 @@ std::string_view after_switch(std::string_view command_line) {
 double lenient_number(std::string_view text) {
     std::string kept;
     for (char c : text)
-        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') kept += c;
+        if (c != ' ' && c != '\t' && c != '\n') kept += c;
 
     // Longest prefix of the form [sign] digits [. digits] [e [sign] digits].
     std::size_t i = 0;

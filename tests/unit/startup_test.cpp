@@ -39,9 +39,9 @@ TEST(LenientNumber, ReadsUpToTheFirstCharacterThatCannotContinue) {
     struct Case {
         const char* text;
         double value;
-    } cases[] = {{"1234", 1234}, {" 12 34 ", 1234}, {"\t5\n6", 56}, {"-7", -7},    {"12abc", 12},
-                 {"abc", 0},     {"", 0},           {"2.5", 2.5},   {"1e3", 1000}, {"1e", 1},
-                 {"+.5", 0.5},   {".", 0},          {"-", 0},       {"3.5x7", 3.5}};
+    } cases[] = {{"1234", 1234}, {" 12 34 ", 1234}, {"\t5\n6", 56}, {"-7", -7},     {"12abc", 12},
+                 {"abc", 0},     {"", 0},           {"2.5", 2.5},   {"1e3", 1000},  {"1e", 1},
+                 {"+.5", 0.5},   {".", 0},          {"-", 0},       {"3.5x7", 3.5}, {"1\r2", 1}};
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(lenient_number(c.text), c.value) << c.text;
 }
