@@ -84,6 +84,12 @@ std::optional<std::string> Save_Sequence(const Ini_Location& where, const Ini_Wr
         if (path.empty()) continue;
         if (path == where.per_user) files::make_dirs(parent_folder(path));
         if (writes.empty()) return path;
+        // A new per-user file starts as a copy of the file beside the program,
+        // so that what the dialog never writes (the frame rate, hand-made
+        // lines) is not lost once reads go to the per-user file.
+        if (path == where.per_user && !files::exists(path))
+            if (const auto old = files::read_all(where.beside_program))
+                files::write_atomic(path, *old);
         if (!Ini_Write(keys::Section, writes.front().first, writes.front().second, path)) continue;
         // Once the first key is in, a later failure is a failed save, not a
         // reason to scatter the keys over two files.

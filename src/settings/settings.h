@@ -63,8 +63,9 @@ bool File_Exists(std::string path);
 
 // Writes the values in order into the settings file with Ini_Write: into the
 // per-user file when it exists; otherwise into the file beside the program,
-// and when its first write fails, into the per-user file (its folder created)
-// instead. A failure after the first key stops the sequence. Returns the path
+// and when its first write fails, into the per-user file (its folder created,
+// the file itself started as a copy of the one beside the program) instead.
+// A failure after the first key stops the sequence. Returns the path
 // that was written, or nullopt when the settings could not be saved.
 using Ini_Writes = std::vector<std::pair<std::string, std::string>>; // key, value (UTF-8)
 std::optional<std::string> Save_Sequence(const Ini_Location& where, const Ini_Writes& writes);

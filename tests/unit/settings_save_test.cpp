@@ -70,6 +70,19 @@ TEST_F(SaveSequence, UnwritableProgramFolderFallsBackToANewPerUserFile) {
     EXPECT_EQ(Load_Settings(where).Tube_Count, 250);
 }
 
+// The longest name a folder allows: the file reads, but the temporary file
+// beside it cannot be made, so it cannot be replaced.
+TEST_F(SaveSequence, NewPerUserFileKeepsWhatTheFileBesideTheProgramHeld) {
+    const std::string beside_bytes = "[Section]\r\n\xcc\xda\xb0\xd1\xda\xb0\xc4= 30\r\n"
+                                     "\xc1\xad\xb0\xcc\xde\x82\xcc\x90\x94= 201\r\n";
+    where.beside_program = dir.write("program/" + std::string(251, 's') + ".ini", beside_bytes);
+    ASSERT_EQ(Save_Sequence(where, dialog_writes("")), where.per_user);
+    EXPECT_EQ(Temp_Dir::read(where.beside_program), beside_bytes);
+    const Settings s = Load_Settings(where);
+    EXPECT_EQ(s.Tube_Count, 250);
+    EXPECT_EQ(s.Frame_Rate, 30); // a key the dialog never writes
+}
+
 TEST_F(SaveSequence, NowhereToWriteGivesNothing) {
     dir.write("appdata", "a file where the folder should be");
     where.beside_program = dir.file("read-only/Spirelle.ini");
