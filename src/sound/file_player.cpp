@@ -14,6 +14,10 @@ bool is_high_surrogate(char16_t c) { return c >= 0xD800 && c < 0xDC00; }
 } // namespace
 
 std::u16string Mp3_Open_Command(std::u16string_view path) {
+    // No file name holds a quote, and one would end the quoting and let the
+    // rest of the name add words to the command: such a name goes in empty,
+    // and the open fails.
+    if (path.find(u'"') != std::u16string_view::npos) path = {};
     std::u16string command = u"open \"";
     command += path;
     command += u"\" type MPEGVideo Alias MP3Play";

@@ -13,7 +13,8 @@ inline constexpr std::size_t Mp3_Buf_Len = 255;
 
 // The open command: 'open "<path>" type MPEGVideo Alias MP3Play', padded
 // with blanks or cut to Mp3_Buf_Len UTF-16 units. The path is quoted so that
-// blanks or MCI keywords in it stay part of the name.
+// blanks or MCI keywords in it stay part of the name; a path holding a quote
+// is put in as the empty name.
 std::u16string Mp3_Open_Command(std::u16string_view path);
 
 // Opens the file under its short (8.3) path, or its long path when it has no

@@ -53,6 +53,14 @@ TEST_F(File_Player, Mp3FallsBackToTheQuotedLongPath) {
     EXPECT_EQ(sound_text::to_utf16(mci.calls[0].command), u"open \"" + std::u16string(249, u'B'));
 }
 
+// A name from the settings file that holds a quote has no short form; put
+// into the quotes as it stands it would end them and add its own words.
+TEST_F(File_Player, Mp3NameWithAQuoteCannotAddWordsToTheOpen) {
+    Mp3_Play(m, "C:\\a.wav\" type waveaudio alias MP3Play wait x.mp3");
+    ASSERT_FALSE(mci.calls.empty());
+    EXPECT_EQ(mci.calls[0].command, padded("open \"\" type MPEGVideo Alias MP3Play"));
+}
+
 TEST_F(File_Player, Mp3OpenCommandIsCutAt255Characters) {
     const std::u16string path = u"C:\\" + std::u16string(300, u'長');
     const std::u16string command = Mp3_Open_Command(path);
