@@ -216,6 +216,25 @@ TEST(CdWatch, OnlyStoppedStartsPlayback) {
     }
 }
 
+// Cd_Mode_Buf is the module's own and is never cleared: a mode query that
+// fails leaves the earlier reply in it, and the test reads that reply again.
+TEST(CdWatch, FailedModeQueryReadsTheEarlierReply) {
+    fakes::Fake_Mci mci;
+    fakes::Fake_Sound_Player player;
+    Sound_Module m{mci, player};
+    std::uint32_t mode_code = 0;
+    mci.respond = [&](const std::string& cmd) -> fakes::Fake_Mci::Answer {
+        if (cmd == "status cdaudio mode") return {mode_code, u"stopped"};
+        return {0, u"1"};
+    };
+    Cd_Watch(m, 0);
+    mode_code = 276;
+    mci.calls.clear();
+    Cd_Watch(m, 0);
+    EXPECT_EQ(mci.commands().back(), "play cdaudio");
+    EXPECT_EQ(m.Cd_Watch_On, -1);
+}
+
 // The arrow keys read the current track as the number it begins with; a
 // number beyond 16 bits, or a step that overflows, skips that step.
 TEST(CdArrows, TrackNumberEdgeCases) {
