@@ -52,7 +52,10 @@ struct Saver_Session {
     std::int16_t Mouse_Set = 0;
 
     // Start-up hid the cursor and it has not been shown again since; the
-    // exit shows it exactly once, so the count ends where it began.
+    // exit shows it exactly once, so the count ends where it began. The
+    // stored count is not handed to ShowCursor as the show flag: a count of 0
+    // would hide the cursor again, and after an accepted password (which
+    // showed it already) the exit would hide it for good.
     bool cursor_hidden;
     // The exit's steps have all run; the window must now close and the
     // program end.

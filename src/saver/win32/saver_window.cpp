@@ -137,6 +137,10 @@ LRESULT CALLBACK saver_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         return 1;
     }
     case WM_PAINT: {
+        // The bitmap and rasteriser ways keep the field's picture, so a damaged
+        // part comes back as it was instead of in the background colour: the
+        // copy is there anyway, and the tubes keep no hole where a window
+        // passed over them.
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(w, &ps);
         if (sw->surface) sw->surface->repaint(dc);
