@@ -130,8 +130,10 @@ struct Dialog_Window {
     HWND repeat = nullptr;
     Art art;
     win32::Font box_font, url_font; // 9 pt for the picture boxes' labels, 9.75 pt underlined
-    win32::Memory_DC backing_dc;
+    // The bitmap before its DC: the DC goes first and lets go of the bitmap,
+    // which can then be deleted.
     win32::Bitmap backing;
+    win32::Memory_DC backing_dc;
     HCURSOR hand = nullptr;
     std::vector<Spot> spots;
     RECT url_rect{};
