@@ -36,6 +36,8 @@ NONE_LABEL = ("D", 480, 960, 345, 195)
 NONE_MARKER = ("D", 240, 960, 195, 195)
 FILE_OPTION_LABEL = ("D", 480, 1260, 900, 195)
 FILE_BUTTON_LABEL = ("D", 480, 1620, 975, 255)
+FNAME = ("D", 1560, 1560, 4695, 375)
+CREDIT_LABEL = ("C", 180, 6000, 2535, 195)
 
 
 def cp932(text: str) -> bytes:
@@ -183,6 +185,39 @@ class DialogTest(harness.TestCase):
         self.assertEqual(self.pixel(shot, SWATCH[0], 14, 10), (255, 0, 0))
         self.press_ok(proc)
         self.assertEqual(folder.ini.read_bytes(), after_ok())
+
+    def test_long_path_and_a_larger_window_stay_inside_their_places(self):
+        folder = self.make_folder()
+        music = folder.path / "music_folder_with_a_long_name" / ("a_long_song_name_" * 4 + ".mp3")
+        music.parent.mkdir()
+        music.write_bytes(b"x")
+        folder.ini.write_bytes(cp932(f"[Section]\nBGM区分=2\nBGMﾌｧｲﾙ={harness.windows_path(music)}\n"))
+        proc = self.start_scr("/c", folder=folder)
+        self.window = self.wait_window(TITLE, timeout=30)
+        time.sleep(1.0)
+        x, y, w, h = self.outer = self.session.window_geometry(self.window)
+        side = (w - CLIENT[0]) // 2
+        self.client = (x + side, y + h - CLIENT[1] - side)
+
+        # The path fills its label and stops at the label's border: no ink on the
+        # texture below it, nor under Pic_D above the credit label.
+        fx, fy, fw, fh = self.rect(FNAME)
+        shot = self.session.screenshot()
+        self.assertGreater(shot.crop(fx, fy, fw, fh).count((0, 0, 0), tolerance=90), 50, "path shown")
+        below = shot.crop(fx + 4, fy + fh + 1, fw - 8, self.rect(CREDIT_LABEL)[1] - fy - fh - 2)
+        self.assertEqual(below.count((0, 0, 0), tolerance=90), 0, "path beyond its label")
+
+        # Made larger, the window shows one light colour beyond the dialog's content.
+        self.session.xdotool("windowsize", str(self.window), str(w + 60), str(h + 40))
+        time.sleep(1.0)
+        shot = self.session.screenshot()
+        beyond = shot.crop(self.client[0] + CLIENT[0] + 2, self.client[1] + 10, 50, CLIENT[1] - 20)
+        colours = beyond.colours()
+        self.assertEqual(len(colours), 1, f"beyond the content: {sorted(colours)[:5]}")
+        self.assertGreater(min(next(iter(colours))), 150, f"beyond the content: {colours}")
+
+        self.click(CANCEL_LABEL)
+        self.assert_exits(proc, within=10, code=0)
 
     def test_second_configure_ends_at_once_while_the_dialog_is_open(self):
         folder, proc = self.open_dialog()

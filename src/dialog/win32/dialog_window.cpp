@@ -211,9 +211,13 @@ struct Dialog_Window {
         const RECT in = deflate(r, Border);
         win32::Brush fill(CreateSolidBrush(as_colorref(back)));
         FillRect(dc, &in, fill.get());
-        if (!caption.empty())
-            text(dc, {in.left + 1, in.top, in.right - 1, in.bottom}, caption, box_font.get(),
-                 GetSysColor(COLOR_WINDOWTEXT), align, true, extra);
+        if (caption.empty()) return;
+        // A caption longer than the box (a long path) is cut at its border.
+        const int saved = SaveDC(dc);
+        IntersectClipRect(dc, in.left, in.top, in.right, in.bottom);
+        text(dc, {in.left + 1, in.top, in.right - 1, in.bottom}, caption, box_font.get(),
+             GetSysColor(COLOR_WINDOWTEXT), align, true, extra);
+        RestoreDC(dc, saved);
     }
 
     void image_button(HDC dc, const Place& face, const Place& label, std::string_view caption,
@@ -553,6 +557,11 @@ struct Dialog_Window {
             const RECT& r = ps.rcPaint;
             BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, backing_dc.get(), r.left,
                    r.top, SRCCOPY);
+            // The content does not follow a larger window: what lies beyond it
+            // has the form's own colour.
+            const SIZE size = client_size();
+            ExcludeClipRect(dc, 0, 0, size.cx, size.cy);
+            FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
             EndPaint(hwnd, &ps);
             return 0;
         }
