@@ -65,8 +65,11 @@ class PacingTest(harness.TestCase):
 
     def test_default_rate_is_sixty_frames_a_second_with_waits_between(self):
         frames, elapsed, waited = self.run_saver("default", ini())
-        # Never faster than the grid allows (one frame of slack at either end).
+        # Never faster than the grid allows (one frame of slack at either end), and
+        # not some lower rate either: a wait stretched to a coarse timer tick would
+        # give about 30.
         self.assertLessEqual(frames, 60 * elapsed + 2)
+        self.assertGreater(frames, 45 * elapsed, "the default is sixty, not a lower rate")
         self.assertGreater(waited, 0.0, "a paced loop waits for the frame time")
 
     def test_a_set_rate_is_kept(self):
