@@ -526,7 +526,10 @@ struct Dialog_Window {
         GetCursorPos(&p);
         ScreenToClient(hwnd, &p);
         const Spot* s = spot_at(p);
-        SetCursor(s && shows_hand(s->kind) ? hand : LoadCursorW(nullptr, IDC_ARROW));
+        // A disabled button takes no mouse input, so it shows no hand either.
+        const bool disabled =
+            s && s->kind == dialog::Pointer_Spot::File_Label && !state.file_button_enabled();
+        SetCursor(s && shows_hand(s->kind) && !disabled ? hand : LoadCursorW(nullptr, IDC_ARROW));
         return true;
     }
 
