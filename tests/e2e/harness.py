@@ -122,7 +122,7 @@ SINK = "spirelle_sink"
 
 # Bump when the prefix set-up below changes: a prefix with an older stamp gets the new
 # registry settings (it is not made again).
-PREFIX_SETUP_VERSION = "4"
+PREFIX_SETUP_VERSION = "5"
 
 
 def _from_repo(value: str) -> Path:

@@ -83,31 +83,9 @@ class PacingTest(harness.TestCase):
 
 
 class MultiMonitorTest(harness.TestCase):
-    """Two Xvfb screens joined by Xinerama. Wine reports both monitors only without
-    XRandR; it places both at the origin, so the virtual screen is the larger one."""
+    """Two screens side by side through the harness (its prefix has Wine take the monitors
+    from Xinerama, not XRandR)."""
     display = harness.Display(screens=[(1920, 1080), (1280, 1024)], xinerama=True)
-
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        cls.set_xrandr("N")
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.set_xrandr(None)
-        super().tearDownClass()
-
-    @classmethod
-    def set_xrandr(cls, value):
-        folder = harness.e2e_dir() / "runs"
-        folder.mkdir(parents=True, exist_ok=True)
-        reg = folder / "xrandr.reg"
-        line = f'"UseXRandR"="{value}"' if value else '"UseXRandR"=-'
-        reg.write_bytes(("Windows Registry Editor Version 5.00\r\n\r\n"
-                         "[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n" + line + "\r\n")
-                        .encode("utf-16"))
-        proc = cls.session.wine("regedit", "/S", str(reg), cwd=folder, log=folder / "regedit.out")
-        proc.wait(60)
 
     def test_window_covers_the_virtual_screen_and_the_field_sits_on_the_primary(self):
         log = Frame_Log(self, "monitors")
