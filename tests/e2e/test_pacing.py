@@ -106,6 +106,30 @@ class MultiMonitorTest(harness.TestCase):
         self.assertGreaterEqual(width, 1920)
         self.assertGreaterEqual(height, 1080)
 
+    def test_rings_stay_on_the_primary_monitor_whichever_way_they_are_drawn(self):
+        # White rings at the top speed reach well past the primary monitor's right edge
+        # (centre 960, edge limit 1371, radius up to 685); the second monitor, 1920 on,
+        # must show the background alone.
+        settings = ini(From=0xFFFFFF, To=0xFFFFFF, Background=0x008000, Wave_Len=500,
+                       Tube_Count=500)
+        for way in ("raster", "bitmap", "gdi"):
+            with self.subTest(way=way):
+                os.environ["SPIRELLE_DRAW"] = way
+                try:
+                    scr = self.start_scr("/s", ini=settings)
+                finally:
+                    os.environ.pop("SPIRELLE_DRAW")
+                window = self.wait_window(TITLE)
+                time.sleep(2.0)
+                shot = self.session.screenshot()
+                self.session.key("space", window=window)
+                self.assert_exits(scr, within=2, code=0)
+                primary = shot.crop(0, 0, 1920, 1080)
+                self.assertGreater(primary.count((255, 255, 255)), 10000, "rings are drawn")
+                other = shot.crop(1920, 0, 1280, 1024)
+                self.assertEqual(other.colours(), {(0, 128, 0): 1280 * 1024},
+                                 "the second monitor shows the background only")
+
 
 if __name__ == "__main__":
     unittest.main()

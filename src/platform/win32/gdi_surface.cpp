@@ -32,7 +32,12 @@ class Window_Surface final : public Gdi_Surface {
         : dc_(dc), place_(place), pen_(dc, GetStockObject(DC_PEN)),
           brush_(dc, GetStockObject(NULL_BRUSH)) {
         SetROP2(dc, R2_COPYPEN);
+        // The field is the primary monitor: circles must not spill onto the others.
+        IntersectClipRect(dc, place.x, place.y, place.x + place.width, place.y + place.height);
     }
+    ~Window_Surface() override { SelectClipRgn(dc_, nullptr); }
+    Window_Surface(const Window_Surface&) = delete;
+    Window_Surface& operator=(const Window_Surface&) = delete;
     void circle(float x, float y, float r, Colour c) override {
         colour_.use(dc_, c);
         outline(dc_, place_.x, place_.y, x, y, r);

@@ -131,9 +131,15 @@ LRESULT CALLBACK saver_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         if (wp) Force_End_Saver(s);
         return 0;
     case WM_ERASEBKGND: {
+        // The window's own DC may carry the field's clip (drawing straight onto the
+        // window); the background covers every monitor all the same.
+        const HDC dc = reinterpret_cast<HDC>(wp);
+        const int saved = SaveDC(dc);
+        SelectClipRgn(dc, nullptr);
         RECT r;
         GetClientRect(w, &r);
-        FillRect(reinterpret_cast<HDC>(wp), &r, sw->background.get());
+        FillRect(dc, &r, sw->background.get());
+        RestoreDC(dc, saved);
         return 1;
     }
     case WM_PAINT: {
