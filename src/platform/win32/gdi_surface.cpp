@@ -105,17 +105,24 @@ Bitmap field_bitmap(HDC window_dc, int width, int height, void** bits_out) {
     return b;
 }
 
+std::optional<Field_Dib> make_field_dib(HDC window_dc, Field_Place place) {
+    if (place.width <= 0 || place.height <= 0) return std::nullopt;
+    Field_Dib dib;
+    dib.dc.reset(CreateCompatibleDC(window_dc));
+    if (!dib.dc) return std::nullopt;
+    dib.bitmap = field_bitmap(window_dc, place.width, place.height, &dib.bits);
+    if (!dib.bitmap || !dib.bits) return std::nullopt;
+    return dib;
+}
+
 std::unique_ptr<Gdi_Surface> make_gdi_surface(Draw_Way way, HDC window_dc, Field_Place place,
                                               Colour background) {
     if (way == Draw_Way::Window) return std::make_unique<Window_Surface>(window_dc, place);
-    if (place.width <= 0 || place.height <= 0) return nullptr;
-    Memory_DC dc(CreateCompatibleDC(window_dc));
-    if (!dc) return nullptr;
-    void* bits = nullptr;
-    Bitmap bitmap = field_bitmap(window_dc, place.width, place.height, &bits);
-    if (!bitmap || !bits) return nullptr;
     if (way == Draw_Way::Raster) return nullptr; // saver/win32/raster_surface.h
-    auto s = std::make_unique<Bitmap_Surface>(window_dc, place, std::move(dc), std::move(bitmap));
+    auto dib = make_field_dib(window_dc, place);
+    if (!dib) return nullptr;
+    auto s = std::make_unique<Bitmap_Surface>(window_dc, place, std::move(dib->dc),
+                                              std::move(dib->bitmap));
     s->fill(background);
     return s;
 }

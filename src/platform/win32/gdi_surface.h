@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "platform/win32/handles.h"
 #include "seams/surface.h"
@@ -43,5 +44,14 @@ std::unique_ptr<Gdi_Surface> make_gdi_surface(Draw_Way way, HDC window_dc, Field
 
 // A top-down 32-bit bitmap; *bits (when given) receives its pixels.
 Bitmap field_bitmap(HDC window_dc, int width, int height, void** bits = nullptr);
+
+// A memory DC and a top-down 32-bit bitmap of the field's size, for a surface that
+// draws off the screen; nullopt when either cannot be made.
+struct Field_Dib {
+    Memory_DC dc;
+    Bitmap bitmap;
+    void* bits = nullptr;
+};
+std::optional<Field_Dib> make_field_dib(HDC window_dc, Field_Place place);
 
 } // namespace spirelle::win32

@@ -73,14 +73,10 @@ class Raster_Surface final : public Gdi_Surface {
 
 std::unique_ptr<Gdi_Surface> make_raster_surface(HDC window_dc, Field_Place place,
                                                  Colour background) {
-    if (place.width <= 0 || place.height <= 0) return nullptr;
-    Memory_DC dc(CreateCompatibleDC(window_dc));
-    if (!dc) return nullptr;
-    void* bits = nullptr;
-    Bitmap bitmap = field_bitmap(window_dc, place.width, place.height, &bits);
-    if (!bitmap || !bits) return nullptr;
-    return std::make_unique<Raster_Surface>(window_dc, place, std::move(dc), std::move(bitmap),
-                                            bits, background);
+    auto dib = make_field_dib(window_dc, place);
+    if (!dib) return nullptr;
+    return std::make_unique<Raster_Surface>(window_dc, place, std::move(dib->dc),
+                                            std::move(dib->bitmap), dib->bits, background);
 }
 
 } // namespace spirelle::win32
