@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <utility>
 
 #include "dialog/dialog_layout.h"
@@ -15,15 +14,6 @@ namespace {
 
 constexpr int Link_Step = 10;
 constexpr int Link_Top = 250;
-
-// A double rounded to nearest, ties to even, when it fits 16 bits.
-std::optional<std::int16_t> to_int16(double v) {
-    const double r = round_half_even(v);
-    if (!(r >= std::numeric_limits<std::int16_t>::min() &&
-          r <= std::numeric_limits<std::int16_t>::max()))
-        return std::nullopt;
-    return static_cast<std::int16_t>(r);
-}
 
 bool in_bar_range(Bar_Index bar, double v) {
     return v >= Bar_Ranges[bar].min && v <= Bar_Ranges[bar].max;
@@ -80,7 +70,7 @@ Dialog_State load_dialog(const Settings& settings) {
     const double values[3] = {double(settings.Wave_Len), double(settings.Tube_Count),
                               settings.Twirl_Degree};
     for (Bar_Index bar : {Wave, Tubes, Twirl}) {
-        const auto v = to_int16(values[bar]);
+        const auto v = round16(values[bar]);
         if (v && in_bar_range(bar, *v)) s.bar_value[bar] = *v;
     }
     s.bar_label[Wave] = std::to_string(settings.Wave_Len);
@@ -139,14 +129,14 @@ void on_color_chosen(Dialog_State& s, int index, std::optional<std::int32_t> col
     if (index < 2) split_color(s, index, *color);
 }
 
-int gradient_last(float inner_width) { return to_int16(inner_width).value_or(0); }
+int gradient_last(float inner_width) { return round16(inner_width).value_or(0); }
 
 std::int32_t gradient_column(const Dialog_State& s, float inner_width, int x) {
     const double w = inner_width;
     const auto part = [&](const std::int32_t(&range)[2]) -> int {
         // In exactly this order: difference, divided by W, times x, plus From.
         const double v = (double(range[1]) - double(range[0])) / w * x + double(range[0]);
-        return to_int16(v).value_or(0);
+        return round16(v).value_or(0);
     };
     return rgb(part(s.Range_R), part(s.Range_G), part(s.Range_B));
 }

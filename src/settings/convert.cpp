@@ -112,6 +112,8 @@ std::optional<double> parse_decimal(std::string_view text) {
     return negative ? -value : value;
 }
 
+std::optional<std::int16_t> round16(double v) { return in_range<std::int16_t>(round_half_even(v)); }
+
 std::optional<std::int16_t> whole16(std::string_view text) { return whole<std::int16_t>(text); }
 std::optional<std::int32_t> whole32(std::string_view text) { return whole<std::int32_t>(text); }
 

@@ -11,6 +11,10 @@ namespace spirelle {
 // Round to nearest, ties to even (2.5 -> 2, 3.5 -> 4, -2.5 -> -2).
 double round_half_even(double v);
 
+// Rounded to nearest, ties to even, into 16 bits; nullopt when it does not fit
+// (NaN and infinities included).
+std::optional<std::int16_t> round16(double v);
+
 // Reads a plain decimal number: blanks (spaces, tabs) at either end ignored,
 // then an optional sign, digits with an optional point (a digit on at least one
 // side: "5", "5.", ".5"), an optional exponent ("e" or "E", optional sign,

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "settings/convert.h"
 #include "sound/mci_channel.h"
 #include "sound/sound_text.h"
 
@@ -29,7 +30,7 @@ void step_track(Sound_Module& m, int step) {
     std::string pos;
     resume_next([&] {
         const std::string text = Mci_Query(m, "status cdaudio current track");
-        if (auto value = sound_text::to_int16(sound_text::leading_number(text))) n = *value;
+        if (auto value = round16(sound_text::leading_number(text))) n = *value;
     });
     resume_next([&] {
         const int d = n + step;
@@ -67,7 +68,7 @@ void Cd_Watch(Sound_Module& m, std::int16_t bgm_track) {
             if (stopped) Mci_Play(m, Device, "", "");
             return;
         }
-        const std::optional<double> current = sound_text::whole_number(cur);
+        const std::optional<double> current = parse_decimal(cur);
         if (!current) { // the comparison cannot be made
             m.Cd_Watch_On = 0;
             return;

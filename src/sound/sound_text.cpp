@@ -84,26 +84,6 @@ double leading_number(std::string_view text) {
     return n == 0 ? 0.0 : parse(rest.substr(0, n));
 }
 
-std::optional<double> whole_number(std::string_view text) {
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && is_blank(text[begin]))
-        ++begin;
-    while (end > begin && is_blank(text[end - 1]))
-        --end;
-    const std::string_view core = text.substr(begin, end - begin);
-    const std::size_t n = number_length(core);
-    if (n == 0 || n != core.size()) return std::nullopt;
-    return parse(core);
-}
-
-std::optional<std::int16_t> to_int16(double value) {
-    if (!std::isfinite(value)) return std::nullopt;
-    const double r = std::nearbyint(value); // default rounding: nearest, ties to even
-    if (r < -32768.0 || r > 32767.0) return std::nullopt;
-    return static_cast<std::int16_t>(r);
-}
-
 std::string upper_extension(std::string_view file) {
     std::size_t start = file.size();
     for (int chars = 0; chars < 3 && start > 0; ++chars) {

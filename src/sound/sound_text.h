@@ -27,14 +27,6 @@ bool has_err(std::string_view text);
 // optional fraction and exponent; 0 when it begins with none.
 double leading_number(std::string_view text);
 
-// The whole text (blanks around it allowed) read as a decimal number;
-// nullopt when it is not one.
-std::optional<double> whole_number(std::string_view text);
-
-// Rounded to nearest, ties to even, into a 16-bit signed integer; nullopt
-// when the result does not fit.
-std::optional<std::int16_t> to_int16(double value);
-
 // The last three characters (all of it when shorter), ASCII upper-cased.
 std::string upper_extension(std::string_view file);
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 
+#include "settings/convert.h"
 #include "sound/sound_text.h"
 
 namespace spirelle::sound_text {
@@ -34,17 +35,17 @@ TEST(SoundText, TrackTextReadAsLeadingNumber) {
         {".5", 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(to_int16(leading_number(c.text)), c.track) << '"' << c.text << '"';
+        EXPECT_EQ(round16(leading_number(c.text)), c.track) << '"' << c.text << '"';
 }
 
 // The watch's comparison needs the whole text to be a number.
 TEST(SoundText, WholeNumberRejectsAnythingElse) {
-    EXPECT_EQ(whole_number("3"), 3.0);
-    EXPECT_EQ(whole_number(" 3 "), 3.0);
-    EXPECT_EQ(whole_number("2.0"), 2.0);
-    EXPECT_EQ(whole_number("-2"), -2.0);
+    EXPECT_EQ(parse_decimal("3"), 3.0);
+    EXPECT_EQ(parse_decimal(" 3 "), 3.0);
+    EXPECT_EQ(parse_decimal("2.0"), 2.0);
+    EXPECT_EQ(parse_decimal("-2"), -2.0);
     for (const char* bad : {"", " ", "abc", "3a", "3 4", "Error:263", "."})
-        EXPECT_EQ(whole_number(bad), std::nullopt) << '"' << bad << '"';
+        EXPECT_EQ(parse_decimal(bad), std::nullopt) << '"' << bad << '"';
 }
 
 TEST(SoundText, ErrFoundInAnyCase) {
