@@ -31,8 +31,7 @@ std::wstring app_data_folder() {
     if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, buf)) &&
         buf[0] != L'\0')
         return buf;
-    const DWORD n = GetEnvironmentVariableW(L"APPDATA", buf, MAX_PATH);
-    return n > 0 && n < MAX_PATH ? std::wstring(buf, n) : std::wstring{};
+    return environment_variable(L"APPDATA");
 }
 
 } // namespace

@@ -26,4 +26,14 @@ inline std::string narrow(std::wstring_view utf16) {
     return out;
 }
 
+// An environment variable's value; empty when it is not set.
+inline std::wstring environment_variable(const wchar_t* name) {
+    const DWORD n = GetEnvironmentVariableW(name, nullptr, 0);
+    if (n == 0) return {};
+    std::wstring value(n, L'\0');
+    const DWORD got = GetEnvironmentVariableW(name, value.data(), n);
+    value.resize(got < n ? got : 0);
+    return value;
+}
+
 } // namespace spirelle::win32

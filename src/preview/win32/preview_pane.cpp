@@ -12,6 +12,7 @@
 
 #include "platform/win32/gdi_surface.h"
 #include "platform/win32/handles.h"
+#include "platform/win32/win_text.h"
 #include "preview/preview_setup.h"
 #include "resource_ids.h"
 #include "startup/win32/app.h"
@@ -47,11 +48,7 @@ void paint(const Pane& pane, HWND w, HDC dc) {
 // the pane's first paint, drawn by the same routine into a bitmap of the
 // pane's client size, as a binary PPM. Under Wine a child window of another
 // process's window reaches neither the screen nor a read-back of its own DC.
-std::wstring capture_path() {
-    wchar_t buffer[1024];
-    const DWORD n = GetEnvironmentVariableW(L"SPIRELLE_PREVIEW_CAPTURE", buffer, 1024);
-    return (n > 0 && n < 1024) ? std::wstring(buffer, n) : std::wstring();
-}
+std::wstring capture_path() { return win32::environment_variable(L"SPIRELLE_PREVIEW_CAPTURE"); }
 
 void write_capture(const Pane& pane, HWND w, const std::wstring& path) {
     RECT r;

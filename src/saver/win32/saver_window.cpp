@@ -66,19 +66,13 @@ Saver_Geometry desktop_geometry(std::vector<Monitor>& monitors) {
     return saver_geometry(monitors);
 }
 
-std::wstring environment(const wchar_t* name) {
-    wchar_t buffer[1024];
-    const DWORD n = GetEnvironmentVariableW(name, buffer, 1024);
-    return (n > 0 && n < 1024) ? std::wstring(buffer, n) : std::wstring();
-}
-
 // A hidden switch for measuring: SPIRELLE_DRAW=gdi draws straight onto the
 // window, =bitmap through a GDI memory bitmap, =raster through the software
 // rasteriser. Without it, the fastest under measurement (scripts/bench): the
 // rasteriser, about twice the frames of the others and half their processor
 // time when paced.
 win32::Draw_Way draw_way() {
-    const std::wstring v = environment(L"SPIRELLE_DRAW");
+    const std::wstring v = win32::environment_variable(L"SPIRELLE_DRAW");
     if (v == L"gdi") return win32::Draw_Way::Window;
     if (v == L"bitmap") return win32::Draw_Way::Bitmap;
     return win32::Draw_Way::Raster;
@@ -240,7 +234,7 @@ void Ring_Loop(Saver_Window& sw, Ring_Field& field, Random& random, const Settin
 // the geometry, for the benchmark and the end-to-end tests.
 void write_frame_log(const Loop_Stats& stats, win32::Draw_Way way, const Saver_Geometry& g,
                      std::size_t monitors) {
-    const std::wstring path = environment(L"SPIRELLE_FRAME_LOG");
+    const std::wstring path = win32::environment_variable(L"SPIRELLE_FRAME_LOG");
     if (path.empty()) return;
     std::unique_ptr<FILE, int (*)(FILE*)> f(_wfopen(path.c_str(), L"w"), fclose);
     if (!f) return;
