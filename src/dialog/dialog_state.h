@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "settings/settings.h"
-#include "startup/random.h"
+#include "base/random.h"
 
 // What the settings dialog shows and edits, without its window: the window
 // renders from a Dialog_State and forwards its events to the functions here.

@@ -4,7 +4,7 @@
 
 #include "seams/surface.h"
 #include "settings/settings.h"
-#include "startup/random.h"
+#include "base/random.h"
 
 // The ring field: Tube_Count rings born near the centre of the screen that fly
 // outward along turning paths, each drawn once per frame as a circle outline,

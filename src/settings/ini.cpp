@@ -6,7 +6,7 @@
 
 #include "seams/codepage.h"
 #include "seams/files.h"
-#include "startup/unicode.h"
+#include "base/unicode.h"
 
 // The file is handled as bytes throughout, so that lines the service does not
 // touch keep their bytes exactly. The file is code page 932 unless it starts

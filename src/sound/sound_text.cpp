@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "startup/unicode.h"
+#include "base/unicode.h"
 
 namespace spirelle::sound_text {
 

@@ -8,7 +8,7 @@
 
 #include "saver/raster.h"
 #include "saver/ring_field.h"
-#include "startup/random.h"
+#include "base/random.h"
 #include "tool/png_writer.h"
 #include "tool/verbs.h"
 

@@ -3,7 +3,7 @@
 #include "saver/raster.h"
 #include "saver/ring_field.h"
 #include "settings/settings.h"
-#include "startup/random.h"
+#include "base/random.h"
 
 // Frames per second of the ring field drawn by the software rasteriser, and
 // of the field's own arithmetic without drawing, at 1920 x 1080 with the

@@ -5,7 +5,7 @@
 
 #include "fakes/recording_surface.h"
 #include "saver/ring_field.h"
-#include "startup/random.h"
+#include "base/random.h"
 
 namespace spirelle {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "seams/system.h"
 #include "settings/settings.h"
-#include "startup/random.h"
+#include "base/random.h"
 #include "startup/startup.h"
 
 // What every mode's window gets from start-up: one per process, owned by

@@ -1,4 +1,4 @@
-#include "startup/unicode.h"
+#include "base/unicode.h"
 
 namespace spirelle::unicode {
 
