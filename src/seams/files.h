@@ -1,26 +1,73 @@
 #pragma once
+#include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 
 // Whole-file access for the core. Paths are UTF-8; on Windows they reach the
 // W functions of the file API.
 namespace spirelle::files {
 
-// The file's bytes, or nullopt when it cannot be opened for reading.
+// The largest file read_all reads. A settings file holds a few hundred bytes;
+// anything larger than this is no settings file and is not held in memory.
+inline constexpr std::size_t Max_Read_Size = std::size_t{64} << 20;
+
+// The file's bytes, or nullopt when it cannot be opened for reading, is no
+// regular file (a folder, a FIFO, a device) or is larger than Max_Read_Size.
+// Never waits on a FIFO or a device.
 std::optional<std::string> read_all(const std::string& path);
 
-// True when the file can be opened for reading (and is a file).
+// Why read_all gives nothing for the path, in a few words ("a folder", "not a
+// regular file", "larger than 64 MB", or the system's reason), or nullopt
+// when it can read the file.
+std::optional<std::string> unreadable_reason(const std::string& path);
+
+// True when the path names a regular file that can be opened for reading,
+// whatever its size. Never waits on a FIFO or a device.
 bool can_open_for_reading(const std::string& path);
 
 // True when anything (file or folder) stands at the path, readable or not.
 bool exists(const std::string& path);
 
-// Replaces the file atomically: the bytes go to a temporary file beside it,
-// which is then renamed over it. False when any step fails (a read-only file
-// included, as on Windows); the old file is then left as it was.
+// Replaces the file atomically: the bytes go to a new temporary file beside
+// it, under a name drawn from the system's generator of unpredictable
+// numbers and created only where nothing stands yet, which is then renamed
+// over it. False when any step fails (a read-only file included, as on
+// Windows); the old file is then left as it was, byte for byte, and the
+// temporary file is gone.
 bool write_atomic(const std::string& path, const std::string& bytes);
 
 // Creates the folder and its missing parents; true when it exists afterwards.
 bool make_dirs(const std::string& path);
+
+// The system's calls that write_atomic is made of, one object per platform;
+// write_atomic (settings/atomic_write.cpp) puts them in order, so that a
+// test can put in calls that fail.
+class Replace_Calls {
+  public:
+    enum class Made {
+        Done,        // created, every byte written and flushed, closed
+        Name_Taken,  // something already stands at the path
+        Not_Created, // any other reason the file could not be made
+        Not_Written, // made, but the bytes could not all be written and flushed
+    };
+
+    virtual ~Replace_Calls() = default;
+    // False when a file stands at the path that may not be written.
+    virtual bool may_replace(const std::string& path) = 0;
+    // Fills out from the system's generator; false when it cannot.
+    virtual bool random_bytes(std::span<unsigned char> out) = 0;
+    // Creates the file, which must not exist yet, with the bytes.
+    virtual Made create_new(const std::string& path, const std::string& bytes) = 0;
+    // Renames from over to in one step, replacing to.
+    virtual bool rename_over(const std::string& from, const std::string& to) = 0;
+    virtual void remove(const std::string& path) = 0;
+};
+
+// The platform's own calls.
+Replace_Calls& system_replace_calls();
+
+// write_atomic over the given calls.
+bool write_atomic(Replace_Calls& calls, const std::string& path, const std::string& bytes);
 
 } // namespace spirelle::files

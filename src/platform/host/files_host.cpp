@@ -1,12 +1,14 @@
 #include "seams/files.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <random>
+#include <utility>
 
 namespace spirelle::files {
 
@@ -17,6 +19,14 @@ class Fd {
   public:
     explicit Fd(int fd) : fd_(fd) {}
     ~Fd() { close(); }
+    Fd(Fd&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
+    Fd& operator=(Fd&& o) noexcept {
+        if (this != &o) {
+            close();
+            fd_ = std::exchange(o.fd_, -1);
+        }
+        return *this;
+    }
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     int get() const { return fd_; }
@@ -32,10 +42,44 @@ class Fd {
     int fd_;
 };
 
-bool is_regular_file(int fd) {
+// A file open for reading, or why there is none.
+struct Opened {
+    Fd fd{-1};
+    std::size_t size = 0;
+    std::string why_not; // empty when fd is open
+};
+
+// Opens the path only when it names a regular file. O_NONBLOCK lets the open
+// of a FIFO return at once instead of waiting for a writer; the type is then
+// taken from the descriptor itself, so nothing can be swapped in between.
+Opened open_regular(const std::string& path) {
+    Opened o;
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!fd.ok()) {
+        o.why_not = std::strerror(errno);
+        return o;
+    }
     struct stat st {};
-    return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (fstat(fd.get(), &st) != 0) {
+        o.why_not = std::strerror(errno);
+        return o;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        o.why_not = "a folder";
+        return o;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        o.why_not = "not a regular file";
+        return o;
+    }
+    // Reads of a regular file never wait; the flag goes all the same.
+    ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+    o.fd = std::move(fd);
+    o.size = static_cast<std::size_t>(st.st_size);
+    return o;
 }
+
+constexpr const char* Too_Large = "larger than 64 MB";
 
 bool write_fully(int fd, const std::string& bytes) {
     std::size_t done = 0;
@@ -50,56 +94,77 @@ bool write_fully(int fd, const std::string& bytes) {
     return true;
 }
 
+class Posix_Replace_Calls final : public Replace_Calls {
+  public:
+    // A file that may not be written stays as it is, as on Windows, even
+    // where the folder would allow replacing it.
+    bool may_replace(const std::string& path) override {
+        return !exists(path) || ::access(path.c_str(), W_OK) == 0;
+    }
+    bool random_bytes(std::span<unsigned char> out) override {
+        std::size_t done = 0;
+        while (done < out.size()) {
+            const ssize_t n = ::getrandom(out.data() + done, out.size() - done, 0);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return false;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+    Made create_new(const std::string& path, const std::string& bytes) override {
+        Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+        if (!fd.ok()) return errno == EEXIST ? Made::Name_Taken : Made::Not_Created;
+        const bool written = write_fully(fd.get(), bytes) && ::fsync(fd.get()) == 0;
+        return fd.close() && written ? Made::Done : Made::Not_Written;
+    }
+    bool rename_over(const std::string& from, const std::string& to) override {
+        return ::rename(from.c_str(), to.c_str()) == 0;
+    }
+    void remove(const std::string& path) override { ::unlink(path.c_str()); }
+};
+
 } // namespace
 
 std::optional<std::string> read_all(const std::string& path) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.ok() || !is_regular_file(fd.get())) return std::nullopt;
+    Opened o = open_regular(path);
+    if (!o.fd.ok() || o.size > Max_Read_Size) return std::nullopt;
+    // One buffer of the file's size; a file that grows while it is read is
+    // still cut off at the limit.
     std::string out;
-    char chunk[4096];
+    out.reserve(o.size);
+    char chunk[65536];
     for (;;) {
-        const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
+        const ssize_t n = ::read(o.fd.get(), chunk, sizeof chunk);
         if (n < 0) {
             if (errno == EINTR) continue;
             return std::nullopt;
         }
         if (n == 0) break;
+        if (out.size() + static_cast<std::size_t>(n) > Max_Read_Size) return std::nullopt;
         out.append(chunk, static_cast<std::size_t>(n));
     }
     return out;
 }
 
-bool can_open_for_reading(const std::string& path) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    return fd.ok() && is_regular_file(fd.get());
+std::optional<std::string> unreadable_reason(const std::string& path) {
+    const Opened o = open_regular(path);
+    if (!o.fd.ok()) return o.why_not;
+    if (o.size > Max_Read_Size) return Too_Large;
+    return std::nullopt;
 }
+
+bool can_open_for_reading(const std::string& path) { return open_regular(path).fd.ok(); }
 
 bool exists(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
 }
 
-bool write_atomic(const std::string& path, const std::string& bytes) {
-    // A file that may not be written stays as it is, as on Windows, even
-    // where the folder would allow replacing it.
-    if (exists(path) && ::access(path.c_str(), W_OK) != 0) return false;
-
-    std::random_device rd;
-    std::string temp;
-    int raw = -1;
-    for (int attempt = 0; attempt < 16 && raw < 0; ++attempt) {
-        temp = path + ".tmp" + std::to_string(rd() % 1000000u);
-        raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (raw < 0 && errno != EEXIST) break;
-    }
-    Fd fd(raw);
-    if (!fd.ok()) return false;
-    const bool written = write_fully(fd.get(), bytes) && ::fsync(fd.get()) == 0;
-    if (!fd.close() || !written || ::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
+Replace_Calls& system_replace_calls() {
+    static Posix_Replace_Calls calls;
+    return calls;
 }
 
 bool make_dirs(const std::string& path) {

@@ -1,6 +1,9 @@
 #include <windows.h>
+#include <bcrypt.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
 #include <utility>
 
 #include "platform/win32/win_text.h"
@@ -28,9 +31,12 @@ class File {
     File& operator=(const File&) = delete;
     HANDLE get() const { return h_; }
     explicit operator bool() const { return h_ != INVALID_HANDLE_VALUE; }
-    void reset() {
-        if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+    void reset() { close(); }
+    // False when the handle could not be closed (the last writes may be lost).
+    bool close() {
+        const bool ok = h_ == INVALID_HANDLE_VALUE || CloseHandle(h_);
         h_ = INVALID_HANDLE_VALUE;
+        return ok;
     }
 
   private:
@@ -41,6 +47,50 @@ File open_for_reading(const std::string& path) {
     return File(CreateFileW(win32::widen(path).c_str(), GENERIC_READ,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+// A file open for reading, or why there is none.
+struct Opened {
+    File file;
+    std::uint64_t size = 0;
+    std::string why_not; // empty when file is open
+};
+
+std::string system_reason(DWORD error) {
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return "no such file";
+    if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION)
+        return "permission denied";
+    return "cannot be opened (error " + std::to_string(error) + ")";
+}
+
+// Opens the path only when it names a file on a disk: a folder is refused by
+// its attributes, and a pipe, a console or another device (a name such as
+// CON or \\.\pipe\x) by the type of the handle, before anything is read from
+// it, so a read never waits on one.
+Opened open_regular(const std::string& path) {
+    Opened o;
+    if (path.empty()) {
+        o.why_not = "no such file";
+        return o;
+    }
+    const DWORD attrs = GetFileAttributesW(win32::widen(path).c_str());
+    if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        o.why_not = "a folder";
+        return o;
+    }
+    File f = open_for_reading(path);
+    if (!f) {
+        o.why_not = system_reason(GetLastError());
+        return o;
+    }
+    LARGE_INTEGER size{};
+    if (GetFileType(f.get()) != FILE_TYPE_DISK || !GetFileSizeEx(f.get(), &size)) {
+        o.why_not = "not a regular file";
+        return o;
+    }
+    o.file = std::move(f);
+    o.size = static_cast<std::uint64_t>(size.QuadPart);
+    return o;
 }
 
 bool write_fully(HANDLE h, const std::string& bytes) {
@@ -59,23 +109,31 @@ bool write_fully(HANDLE h, const std::string& bytes) {
 } // namespace
 
 std::optional<std::string> read_all(const std::string& path) {
-    // A folder cannot be opened this way (no backup semantics), so only files pass.
-    const File f = open_for_reading(path);
-    if (!f) return std::nullopt;
+    const Opened o = open_regular(path);
+    if (!o.file || o.size > Max_Read_Size) return std::nullopt;
     std::string out;
-    char chunk[4096];
+    out.reserve(static_cast<std::size_t>(o.size));
+    char chunk[65536];
     for (;;) {
         DWORD got = 0;
-        if (!ReadFile(f.get(), chunk, sizeof chunk, &got, nullptr)) return std::nullopt;
+        if (!ReadFile(o.file.get(), chunk, sizeof chunk, &got, nullptr)) return std::nullopt;
         if (got == 0) break;
+        // A file that grows while it is read is still cut off at the limit.
+        if (out.size() + got > Max_Read_Size) return std::nullopt;
         out.append(chunk, got);
     }
     return out;
 }
 
+std::optional<std::string> unreadable_reason(const std::string& path) {
+    const Opened o = open_regular(path);
+    if (!o.file) return o.why_not;
+    if (o.size > Max_Read_Size) return "larger than 64 MB";
+    return std::nullopt;
+}
+
 bool can_open_for_reading(const std::string& path) {
-    if (path.empty()) return false;
-    return static_cast<bool>(open_for_reading(path));
+    return static_cast<bool>(open_regular(path).file);
 }
 
 bool exists(const std::string& path) {
@@ -83,28 +141,43 @@ bool exists(const std::string& path) {
            GetFileAttributesW(win32::widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-bool write_atomic(const std::string& path, const std::string& bytes) {
-    const std::wstring target = win32::widen(path);
-    std::wstring temp;
-    File f;
-    for (unsigned attempt = 0; attempt < 16 && !f; ++attempt) {
-        temp = target + L".tmp" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-               std::to_wstring(attempt);
-        f = File(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                             FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!f && GetLastError() != ERROR_FILE_EXISTS) return false;
+namespace {
+
+class Win32_Replace_Calls final : public Replace_Calls {
+  public:
+    // MoveFileEx would refuse to replace a read-only file too; the settings
+    // file that may not be written stays.
+    bool may_replace(const std::string& path) override {
+        const DWORD attrs = GetFileAttributesW(win32::widen(path).c_str());
+        return attrs == INVALID_FILE_ATTRIBUTES || (attrs & FILE_ATTRIBUTE_READONLY) == 0;
     }
-    if (!f) return false;
-    const bool written = write_fully(f.get(), bytes) && FlushFileBuffers(f.get());
-    f.reset();
-    // MoveFileEx refuses to replace a read-only file, as the settings file
-    // that may not be written should stay.
-    if (!written || !MoveFileExW(temp.c_str(), target.c_str(),
-                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        DeleteFileW(temp.c_str());
-        return false;
+    bool random_bytes(std::span<unsigned char> out) override {
+        return BCryptGenRandom(nullptr, out.data(), static_cast<ULONG>(out.size()),
+                               BCRYPT_USE_SYSTEM_PREFERRED_RNG) == 0;
     }
-    return true;
+    Made create_new(const std::string& path, const std::string& bytes) override {
+        File f(CreateFileW(win32::widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!f) {
+            const DWORD error = GetLastError();
+            return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? Made::Name_Taken
+                                                                               : Made::Not_Created;
+        }
+        const bool written = write_fully(f.get(), bytes) && FlushFileBuffers(f.get());
+        return f.close() && written ? Made::Done : Made::Not_Written;
+    }
+    bool rename_over(const std::string& from, const std::string& to) override {
+        return MoveFileExW(win32::widen(from).c_str(), win32::widen(to).c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    }
+    void remove(const std::string& path) override { DeleteFileW(win32::widen(path).c_str()); }
+};
+
+} // namespace
+
+Replace_Calls& system_replace_calls() {
+    static Win32_Replace_Calls calls;
+    return calls;
 }
 
 bool make_dirs(const std::string& path) {
