@@ -100,4 +100,17 @@ std::optional<std::string> utf16_to_utf8(std::u16string_view utf16) {
 std::u16string to_utf16_lenient(std::string_view utf8) { return *to_utf16(utf8, true); }
 std::string to_utf8_lenient(std::u16string_view utf16) { return *to_utf8(utf16, true); }
 
+std::string repair_utf8(std::string_view bytes, std::string_view stand_in) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t start = i;
+        if (next_code_point(bytes, i))
+            out.append(bytes.substr(start, i - start));
+        else
+            out.append(stand_in);
+    }
+    return out;
+}
+
 } // namespace spirelle::unicode

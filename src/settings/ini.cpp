@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "seams/codepage.h"
@@ -45,21 +46,38 @@ Storage storage_of(std::string_view file) {
     return Storage::Bytes;
 }
 
-// The UTF-16 file (byte-order mark included) as UTF-8 with its mark. What is
-// not well-formed UTF-16 gives nullopt when the text must be kept whole (for
-// a write), and U+FFFD when it is only read.
+// The UTF-16 file (byte-order mark included) as UTF-8 with its mark, decoded
+// straight from the bytes. A unit that forms no character (a lone surrogate,
+// a last odd byte) gives nullopt when the text must be kept whole (for a
+// write), and "・" when it is only read.
 std::optional<std::string> utf16_to_utf8(std::string_view file, Storage order, bool lenient) {
-    if (file.size() % 2 != 0 && !lenient) return std::nullopt;
-    std::u16string units;
-    for (std::size_t i = 2; i + 1 < file.size(); i += 2) {
+    const auto unit = [&](std::size_t i) -> char32_t {
         const auto a = static_cast<unsigned char>(file[i]),
                    b = static_cast<unsigned char>(file[i + 1]);
-        units += static_cast<char16_t>(order == Storage::Utf16le ? (b << 8 | a) : (a << 8 | b));
+        return order == Storage::Utf16le ? (b << 8 | a) : (a << 8 | b);
+    };
+    const auto is_high = [](char32_t u) { return u >= 0xD800 && u < 0xDC00; };
+    const auto is_low = [](char32_t u) { return u >= 0xDC00 && u < 0xE000; };
+    std::string out(Utf8_Mark);
+    out.reserve(file.size() / 2 * 3 + Utf8_Mark.size());
+    std::size_t i = 2;
+    for (; i + 1 < file.size(); i += 2) {
+        char32_t c = unit(i);
+        if (is_high(c) && i + 3 < file.size() && is_low(unit(i + 2))) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+            i += 2;
+        } else if (is_high(c) || is_low(c)) {
+            if (!lenient) return std::nullopt;
+            out += Undecodable;
+            continue;
+        }
+        unicode::append_utf8(out, c);
     }
-    auto text =
-        lenient ? std::optional(unicode::to_utf8_lenient(units)) : unicode::utf16_to_utf8(units);
-    if (!text) return std::nullopt;
-    return std::string(Utf8_Mark) + *text;
+    if (i < file.size()) {
+        if (!lenient) return std::nullopt;
+        out += Undecodable;
+    }
+    return out;
 }
 
 // UTF-8 with its mark back to UTF-16 with the mark; nullopt when the text is
@@ -68,6 +86,7 @@ std::optional<std::string> utf8_to_utf16(std::string_view text, Storage order) {
     const auto units = unicode::utf8_to_utf16(text.substr(std::min(Utf8_Mark.size(), text.size())));
     if (!units) return std::nullopt;
     std::string out;
+    out.reserve(units->size() * 2 + 2);
     for (const char16_t u : u"\uFEFF" + *units) {
         const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
         out += order == Storage::Utf16le ? lo : hi;
@@ -76,10 +95,26 @@ std::optional<std::string> utf8_to_utf16(std::string_view text, Storage order) {
     return out;
 }
 
-// The file's text to work on, and back.
-std::optional<std::string> text_of(std::string_view file, Storage storage, bool lenient) {
-    if (storage == Storage::Bytes) return std::string(file);
-    return utf16_to_utf8(file, storage, lenient);
+// The file's text to work on: the bytes themselves (taken over, not copied),
+// or a UTF-16 file's text in UTF-8, after which the UTF-16 bytes are gone.
+struct Text {
+    std::string bytes;
+    Storage storage = Storage::Bytes;
+    Encoding enc = Encoding::Cp932;
+};
+
+std::optional<Text> text_of(std::string file, bool lenient) {
+    Text t;
+    t.storage = storage_of(file);
+    if (t.storage == Storage::Bytes) {
+        t.bytes = std::move(file);
+    } else {
+        auto utf8 = utf16_to_utf8(file, t.storage, lenient);
+        if (!utf8) return std::nullopt;
+        t.bytes = std::move(*utf8);
+    }
+    t.enc = encoding_of(t.bytes);
+    return t;
 }
 
 std::optional<std::string> file_of(std::string_view text, Storage storage) {
@@ -166,10 +201,10 @@ struct Line {
     bool has_value = false; // the line holds '='
 };
 
-Line parse_line(std::string_view file, std::size_t begin, std::size_t end, std::size_t next,
-                Encoding enc) {
-    Line line{begin, end, next, Line_Kind::Other, {}, {}, false};
-    const std::string_view text = trim(file.substr(begin, end - begin));
+// How one line of text reads: a section line, a key line or neither.
+Line parse_line(std::string_view text, Encoding enc) {
+    Line line;
+    text = trim(text);
     if (text.empty()) return line;
     if (text.front() == '[') {
         std::size_t i = 1;
@@ -195,50 +230,41 @@ Line parse_line(std::string_view file, std::size_t begin, std::size_t end, std::
     return line;
 }
 
-// Lines end at CR LF, LF or a lone CR. The first line is a stand-in header of the unnamed section
-// that holds any keys in front of the first section line.
-std::vector<Line> split_lines(std::string_view file, Encoding enc) {
-    const std::size_t start = enc == Encoding::Utf8 ? Utf8_Mark.size() : 0;
-    std::vector<Line> lines{Line{start, start, start, Line_Kind::Section, {}, {}, false}};
-    std::size_t begin = start;
-    while (begin < file.size()) {
+// The lines of a text one after another, each read once; nothing is kept of
+// the lines already passed. Lines end at CR LF, LF or a lone CR.
+class Line_Walk {
+  public:
+    Line_Walk(std::string_view text, Encoding enc)
+        : text_(text), enc_(enc), pos_(enc == Encoding::Utf8 ? Utf8_Mark.size() : 0) {}
+
+    // The next line that holds anything: empty lines read as nothing, for
+    // reads and writes alike, and are passed over.
+    std::optional<Line> next() {
+        const auto is_break = [](char c) { return c == '\r' || c == '\n'; };
+        const std::size_t size = text_.size();
+        while (pos_ < size && is_break(text_[pos_]))
+            ++pos_;
+        if (pos_ >= size) return std::nullopt;
+        const std::size_t begin = pos_;
         std::size_t end = begin;
-        while (end < file.size() && file[end] != '\r' && file[end] != '\n')
+        while (end < size && !is_break(text_[end]))
             ++end;
         std::size_t next = end;
-        if (next < file.size() && file[next] == '\r') ++next;
-        if (next < file.size() && file[next] == '\n') ++next;
-        lines.push_back(parse_line(file, begin, end, next, enc));
-        begin = next;
+        if (next < size && text_[next] == '\r') ++next;
+        if (next < size && text_[next] == '\n') ++next;
+        pos_ = next;
+        Line line = parse_line(text_.substr(begin, end - begin), enc_);
+        line.begin = begin;
+        line.end = end;
+        line.next = next;
+        return line;
     }
-    return lines;
-}
 
-// Index of the first section line with this name, or lines.size().
-std::size_t find_section(const std::vector<Line>& lines, std::string_view section, Encoding enc) {
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        if (lines[i].kind == Line_Kind::Section && names_equal(lines[i].name, section, enc))
-            return i;
-    return lines.size();
-}
-
-// The key's line within the section starting at line s, or nullopt; also
-// reports the last key line of the section (s itself when there is none).
-struct Key_Search {
-    std::optional<std::size_t> key;
-    std::size_t last_in_section;
+  private:
+    std::string_view text_;
+    Encoding enc_;
+    std::size_t pos_;
 };
-
-Key_Search find_key(const std::vector<Line>& lines, std::size_t s, std::string_view key,
-                    Encoding enc) {
-    Key_Search r{std::nullopt, s};
-    for (std::size_t i = s + 1; i < lines.size() && lines[i].kind != Line_Kind::Section; ++i) {
-        if (lines[i].kind != Line_Kind::Key) continue;
-        r.last_in_section = i;
-        if (!r.key && names_equal(lines[i].name, key, enc)) r.key = i;
-    }
-    return r;
-}
 
 // One pair of matching enclosing quotes is not part of the value.
 std::string_view strip_quotes(std::string_view v) {
@@ -278,33 +304,114 @@ bool holds_line_break(std::string_view t) {
 // fit whole. In UTF-8.
 std::string value_text(std::string_view bytes, Encoding enc) {
     if (enc == Encoding::Cp932) return cp932_lenient(cut_bytes(bytes, Read_Capacity));
-    if (const auto cp932 = codepage::utf8_to_cp932(bytes))
+    const std::string utf8 = unicode::repair_utf8(bytes, Undecodable);
+    if (const auto cp932 = codepage::utf8_to_cp932(utf8))
         return cp932_lenient(cut_bytes(*cp932, Read_Capacity));
     // Beyond code page 932: cut in front of the UTF-8 character that would not fit.
-    std::size_t n = std::min(bytes.size(), Read_Capacity);
-    if (n < bytes.size())
-        while (n > 0 && (static_cast<unsigned char>(bytes[n]) & 0xC0) == 0x80)
+    std::size_t n = std::min(utf8.size(), Read_Capacity);
+    if (n < utf8.size())
+        while (n > 0 && (static_cast<unsigned char>(utf8[n]) & 0xC0) == 0x80)
             --n;
-    return std::string(bytes.substr(0, n));
+    return utf8.substr(0, n);
+}
+
+// The values of the keys of the section, read in one walk over the file's
+// lines. Only the first section of that name counts, and in it the first
+// line of each key; the walk ends once it has left that section or found
+// every key.
+std::vector<std::string> read_keys(std::string_view section, std::span<const std::string_view> keys,
+                                   const std::string& file) {
+    std::vector<std::string> values(keys.size());
+    auto raw = files::read_all(file);
+    if (!raw) return values;
+    auto text = text_of(std::move(*raw), true);
+    if (!text) return values;
+    const Encoding enc = text->enc;
+    const auto sec = to_file(section, enc);
+    if (!sec) return values;
+    std::vector<std::optional<std::string>> wanted;
+    wanted.reserve(keys.size());
+    for (const std::string_view key : keys) {
+        auto k = to_file(key, enc);
+        if (k) k = std::string(trim(*k));
+        wanted.push_back(std::move(k));
+    }
+    std::vector<bool> found(keys.size(), false);
+    std::size_t missing = keys.size();
+
+    // Keys in front of the first section line belong to the unnamed section.
+    bool inside = trim(*sec).empty();
+    Line_Walk walk(text->bytes, enc);
+    while (missing > 0) {
+        const auto line = walk.next();
+        if (!line) break;
+        if (line->kind == Line_Kind::Section) {
+            if (inside) break;
+            inside = names_equal(line->name, trim(*sec), enc);
+        } else if (inside && line->kind == Line_Kind::Key) {
+            for (std::size_t i = 0; i < keys.size(); ++i) {
+                // Lengths first: most lines are no key that is asked for.
+                if (found[i] || !wanted[i] || wanted[i]->size() != line->name.size() ||
+                    !names_equal(line->name, *wanted[i], enc))
+                    continue;
+                found[i] = true;
+                --missing;
+                if (line->has_value) values[i] = value_text(strip_quotes(line->value), enc);
+            }
+        }
+    }
+    return values;
+}
+
+// Where a write goes, from one walk over the file's lines.
+struct Write_Place {
+    bool section_found = false;
+    std::optional<Line> key;         // the key's line in the section
+    std::size_t insert_at = 0;       // behind the section's last key line (or its section line)
+    bool insert_needs_break = false; // that line is the last one and has no line break
+};
+
+Write_Place find_write_place(std::string_view text, std::string_view section, std::string_view key,
+                             Encoding enc) {
+    Write_Place p;
+    Line_Walk walk(text, enc);
+    bool inside = false;
+    while (const auto line = walk.next()) {
+        if (line->kind == Line_Kind::Section) {
+            if (inside) break;
+            if (names_equal(line->name, section, enc)) {
+                inside = p.section_found = true;
+                p.insert_at = line->next;
+                p.insert_needs_break = line->next == line->end;
+            }
+        } else if (inside && line->kind == Line_Kind::Key) {
+            if (!p.key && names_equal(line->name, key, enc)) p.key = line;
+            p.insert_at = line->next;
+            p.insert_needs_break = line->next == line->end;
+        }
+    }
+    return p;
+}
+
+// True when the line reads as a key line of exactly this name whose value
+// reads back as the UTF-8 value with its blanks at either end left off.
+bool reads_back(std::string_view line_text, std::string_view name, std::string_view value,
+                Encoding enc) {
+    const Line line = parse_line(line_text, enc);
+    return line.kind == Line_Kind::Key && line.name == name && line.has_value &&
+           value_text(strip_quotes(line.value), enc) == trim(value);
 }
 
 } // namespace
 
+std::vector<std::string> Ini_Read_Keys(std::string_view section,
+                                       std::span<const std::string_view> keys,
+                                       const std::string& file) {
+    return read_keys(section, keys, file);
+}
+
 std::string Ini_Read(std::string_view section, std::string_view key, const std::string& file) {
-    const auto raw = files::read_all(file);
-    if (!raw) return {};
-    const auto bytes = text_of(*raw, storage_of(*raw), true);
-    if (!bytes) return {};
-    const Encoding enc = encoding_of(*bytes);
-    const auto sec = to_file(section, enc);
-    const auto k = to_file(key, enc);
-    if (!sec || !k) return {};
-    const std::vector<Line> lines = split_lines(*bytes, enc);
-    const std::size_t s = find_section(lines, trim(*sec), enc);
-    if (s == lines.size()) return {};
-    const Key_Search found = find_key(lines, s, trim(*k), enc);
-    if (!found.key || !lines[*found.key].has_value) return {};
-    return value_text(strip_quotes(lines[*found.key].value), enc);
+    return read_keys(section, std::span(&key, 1), file).front();
 }
 
 bool Ini_Write(std::string_view section, std::string_view key, std::string_view value,
@@ -314,53 +421,56 @@ bool Ini_Write(std::string_view section, std::string_view key, std::string_view 
     // A line break in a name or value would add lines of its own to the file.
     if (holds_line_break(section_name) || holds_line_break(key_name) || holds_line_break(value))
         return false;
-    std::string bytes;
-    Storage storage = Storage::Bytes;
+    Text text;
     if (files::exists(file)) {
-        const auto old = files::read_all(file);
+        auto old = files::read_all(file);
         if (!old) return false; // never replace a file that could not be read
-        storage = storage_of(*old);
-        auto text = text_of(*old, storage, false);
-        if (!text) return false; // nor one whose text we could not keep
-        bytes = std::move(*text);
+        auto t = text_of(std::move(*old), false);
+        if (!t) return false; // nor one whose text we could not keep
+        text = std::move(*t);
     }
-    const Encoding enc = encoding_of(bytes);
-    const auto sec = to_file(section_name, enc);
-    const auto k = to_file(key_name, enc);
+    std::string& bytes = text.bytes;
+    const Encoding enc = text.enc;
+    const auto sec_bytes = to_file(section_name, enc);
+    const auto key_bytes = to_file(key_name, enc);
     const auto v = to_file(value, enc);
-    // A key holding '=' would read back as another key.
-    if (!sec || !k || !v || trim(*sec).empty() || trim(*k).empty() ||
-        k->find('=') != std::string::npos)
+    if (!sec_bytes || !key_bytes || !v) return false;
+    const std::string_view sec = trim(*sec_bytes), k = trim(*key_bytes);
+    // '=' in a key would read back as another key; a key line starting with
+    // '[' can read as a section line, one starting with ';' as a comment.
+    if (sec.empty() || k.empty() || k.find('=') != k.npos || k.front() == '[' || k.front() == ';')
         return false;
-    const std::vector<Line> lines = split_lines(bytes, enc);
     // Names are matched without their blanks and are written so. A value
     // loses its leading blanks and keeps the trailing ones, as the system's
     // service does; readers trim both.
     const std::string new_value(trim_front(*v));
-
-    const std::size_t s = find_section(lines, trim(*sec), enc);
-    if (s == lines.size()) {
-        if (bytes.size() > lines.front().begin && bytes.back() != '\n' && bytes.back() != '\r')
-            bytes += "\r\n";
-        bytes.append("[").append(trim(*sec)).append("]\r\n");
-        bytes.append(trim(*k)).append("=").append(new_value).append("\r\n");
-    } else {
-        const Key_Search found = find_key(lines, s, trim(*k), enc);
-        if (found.key) {
-            // The key keeps the spelling it has in the file; only its own line
-            // changes, and keeps its line break.
-            const Line& line = lines[*found.key];
-            const std::string entry = std::string(line.name) + "=" + new_value;
-            bytes.replace(line.begin, line.end - line.begin, entry);
-        } else {
-            // The last line of the file may lack its line break.
-            const Line& after = lines[found.last_in_section];
-            std::string entry = after.next == after.end && &after != &lines.front() ? "\r\n" : "";
-            entry.append(trim(*k)).append("=").append(new_value).append("\r\n");
-            bytes.insert(after.next, entry);
-        }
+    std::string header = "[";
+    header.append(sec).append("]");
+    const Write_Place place = find_write_place(bytes, sec, k, enc);
+    // The key keeps the spelling it has in the file.
+    const std::string entry = std::string(place.key ? place.key->name : k) + "=" + new_value;
+    // The line written must read back as written, and a section line made
+    // must read as that section, or other lines would read differently.
+    if (!reads_back(entry, place.key ? place.key->name : k, value, enc)) return false;
+    if (!place.section_found) {
+        const Line h = parse_line(header, enc);
+        if (h.kind != Line_Kind::Section || h.name != sec) return false;
     }
-    const auto stored = file_of(bytes, storage);
+
+    if (!place.section_found) {
+        const std::size_t start = enc == Encoding::Utf8 ? Utf8_Mark.size() : 0;
+        if (bytes.size() > start && bytes.back() != '\n' && bytes.back() != '\r') bytes += "\r\n";
+        bytes.append(header).append("\r\n").append(entry).append("\r\n");
+    } else if (place.key) {
+        // Only the key's own line changes, and keeps its line break.
+        bytes.replace(place.key->begin, place.key->end - place.key->begin, entry);
+    } else {
+        // The last line of the file may lack its line break.
+        std::string lines = place.insert_needs_break ? "\r\n" : "";
+        lines.append(entry).append("\r\n");
+        bytes.insert(place.insert_at, lines);
+    }
+    const auto stored = file_of(bytes, text.storage);
     return stored && files::write_atomic(file, *stored);
 }
 

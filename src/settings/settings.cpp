@@ -22,6 +22,12 @@ void load_field(T& field, const std::string& text, T default_value, Convert conv
     if (const auto v = convert(text)) field = static_cast<T>(*v);
 }
 
+// A per-user file that cannot be read (a folder, a FIFO, a file too large to
+// be one) counts as missing, for reads and saves alike.
+bool per_user_readable(const Ini_Location& where) {
+    return !where.per_user.empty() && !files::unreadable_reason(where.per_user);
+}
+
 std::string parent_folder(const std::string& path) {
     const std::size_t slash = path.find_last_of("\\/");
     return slash == std::string::npos ? std::string{} : path.substr(0, slash);
@@ -30,27 +36,46 @@ std::string parent_folder(const std::string& path) {
 } // namespace
 
 std::string settings_read_path(const Ini_Location& where) {
-    if (!where.per_user.empty() && files::can_open_for_reading(where.per_user))
-        return where.per_user;
+    // A per-user file that cannot be read (a folder, a FIFO, a file too large
+    // to be one) counts as missing.
+    if (!where.per_user.empty() && !files::unreadable_reason(where.per_user)) return where.per_user;
     return where.beside_program;
 }
 
 Settings Load_Settings(const Ini_Location& where) {
-    const std::string path = settings_read_path(where);
-    const auto read = [&](std::string_view key) { return Ini_Read(keys::Section, key, path); };
+    // Every key in one reading of the file, in the key table's order.
+    static constexpr std::string_view Keys[] = {
+        keys::From,       keys::To,           keys::Background, keys::Wave_Len,
+        keys::Tube_Count, keys::Twirl_Degree, keys::Twirl_Auto, keys::BGM_Kind,
+        keys::BGM_Track,  keys::BGM_File,     keys::Frame_Rate};
+    enum {
+        From,
+        To,
+        Background,
+        Wave_Len,
+        Tube_Count,
+        Twirl_Degree,
+        Twirl_Auto,
+        BGM_Kind,
+        BGM_Track,
+        BGM_File,
+        Frame_Rate
+    };
+    const std::vector<std::string> text =
+        Ini_Read_Keys(keys::Section, Keys, settings_read_path(where));
 
     Settings s;
-    load_field(s.Ring_Color[0], read(keys::From), std::int32_t{16777215}, whole32);
-    load_field(s.Ring_Color[1], read(keys::To), std::int32_t{0}, whole32);
-    load_field(s.Ring_Color[2], read(keys::Background), std::int32_t{0}, whole32);
-    load_field(s.Wave_Len, read(keys::Wave_Len), std::int16_t{255}, whole16);
-    load_field(s.Tube_Count, read(keys::Tube_Count), std::int16_t{300}, whole16);
-    load_field(s.Twirl_Degree, read(keys::Twirl_Degree), 0.0, whole16);
-    load_field(s.Twirl_Auto, read(keys::Twirl_Auto), std::int16_t{1}, whole16);
-    load_field(s.BGM_Kind, read(keys::BGM_Kind), std::int16_t{0}, floor16);
-    load_field(s.BGM_Track, read(keys::BGM_Track), std::int16_t{0}, floor16);
+    load_field(s.Ring_Color[0], text[From], std::int32_t{16777215}, whole32);
+    load_field(s.Ring_Color[1], text[To], std::int32_t{0}, whole32);
+    load_field(s.Ring_Color[2], text[Background], std::int32_t{0}, whole32);
+    load_field(s.Wave_Len, text[Wave_Len], std::int16_t{255}, whole16);
+    load_field(s.Tube_Count, text[Tube_Count], std::int16_t{300}, whole16);
+    load_field(s.Twirl_Degree, text[Twirl_Degree], 0.0, whole16);
+    load_field(s.Twirl_Auto, text[Twirl_Auto], std::int16_t{1}, whole16);
+    load_field(s.BGM_Kind, text[BGM_Kind], std::int16_t{0}, floor16);
+    load_field(s.BGM_Track, text[BGM_Track], std::int16_t{0}, floor16);
 
-    const std::string file = read(keys::BGM_File);
+    const std::string& file = text[BGM_File];
     if (!file.empty() && File_Exists(file)) {
         s.BGM_File = file;
     } else {
@@ -59,7 +84,7 @@ Settings Load_Settings(const Ini_Location& where) {
     }
 
     // 0 runs the frames unpaced; anything outside 1 to 1000 falls back.
-    const auto rate = whole16(read(keys::Frame_Rate));
+    const auto rate = whole16(text[Frame_Rate]);
     s.Frame_Rate = rate && *rate >= 0 && *rate <= Max_Frame_Rate ? *rate : Default_Frame_Rate;
     return s;
 }
@@ -74,7 +99,7 @@ std::optional<std::string> Save_Sequence(const Ini_Location& where, const Ini_Wr
     // file beside the program, and the per-user file when that one cannot be
     // written (a folder that users may not write would lose every save).
     std::vector<std::string> candidates;
-    if (!where.per_user.empty() && files::can_open_for_reading(where.per_user)) {
+    if (per_user_readable(where)) {
         candidates = {where.per_user};
     } else {
         candidates = {where.beside_program};

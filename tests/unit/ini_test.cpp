@@ -185,7 +185,7 @@ TEST_F(Ini, MalformedUtf16FileIsReadButNotReplaced) {
         utf16le(u"[Section]\r\nk=1\r\nb=") + std::string("\x00\xD8", 2); // a lone high surrogate
     put(broken);
     EXPECT_EQ(read("k"), "1");
-    EXPECT_EQ(read("b"), "\xEF\xBF\xBD");
+    EXPECT_EQ(read("b"), "・");
     EXPECT_FALSE(Ini_Write("Section", "k", "2", path));
     EXPECT_EQ(bytes(), broken);
 }
