@@ -143,7 +143,9 @@ std::int32_t gradient_column(const Dialog_State& s, float inner_width, int x) {
 
 bool path_fits_settings(const std::string& path) {
     const auto bytes = codepage::utf8_to_cp932(path);
-    return bytes && bytes->size() <= 255;
+    // The path must also come back as itself: a character that the converter
+    // folds into another (U+301C into U+FF5E) would name another file.
+    return bytes && bytes->size() <= 255 && codepage::cp932_to_utf8(*bytes) == path;
 }
 
 std::optional<std::string>

@@ -107,7 +107,8 @@ std::int32_t gradient_column(const Dialog_State& s, float inner_width, int x);
 std::int32_t rgb(int r, int g, int b);
 
 // The file chosen for the music: a path that code page 932 holds within the
-// 255 bytes that the settings file keeps for a value. Otherwise its short
+// 255 bytes that the settings file keeps for a value, and that reads back as
+// itself. Otherwise its short
 // form when that one fits; otherwise nullopt (the path cannot be stored).
 bool path_fits_settings(const std::string& path);
 std::optional<std::string>

@@ -3,6 +3,7 @@
 #include <string>
 #include <system_error>
 
+#include "seams/files.h"
 #include "settings/convert.h"
 #include "tool/verbs.h"
 
@@ -20,10 +21,13 @@ std::string beside_tool() {
 
 } // namespace
 
+std::string tool_settings_path(const std::string& ini_path_or_empty) {
+    return ini_path_or_empty.empty() ? beside_tool() : ini_path_or_empty;
+}
+
 Settings load_tool_settings(const std::string& ini_path_or_empty) {
     // No per-user file here: the tool reads exactly the file it is given.
-    const Ini_Location where{ini_path_or_empty.empty() ? beside_tool() : ini_path_or_empty, {}};
-    return Load_Settings(where);
+    return Load_Settings({tool_settings_path(ini_path_or_empty), {}});
 }
 
 int settings_verb(const Args& args) {
@@ -35,6 +39,11 @@ int settings_verb(const Args& args) {
             return usage_error("settings: --ini needs a path");
         ini = args[++i];
     }
+    // The saver takes the defaults without a word; here the user hears why.
+    const std::string path = tool_settings_path(ini);
+    if (const auto why = files::unreadable_reason(path))
+        std::fprintf(stderr, "spirelle-tool: warning: cannot read %s (%s); the defaults follow\n",
+                     path.c_str(), why->c_str());
     const Settings s = load_tool_settings(ini);
     const auto line = [](const char* name, const std::string& value) {
         std::printf("%s=%s\n", name, value.c_str());

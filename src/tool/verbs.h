@@ -15,8 +15,10 @@ int settings_verb(const Args& args);
 int render_verb(const Args& args);
 int trace_verb(const Args& args);
 
-// The settings as the saver loads them, from PATH (default: Spirelle.ini
-// beside the tool).
+// The settings file the tool reads: PATH, or Spirelle.ini beside the tool.
+std::string tool_settings_path(const std::string& ini_path_or_empty);
+
+// The settings as the saver loads them, from that file.
 Settings load_tool_settings(const std::string& ini_path_or_empty);
 
 // Prints "spirelle-tool: <message>" on stderr and returns 2.

@@ -290,6 +290,8 @@ TEST(DialogFilePath, KeepsWhatTheSettingsFileCanHold) {
     EXPECT_EQ(
         storable_path("C:\\été.mp3", [] { return std::optional<std::string>("C:\\été.mp3"); }),
         std::nullopt);
+    // 〜 (U+301C) would be stored as the bytes of ～ (U+FF5E), another name.
+    EXPECT_EQ(storable_path("C:\\\u301c.mp3", no_short), std::nullopt);
     // Longer than the 255 bytes that a settings value keeps.
     const std::string longest = "C:\\" + std::string(252, 'a');
     EXPECT_EQ(storable_path(longest, no_short), longest);

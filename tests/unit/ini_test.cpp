@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "settings/ini.h"
 #include "settings_temp_dir.h"
@@ -92,10 +94,30 @@ TEST_F(Ini, LongValuesAreCutTo255BytesWithoutHalfACharacter) {
     EXPECT_EQ(read("c"), std::string(253, 'x') + "あ");
 }
 
-TEST_F(Ini, BytesThatFormNoCharacterReadAsTheDefaultCharacter) {
-    put("[Section]\r\na=x\x82\r\nb=\xfd\x35\r\n");
-    EXPECT_EQ(read("a"), "x・");
-    EXPECT_EQ(read("b"), "・5");
+TEST_F(Ini, BytesThatFormNoCharacterReadAsTheDefaultCharacterInEveryEncoding) {
+    const struct {
+        const char* name;
+        std::string file;
+        const char* value;
+    } cases[] = {
+        {"code page 932: a lone first byte", "[Section]\r\nk=x\x82\r\n", "x・"},
+        {"code page 932: no character", "[Section]\r\nk=\xfd\x35\r\n", "・5"},
+        {"UTF-8 with its mark", "\xef\xbb\xbf[Section]\r\nk=\x82\r\n", "・"},
+        {"UTF-8 with its mark: a cut character",
+         "\xef\xbb\xbf[Section]\r\nk=a\xe3\x83"
+         "b\r\n",
+         "a・・b"},
+        {"UTF-8 with its mark, beyond code page 932",
+         "\xef\xbb\xbf[Section]\r\nk=\xf0\x9f\x8e\xb5\xff\r\n", "\xf0\x9f\x8e\xb5・"},
+        {"UTF-8 without a mark reads as code page 932", "[Section]\r\nk=\xe3\x81\x82\r\n", "縺・"},
+        {"UTF-16: a lone low surrogate", utf16le(u"[Section]\r\nk=a") + std::string("\x00\xDC", 2),
+         "a・"},
+        {"UTF-16: a last odd byte", utf16le(u"[Section]\r\nk=a") + "b", "a・"},
+    };
+    for (const auto& c : cases) {
+        put(c.file);
+        EXPECT_EQ(read("k"), c.value) << c.name;
+    }
 }
 
 TEST_F(Ini, WriteCreatesTheFileWithTheSectionInCrLfLines) {
@@ -161,8 +183,7 @@ TEST_F(Ini, NamesLongerThan128CharactersAreCut) {
 }
 
 TEST_F(Ini, RefusedWritesLeaveTheFileAsItWas) {
-    const std::string before = "[Section]\r\nk=1\r\n";
-    put(before);
+    const std::string before = "[Section]\r\nk=1\r\n[Other]\r\nx=2\r\n";
     const struct {
         const char* name;
         std::string section, key, value;
@@ -170,13 +191,110 @@ TEST_F(Ini, RefusedWritesLeaveTheFileAsItWas) {
         {"a character code page 932 lacks", "Section", "k", "\xf0\x9f\x8e\xb5"},
         {"a line break in the value", "Section", "k", "1\r\n[Evil]"},
         {"a line break in the key", "Section", "k\nx", "1"},
+        {"a line break in the section", "Sec\rtion", "k", "1"},
+        {"a NUL in the value", "Section", "k", std::string("1\0x", 3)},
         {"'=' in the key", "Section", "a=b", "1"},
         {"an empty key", "Section", " ", "1"},
         {"an empty section", "", "k", "1"},
+        {"']' in the section", "Sec]tion", "k", "1"},
+        {"']' in a new section", "New]", "k", "1"},
+        {"a key that reads as a section line", "Section", "[Other]", "1"},
+        {"a key starting with '['", "Section", "[k", "1]"},
+        {"a key starting with ';'", "Section", " ;k", "1"},
+        {"a value inside quotes", "Section", "k", " \"1\" "},
+        {"a value inside single quotes", "Section", "x", "'1'"},
+        {"a value longer than 255 bytes", "Section", "k", std::string(256, 'v')},
+        {"a value of 255 bytes in code page 932 but more in UTF-8", "Section", "k",
+         std::string(254, 'v') + "あ"},
     };
     for (const auto& c : cases) {
+        put(before);
         EXPECT_FALSE(Ini_Write(c.section, c.key, c.value, path)) << c.name;
         EXPECT_EQ(bytes(), before) << c.name;
+    }
+    // Just inside the limits.
+    EXPECT_TRUE(Ini_Write("Section", "k", std::string(253, 'v') + "あ", path));
+    EXPECT_TRUE(Ini_Write("Section", "k;[", "'1\"", path));
+    EXPECT_TRUE(Ini_Write("[Sec", "k", "x]", path));
+    EXPECT_EQ(read("k;["), "'1\"");
+    EXPECT_EQ(read("k", "[Sec"), "x]");
+}
+
+// Whatever the file holds, a write that succeeds reads back as written
+// (blanks around the value aside) and leaves every other key of every
+// section reading as before; one that is refused leaves the bytes.
+TEST_F(Ini, AWriteChangesHowNoOtherKeyReads) {
+    const std::string files[] = {
+        "",
+        "[Section]\r\nk=1\r\n[Other]\r\na=2\r\n",
+        "[Other]\r\na=2",
+        "[Section]",
+        "k=0\r\n[Section]\r\nk=1\r\n",
+        "[Section]\r\na=1\r\n[Other]\r\na=9\r\n[Section]\r\nk=2\r\n",
+        "[Section] tail\r\nk=1\r\n[Open\r\nk=2\r\n",
+        "[Section]\ra=1\r[Other]\rb=2",
+        "; c\n\n[Section]\n\n;c=1\n  K = 1  \n\nlone\n",
+        "[a]b]\r\nk=1\r\n[\x83\x5d]\r\nk=3\r\n",
+        "[Section]\r\nk=x\x82\r\n[Other]\r\na=\xfd\r\n",
+        "\xef\xbb\xbf[Section]\r\nk=\x82\r\n[Other]\r\na=\xe3\x81\x82\r\n",
+        utf16le(u"[Section]\r\nk=1\r\n[Other]\r\na=2\r\n"),
+    };
+    const struct {
+        const char* section;
+        const char* key;
+        std::string value;
+        bool stored;
+    } writes[] = {
+        {"Section", "k", "new", true},
+        {"Section", "x", " 255", true},
+        {"Other", "a", "v v ", true},
+        {"New", "k", "1", true},
+        {"Other", "k", "'q", true},
+        {"ゾ", "k", "2", true},
+        {"Section", "k", std::string(255, 'x'), true},
+        {"a]b", "k", "1", false},
+        {"Section", "[Other]", "v", false},
+        {"Section", ";c", "1", false},
+        {"Section", "k", "\"q\"", false},
+        {"Other", "a", std::string(256, 'x'), false},
+        {"Section", "k", "1\r\n[Other]", false},
+    };
+    const char* sections[] = {"Section", "Other", "New", "a", "ゾ", "Open", ""};
+    const char* keys[] = {"k", "a", "b", "x", "[Other]", ";c", "lone"};
+    const auto read_all = [&] {
+        std::vector<std::string> values;
+        for (const char* s : sections)
+            for (const char* k : keys)
+                values.push_back(read(k, s));
+        return values;
+    };
+    for (const std::string& file : files) {
+        for (const auto& w : writes) {
+            const std::string name =
+                std::string(w.section) + "/" + w.key + " into " + ::testing::PrintToString(file);
+            put(file);
+            const std::vector<std::string> before = read_all();
+            const bool stored = Ini_Write(w.section, w.key, w.value, path);
+            EXPECT_EQ(stored, w.stored) << name;
+            if (!stored) {
+                EXPECT_EQ(bytes(), file) << name;
+                continue;
+            }
+            const std::string_view v = w.value;
+            EXPECT_EQ(read(w.key, w.section),
+                      v.substr(v.find_first_not_of(' '),
+                               v.find_last_not_of(' ') - v.find_first_not_of(' ') + 1))
+                << name;
+            const std::vector<std::string> after = read_all();
+            std::size_t i = 0;
+            for (const char* s : sections)
+                for (const char* k : keys) {
+                    if (std::string_view(s) != w.section || std::string_view(k) != w.key) {
+                        EXPECT_EQ(after[i], before[i]) << name << ": " << s << "/" << k;
+                    }
+                    ++i;
+                }
+        }
     }
 }
 

@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <future>
 #include <ostream>
 #include <string>
 
 #include "seams/codepage.h"
+#include "seams/files.h"
 #include "settings/settings.h"
 #include "settings_temp_dir.h"
 
@@ -147,6 +155,56 @@ TEST_F(LoadSettings, PerUserFileIsReadFirstWhenItExists) {
     EXPECT_EQ(Load_Settings({beside, per_user}).Tube_Count, 201);
     dir.write("user.ini", cp932("[Section]\r\nﾁｭｰﾌﾞの数=202\r\n"));
     EXPECT_EQ(Load_Settings({beside, per_user}).Tube_Count, 202);
+}
+
+// Runs f, which may wait on the FIFO; when it is still waiting after a few
+// seconds the test fails, and a writer that comes and goes lets it finish.
+template <typename F> auto bounded(F f, const std::string& fifo) {
+    auto done = std::async(std::launch::async, f);
+    if (done.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        ADD_FAILURE() << "waits on the FIFO " << fifo;
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+    }
+    return done.get();
+}
+
+TEST_F(LoadSettings, WhatIsNoRegularFileReadsAsMissingWithoutWaiting) {
+    const std::string fifo = dir.file("fifo.ini");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string settings = cp932("[Section]\r\nﾁｭｰﾌﾞの数=222\r\n");
+    const std::string beside = dir.write("Spirelle.ini", settings);
+    Settings tubes_222 = Defaults;
+    tubes_222.Tube_Count = 222;
+    const struct {
+        const char* name;
+        Ini_Location where;
+        Settings expected;
+    } cases[] = {
+        {"a FIFO", {fifo, {}}, Defaults},
+        {"a folder", {dir.file(""), {}}, Defaults},
+        {"a device", {"/dev/zero", {}}, Defaults},
+        {"a per-user FIFO: the file beside the program is read", {beside, fifo}, tubes_222},
+        {"a per-user folder", {beside, dir.file("")}, tubes_222},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(bounded([&] { return Load_Settings(c.where); }, fifo), c.expected) << c.name;
+
+    // A music path naming a FIFO is no music file.
+    const Settings s =
+        bounded([&] { return load_text("BGM区分=2\r\nBGMﾌｧｲﾙ=" + fifo + "\r\n"); }, fifo);
+    EXPECT_EQ(s, Defaults);
+}
+
+TEST_F(LoadSettings, AFileLargerThan64MBReadsAsMissing) {
+    const std::string settings = cp932("[Section]\r\nﾁｭｰﾌﾞの数=222\r\n");
+    const std::string path = dir.write("Spirelle.ini", settings);
+    // Sparse: the rest of the file reads as NUL bytes.
+    std::filesystem::resize_file(path, files::Max_Read_Size);
+    EXPECT_EQ(Load_Settings({path, {}}).Tube_Count, 222);
+    std::filesystem::resize_file(path, files::Max_Read_Size + 1);
+    EXPECT_EQ(Load_Settings({path, {}}), Defaults);
+    EXPECT_EQ(files::unreadable_reason(path), "larger than 64 MB");
 }
 
 TEST(FileExists, DropsOneTrailingBackslashAndNeedsAReadableFile) {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include "seams/codepage.h"
@@ -45,15 +46,28 @@ TEST(SettingsTool, PrintsTheTenFieldsAsTheSaverLoadsThem) {
                   music + "\\\n");
 }
 
-TEST(SettingsTool, UnreadableFileGivesTheDefaults) {
+// As the saver would, but with one line on stderr that names the file and why.
+TEST(SettingsTool, UnreadableFileGivesTheDefaultsAndOneWarning) {
     Temp_Dir dir;
+    const std::string fifo = dir.file("fifo.ini");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string defaults =
         "Ring_Color(0)=16777215\nRing_Color(1)=0\nRing_Color(2)=0\nWave_Len=255\n"
         "Tube_Count=300\nTwirl_Degree=0\nTwirl_Auto=1\nBGM_Kind=0\nBGM_Track=0\nBGM_File=\n";
-    for (const std::string& path : {dir.file("missing.ini"), dir.file("")}) {
-        const Tool_Run r = tool(dir, "settings --ini '" + path + "'");
-        EXPECT_EQ(r.status, 0) << path;
-        EXPECT_EQ(r.out, defaults) << path;
+    const struct {
+        std::string path;
+        const char* why;
+    } cases[] = {
+        {dir.file("missing.ini"), "no such file or directory"},
+        {dir.file(""), "a folder"},
+        {fifo, "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        const Tool_Run r = tool(dir, "settings --ini '" + c.path + "'");
+        EXPECT_EQ(r.status, 0) << c.path;
+        EXPECT_EQ(r.out, defaults) << c.path;
+        EXPECT_EQ(r.err, "spirelle-tool: warning: cannot read " + c.path + " (" + c.why +
+                             "); the defaults follow\n");
     }
 }
 

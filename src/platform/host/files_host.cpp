@@ -42,6 +42,13 @@ class Fd {
     int fd_;
 };
 
+// The system's reason for a failed call, as a few lower-case words.
+std::string system_reason(int error) {
+    std::string why = std::strerror(error);
+    if (!why.empty() && why.front() >= 'A' && why.front() <= 'Z') why.front() += 'a' - 'A';
+    return why;
+}
+
 // A file open for reading, or why there is none.
 struct Opened {
     Fd fd{-1};
@@ -56,12 +63,12 @@ Opened open_regular(const std::string& path) {
     Opened o;
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!fd.ok()) {
-        o.why_not = std::strerror(errno);
+        o.why_not = system_reason(errno);
         return o;
     }
     struct stat st {};
     if (fstat(fd.get(), &st) != 0) {
-        o.why_not = std::strerror(errno);
+        o.why_not = system_reason(errno);
         return o;
     }
     if (S_ISDIR(st.st_mode)) {
