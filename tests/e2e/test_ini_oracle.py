@@ -93,6 +93,14 @@ CASES = {
                               [read(S, "色"), write(S, "k", "ソ"), write(S, "n", "2"), read(S, "k")]),
     "lone_first_byte_of_a_double_byte_character": (b"[Section]\r\na=x\x80y\r\nb=x\x82\r\n",
                                                    [read(S, "a"), read(S, "b")]),
+    "write_quoted_value": (
+        "a value inside a pair of quotes would read back without them, so ours refuses it "
+        "and writes nothing: every write that succeeds reads back as written",
+        {"write 1": 0, "read 2": b"", "file": "-"}),
+    "write_value_of_300_bytes": (
+        "a value longer than the 255 bytes a read gives back would read back cut, so ours "
+        "refuses it and writes nothing",
+        {"write 1": 0, "read 2": b"", "file": "-"}),
     "bytes_outside_code_page_932": (b"[Section]\r\nc=\xa0\r\nd=x\xfd\r\n", [read(S, "c"), read(S, "d")]),
     "full_width_letters": (ini("[Section]", "Ａ=1"), [read(S, "Ａ"), read(S, "ａ")]),
 
@@ -159,6 +167,14 @@ DELIBERATE = {
         "names are matched without their blanks and written without them; Wine keeps the "
         "trailing blanks of the names when it creates a section ('[New ]', 'm =4')",
         {"file": ini("[Section]", "k=2", "n=3", "[New]", "m=4")}),
+    "write_quoted_value": (
+        "a value inside a pair of quotes would read back without them, so ours refuses it "
+        "and writes nothing: every write that succeeds reads back as written",
+        {"write 1": 0, "read 2": b"", "file": "-"}),
+    "write_value_of_300_bytes": (
+        "a value longer than the 255 bytes a read gives back would read back cut, so ours "
+        "refuses it and writes nothing",
+        {"write 1": 0, "read 2": b"", "file": "-"}),
     "bytes_outside_code_page_932": (
         "0xA0 and 0xFD to 0xFF are no characters of code page 932: ours reads each as the "
         "default character '・' (81 45), as for a lone first byte; the system passes them on "
