@@ -7,7 +7,9 @@
 #include <mmsystem.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "saver/ring_field.h"
 #include "saver/win32/raster_surface.h"
 #include "saver/saver_session.h"
+#include "saver/surface_choice.h"
 #include "sound/background_music.h"
 #include "startup/win32/app.h"
 
@@ -76,6 +79,37 @@ win32::Draw_Way draw_way() {
     if (v == L"gdi") return win32::Draw_Way::Window;
     if (v == L"bitmap") return win32::Draw_Way::Bitmap;
     return win32::Draw_Way::Raster;
+}
+
+const char* way_name(win32::Draw_Way way) {
+    return way == win32::Draw_Way::Window   ? "gdi"
+           : way == win32::Draw_Way::Bitmap ? "bitmap"
+                                            : "raster";
+}
+
+// A hidden switch for the tests: SPIRELLE_NO_MEMORY lists the drawing ways
+// (as SPIRELLE_DRAW names them, separated by commas) whose memory is
+// refused, as if the allocation had failed.
+bool memory_refused(win32::Draw_Way way) {
+    const std::wstring list = L"," + win32::environment_variable(L"SPIRELLE_NO_MEMORY") + L",";
+    return list.find(L"," + win32::widen(way_name(way)) + L",") != std::wstring::npos;
+}
+
+// The drawing ways to try, the one asked for first, then the others from
+// the most memory to none beyond the window.
+std::vector<win32::Draw_Way> ways_to_try(win32::Draw_Way preferred) {
+    std::vector<win32::Draw_Way> ways{preferred};
+    for (const auto way :
+         {win32::Draw_Way::Raster, win32::Draw_Way::Bitmap, win32::Draw_Way::Window})
+        if (way != preferred) ways.push_back(way);
+    return ways;
+}
+
+std::unique_ptr<win32::Gdi_Surface> make_surface(win32::Draw_Way way, HDC dc,
+                                                 win32::Field_Place place, Colour background) {
+    if (memory_refused(way)) throw std::bad_alloc();
+    return way == win32::Draw_Way::Raster ? win32::make_raster_surface(dc, place, background)
+                                          : win32::make_gdi_surface(way, dc, place, background);
 }
 
 LRESULT CALLBACK saver_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
@@ -198,8 +232,9 @@ struct Loop_Stats {
 void Ring_Loop(Saver_Window& sw, Ring_Field& field, Random& random, const Settings& settings,
                Clock& clock, Loop_Stats& stats) {
     Frame_Pacer pacer(clock, settings.Frame_Rate);
-    Timer_Resolution resolution(pacer.paced());
-    bool drawing = true;
+    // Without a surface the window shows its background alone and waits for input.
+    bool drawing = sw.surface != nullptr;
+    Timer_Resolution resolution(drawing && pacer.paced());
     stats.first_ns = clock.now_ns();
     for (;;) {
         pacer.frame_started();
@@ -232,7 +267,7 @@ void Ring_Loop(Saver_Window& sw, Ring_Field& field, Random& random, const Settin
 // SPIRELLE_FRAME_LOG names a file that gets the frame count, the time from
 // the first frame to the exit, the time spent waiting, the drawing way and
 // the geometry, for the benchmark and the end-to-end tests.
-void write_frame_log(const Loop_Stats& stats, win32::Draw_Way way, const Saver_Geometry& g,
+void write_frame_log(const Loop_Stats& stats, const char* way, const Saver_Geometry& g,
                      std::size_t monitors) {
     const std::wstring path = win32::environment_variable(L"SPIRELLE_FRAME_LOG");
     if (path.empty()) return;
@@ -240,10 +275,7 @@ void write_frame_log(const Loop_Stats& stats, win32::Draw_Way way, const Saver_G
     if (!f) return;
     std::fprintf(f.get(), "frames %lld\nseconds %.6f\nwaited %.6f\nway %s\n", stats.frames,
                  static_cast<double>(stats.last_ns - stats.first_ns) / 1e9,
-                 static_cast<double>(stats.waited_ns) / 1e9,
-                 way == win32::Draw_Way::Window   ? "gdi"
-                 : way == win32::Draw_Way::Bitmap ? "bitmap"
-                                                  : "raster");
+                 static_cast<double>(stats.waited_ns) / 1e9, way);
     std::fprintf(f.get(), "monitors %zu\nwindow %ld %ld %ld %ld\nfield %ld %ld %d %d\n", monitors,
                  static_cast<long>(g.window.left), static_cast<long>(g.window.top),
                  static_cast<long>(g.window.width()), static_cast<long>(g.window.height()),
@@ -301,19 +333,20 @@ int run_saver(App& app, bool) {
     SetWindowPos(sw.hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
     UpdateWindow(sw.hwnd);
 
-    win32::Draw_Way way = draw_way();
+    // When the picture or the bitmap of a drawing way cannot be had (a very
+    // large monitor, little memory), the next way is taken; without any, the
+    // window shows the background colour alone and still ends on input.
+    const std::vector<win32::Draw_Way> ways = ways_to_try(draw_way());
+    const char* way = "none";
     Loop_Stats stats;
     {
         win32::Window_DC dc(sw.hwnd);
-        std::unique_ptr<win32::Gdi_Surface> surface =
-            way == win32::Draw_Way::Raster
-                ? win32::make_raster_surface(dc.get(), sw.place, background)
-                : win32::make_gdi_surface(way, dc.get(), sw.place, background);
-        if (!surface) {
-            way = win32::Draw_Way::Window;
-            surface = win32::make_gdi_surface(way, dc.get(), sw.place, background);
-        }
-        sw.surface = surface.get();
+        std::vector<std::function<std::unique_ptr<win32::Gdi_Surface>()>> makers;
+        for (const win32::Draw_Way w : ways)
+            makers.push_back([&, w] { return make_surface(w, dc.get(), sw.place, background); });
+        auto chosen = first_surface<std::unique_ptr<win32::Gdi_Surface>>(makers);
+        if (chosen.way < ways.size()) way = way_name(ways[chosen.way]);
+        sw.surface = chosen.surface.get();
         win32::Clock_Win32 clock;
         Ring_Loop(sw, field, app.random, settings, clock, stats);
         sw.surface = nullptr;
