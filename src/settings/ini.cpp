@@ -1,6 +1,7 @@
 #include "settings/ini.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <span>
 #include <vector>
@@ -230,6 +231,9 @@ Line parse_line(std::string_view text, Encoding enc) {
     return line;
 }
 
+// The bytes that can begin a line that matters; see Line_Walk::next.
+using First_Bytes = std::array<bool, 256>;
+
 // The lines of a text one after another, each read once; nothing is kept of
 // the lines already passed. Lines end at CR LF, LF or a lone CR.
 class Line_Walk {
@@ -238,13 +242,21 @@ class Line_Walk {
         : text_(text), enc_(enc), pos_(enc == Encoding::Utf8 ? Utf8_Mark.size() : 0) {}
 
     // The next line that holds anything: empty lines read as nothing, for
-    // reads and writes alike, and are passed over.
-    std::optional<Line> next() {
-        const auto is_break = [](char c) { return c == '\r' || c == '\n'; };
+    // reads and writes alike, and are passed over. So are lines whose first
+    // byte is none of the first bytes given: a read that knows which lines
+    // can matter to it passes over the others without reading them as lines.
+    // A line's first byte always begins a character, since neither CR nor LF
+    // is ever the second byte of one.
+    std::optional<Line> next(const First_Bytes* first_bytes = nullptr) {
         const std::size_t size = text_.size();
-        while (pos_ < size && is_break(text_[pos_]))
-            ++pos_;
-        if (pos_ >= size) return std::nullopt;
+        for (;;) {
+            while (pos_ < size && is_break(text_[pos_]))
+                ++pos_;
+            if (pos_ >= size) return std::nullopt;
+            if (!first_bytes || (*first_bytes)[static_cast<unsigned char>(text_[pos_])]) break;
+            while (pos_ < size && !is_break(text_[pos_]))
+                ++pos_;
+        }
         const std::size_t begin = pos_;
         std::size_t end = begin;
         while (end < size && !is_break(text_[end]))
@@ -261,6 +273,8 @@ class Line_Walk {
     }
 
   private:
+    static bool is_break(char c) { return c == '\r' || c == '\n'; }
+
     std::string_view text_;
     Encoding enc_;
     std::size_t pos_;
@@ -339,11 +353,25 @@ std::vector<std::string> read_keys(std::string_view section, std::span<const std
     std::vector<bool> found(keys.size(), false);
     std::size_t missing = keys.size();
 
+    // Only section lines and the lines of the keys asked for matter here:
+    // a line can be one only when it starts with a blank, '[' or the first
+    // byte of such a key, in either case of an ASCII letter.
+    First_Bytes first_bytes{};
+    for (const char c : {' ', '\t', '['})
+        first_bytes[static_cast<unsigned char>(c)] = true;
+    for (const auto& k : wanted) {
+        if (!k) continue;
+        const char c = k->empty() ? '=' : k->front(); // an empty name stands in front of '='
+        first_bytes[static_cast<unsigned char>(c)] = true;
+        first_bytes[static_cast<unsigned char>(fold_ascii(c))] = true;
+        if (c >= 'A' && c <= 'Z') first_bytes[static_cast<unsigned char>(c - 'A' + 'a')] = true;
+    }
+
     // Keys in front of the first section line belong to the unnamed section.
     bool inside = trim(*sec).empty();
     Line_Walk walk(text->bytes, enc);
     while (missing > 0) {
-        const auto line = walk.next();
+        const auto line = walk.next(&first_bytes);
         if (!line) break;
         if (line->kind == Line_Kind::Section) {
             if (inside) break;

@@ -52,14 +52,17 @@ TEST_F(Ini, ReadsLikeTheSystemService) {
         "lone\r\n"
         "eq=a=b\r\n"
         "\xc1\xad\xb0\xcc\xde\x82\xcc\x90\x94= 300\r\n" // ﾁｭｰﾌﾞの数
+        "UPPER=u\r\n"
+        "lower=l\r\n"
+        "=no name\r\n"
         "last=no line break");
     const struct {
         const char* key;
         const char* value;
-    } cases[] = {{"kEY", "two words"}, {"quoted", "'kept'"},
-                 {"dup", "first"},     {"lone", ""},
-                 {"eq", "a=b"},        {"ﾁｭｰﾌﾞの数", "300"},
-                 {"チューブの数", ""}, {"last", "no line break"}};
+    } cases[] = {
+        {"kEY", "two words"}, {"quoted", "'kept'"}, {"dup", "first"},         {"lone", ""},
+        {"eq", "a=b"},        {"ﾁｭｰﾌﾞの数", "300"}, {"チューブの数", ""},     {"upper", "u"},
+        {"LOWER", "l"},       {"", "no name"},      {"last", "no line break"}};
     for (const auto& c : cases)
         EXPECT_EQ(read(c.key, "section"), c.value) << c.key;
 }
