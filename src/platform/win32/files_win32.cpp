@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/win32/win_text.h"
@@ -63,14 +64,33 @@ std::string system_reason(DWORD error) {
     return "cannot be opened (error " + std::to_string(error) + ")";
 }
 
-// Opens the path only when it names a file on a disk: a folder is refused by
-// its attributes, and a pipe, a console or another device (a name such as
-// CON or \\.\pipe\x) by the type of the handle, before anything is read from
-// it, so a read never waits on one.
+// True for a path in the device namespace (\\.\pipe\x, \\.\COM1, and
+// \\?\ in front of anything but a drive or a share): even asking for its
+// attributes can open the device or take a pipe's connection.
+bool names_a_device(std::string_view path) {
+    const auto slash = [](char c) { return c == '\\' || c == '/'; };
+    if (path.size() < 4 || !slash(path[0]) || !slash(path[1]) || !slash(path[3])) return false;
+    if (path[2] == '.') return true;
+    if (path[2] != '?') return false;
+    const std::string_view rest = path.substr(4);
+    const bool drive = rest.size() >= 2 && rest[1] == ':';
+    const bool share = rest.size() >= 4 &&
+                       (rest.substr(0, 3) == "UNC" || rest.substr(0, 3) == "unc") && slash(rest[3]);
+    return !drive && !share;
+}
+
+// Opens the path only when it names a file on a disk: a device path is
+// refused by its form, a folder by its attributes, and a console or another
+// device (a name such as CON or NUL) by the type of the handle, before
+// anything is read from it, so a read never waits on one.
 Opened open_regular(const std::string& path) {
     Opened o;
     if (path.empty()) {
         o.why_not = "no such file";
+        return o;
+    }
+    if (names_a_device(path)) {
+        o.why_not = "not a regular file";
         return o;
     }
     const DWORD attrs = GetFileAttributesW(win32::widen(path).c_str());
