@@ -1,5 +1,8 @@
 #include "settings/settings.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "seams/files.h"
 #include "settings/convert.h"
 #include "settings/ini.h"
@@ -36,9 +39,7 @@ std::string parent_folder(const std::string& path) {
 } // namespace
 
 std::string settings_read_path(const Ini_Location& where) {
-    // A per-user file that cannot be read (a folder, a FIFO, a file too large
-    // to be one) counts as missing.
-    if (!where.per_user.empty() && !files::unreadable_reason(where.per_user)) return where.per_user;
+    if (per_user_readable(where)) return where.per_user;
     return where.beside_program;
 }
 
@@ -48,34 +49,25 @@ Settings Load_Settings(const Ini_Location& where) {
         keys::From,       keys::To,           keys::Background, keys::Wave_Len,
         keys::Tube_Count, keys::Twirl_Degree, keys::Twirl_Auto, keys::BGM_Kind,
         keys::BGM_Track,  keys::BGM_File,     keys::Frame_Rate};
-    enum {
-        From,
-        To,
-        Background,
-        Wave_Len,
-        Tube_Count,
-        Twirl_Degree,
-        Twirl_Auto,
-        BGM_Kind,
-        BGM_Track,
-        BGM_File,
-        Frame_Rate
-    };
     const std::vector<std::string> text =
         Ini_Read_Keys(keys::Section, Keys, settings_read_path(where));
+    const auto read = [&](std::string_view key) -> const std::string& {
+        return text[static_cast<std::size_t>(std::find(std::begin(Keys), std::end(Keys), key) -
+                                             std::begin(Keys))];
+    };
 
     Settings s;
-    load_field(s.Ring_Color[0], text[From], std::int32_t{16777215}, whole32);
-    load_field(s.Ring_Color[1], text[To], std::int32_t{0}, whole32);
-    load_field(s.Ring_Color[2], text[Background], std::int32_t{0}, whole32);
-    load_field(s.Wave_Len, text[Wave_Len], std::int16_t{255}, whole16);
-    load_field(s.Tube_Count, text[Tube_Count], std::int16_t{300}, whole16);
-    load_field(s.Twirl_Degree, text[Twirl_Degree], 0.0, whole16);
-    load_field(s.Twirl_Auto, text[Twirl_Auto], std::int16_t{1}, whole16);
-    load_field(s.BGM_Kind, text[BGM_Kind], std::int16_t{0}, floor16);
-    load_field(s.BGM_Track, text[BGM_Track], std::int16_t{0}, floor16);
+    load_field(s.Ring_Color[0], read(keys::From), std::int32_t{16777215}, whole32);
+    load_field(s.Ring_Color[1], read(keys::To), std::int32_t{0}, whole32);
+    load_field(s.Ring_Color[2], read(keys::Background), std::int32_t{0}, whole32);
+    load_field(s.Wave_Len, read(keys::Wave_Len), std::int16_t{255}, whole16);
+    load_field(s.Tube_Count, read(keys::Tube_Count), std::int16_t{300}, whole16);
+    load_field(s.Twirl_Degree, read(keys::Twirl_Degree), 0.0, whole16);
+    load_field(s.Twirl_Auto, read(keys::Twirl_Auto), std::int16_t{1}, whole16);
+    load_field(s.BGM_Kind, read(keys::BGM_Kind), std::int16_t{0}, floor16);
+    load_field(s.BGM_Track, read(keys::BGM_Track), std::int16_t{0}, floor16);
 
-    const std::string& file = text[BGM_File];
+    const std::string& file = read(keys::BGM_File);
     if (!file.empty() && File_Exists(file)) {
         s.BGM_File = file;
     } else {
@@ -84,7 +76,7 @@ Settings Load_Settings(const Ini_Location& where) {
     }
 
     // 0 runs the frames unpaced; anything outside 1 to 1000 falls back.
-    const auto rate = whole16(text[Frame_Rate]);
+    const auto rate = whole16(read(keys::Frame_Rate));
     s.Frame_Rate = rate && *rate >= 0 && *rate <= Max_Frame_Rate ? *rate : Default_Frame_Rate;
     return s;
 }
