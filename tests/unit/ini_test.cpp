@@ -264,7 +264,7 @@ TEST_F(Ini, AWriteChangesHowNoOtherKeyReads) {
     };
     const char* sections[] = {"Section", "Other", "New", "a", "ゾ", "Open", ""};
     const char* keys[] = {"k", "a", "b", "x", "[Other]", ";c", "lone"};
-    const auto read_all = [&] {
+    const auto read_every_pair = [&] {
         std::vector<std::string> values;
         for (const char* s : sections)
             for (const char* k : keys)
@@ -276,7 +276,7 @@ TEST_F(Ini, AWriteChangesHowNoOtherKeyReads) {
             const std::string name =
                 std::string(w.section) + "/" + w.key + " into " + ::testing::PrintToString(file);
             put(file);
-            const std::vector<std::string> before = read_all();
+            const std::vector<std::string> before = read_every_pair();
             const bool stored = Ini_Write(w.section, w.key, w.value, path);
             EXPECT_EQ(stored, w.stored) << name;
             if (!stored) {
@@ -284,11 +284,9 @@ TEST_F(Ini, AWriteChangesHowNoOtherKeyReads) {
                 continue;
             }
             const std::string_view v = w.value;
-            EXPECT_EQ(read(w.key, w.section),
-                      v.substr(v.find_first_not_of(' '),
-                               v.find_last_not_of(' ') - v.find_first_not_of(' ') + 1))
-                << name;
-            const std::vector<std::string> after = read_all();
+            const std::size_t first = v.find_first_not_of(' '), last = v.find_last_not_of(' ');
+            EXPECT_EQ(read(w.key, w.section), v.substr(first, last - first + 1)) << name;
+            const std::vector<std::string> after = read_every_pair();
             std::size_t i = 0;
             for (const char* s : sections)
                 for (const char* k : keys) {
