@@ -54,16 +54,15 @@ elseif(NOT WIN32 AND TARGET spirelle)
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
     set(CPACK_DEBIAN_PACKAGE_SECTION x11)
     set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-    # The X libraries by name; dpkg-shlibdeps adds every library the program
-    # links (the C and C++ run-time, libpng when linked) with its version.
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libx11-6, libxext6")
+    # dpkg-shlibdeps names every library the program links (libx11-6, libxext6,
+    # the C and C++ run-time, libpng when linked), each with its least version.
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
     set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver")
     set(CPACK_PACKAGE_DESCRIPTION
         "Spirelle draws rings that are born near the centre of the screen and fly
 outward on turning paths; nothing is erased, so each ring leaves a tube of
-widening circles. It runs as an xscreensaver hack (add \"spirelle --root\" to
-the programs of ~/.xscreensaver) or in a window of its own, with the same
+widening circles. It runs as an xscreensaver hack (spirelle --root in the
+programs of ~/.xscreensaver) or in a window of its own, with the same
 settings file and the same frames as the Windows screen saver. Music is not
 played on Linux.")
     include(CPack)
