@@ -2,19 +2,21 @@
 # The settings xscreensaver-settings shows for the hack (packaging/linux/spirelle.xml)
 # agree with the program: every slider's default lies between its ends; its ends,
 # every toggle both ways and a colour in each text field make command lines that
-# build/host/spirelle runs with on a virtual display until SIGTERM ends it with
-# status 0, as does the preview's form (--root --window-id ID); one step past
-# either end of the tubes, wavelength and twirl sliders is refused with status 2
-# and one line on stderr.
-# Skipped while the host build has no spirelle program.
+# build/host/spirelle (or SPIRELLE_HACK) runs with on a virtual display until
+# SIGTERM ends it with status 0, as does the preview's form (--root --window-id
+# ID); one step past either end of the tubes, wavelength and twirl sliders is
+# refused with status 2 and one line on stderr. Skipped while the host build has
+# no spirelle program.
 set -eu
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
 hack=${SPIRELLE_HACK:-$root/build/host/spirelle}
-if [ ! -x "$hack" ]; then
-    echo "hack_settings: SKIP: $hack is not built (the host build has no spirelle program yet)" >&2
+# The Ninja build knows its targets (a program left from an older build does not count).
+if [ -z "${SPIRELLE_HACK:-}" ] && ! ninja -C "$root/build/host" -t query spirelle >/dev/null 2>&1; then
+    echo "hack_settings: SKIP: the host build has no spirelle program yet" >&2
     exit 0
 fi
+[ -x "$hack" ] || { echo "hack_settings: $hack is not built" >&2; exit 1; }
 exec python3 - "$hack" "$root/packaging/linux/spirelle.xml" <<'EOF'
 import os
 import re

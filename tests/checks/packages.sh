@@ -25,7 +25,7 @@ cleanup() {
         wait "$strace_pid" 2>/dev/null || true
     fi
     if [ "$installed" -eq 1 ]; then
-        dpkg -r spirelle >/dev/null || echo "packages: dpkg -r spirelle failed" >&2
+        dpkg_when_free -r spirelle || echo "packages: dpkg -r spirelle failed" >&2
     fi
     if [ -n "$xvfb_pid" ]; then
         kill "$xvfb_pid" 2>/dev/null || true
@@ -47,6 +47,21 @@ end_traced() {
             kill "$pid" 2>/dev/null || true
         fi
     done
+}
+
+# dpkg with its arguments, waiting (up to a minute) while another dpkg or apt on
+# this machine holds the package database's lock.
+dpkg_when_free() {
+    local _
+    for _ in $(seq 60); do
+        if dpkg "$@" >"$work/dpkg.log" 2>&1; then
+            return 0
+        fi
+        grep -q 'lock' "$work/dpkg.log" || break
+        sleep 1
+    done
+    cat "$work/dpkg.log" >&2
+    return 1
 }
 
 fail() {
@@ -100,7 +115,7 @@ man_warnings=$(MANWIDTH=80 man --warnings -l "$work/tree$man" 2>&1 >/dev/null) |
 
 # --- installing it
 if [ "$(id -u)" -ne 0 ] || [ -n "${SPIRELLE_NO_INSTALL:-}" ]; then
-    echo "packages: SKIP dpkg -i (needs root; SPIRELLE_NO_INSTALL unset)" >&2
+    echo "packages: SKIP dpkg -i (it needs root, and SPIRELLE_NO_INSTALL unset)" >&2
     exit 0
 fi
 if dpkg-query -W -f '${Status}' spirelle 2>/dev/null | grep -q installed; then
@@ -108,7 +123,7 @@ if dpkg-query -W -f '${Status}' spirelle 2>/dev/null | grep -q installed; then
     exit 0
 fi
 installed=1
-dpkg -i "$deb" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; fail "dpkg -i failed"; }
+dpkg_when_free -i "$deb" || fail "dpkg -i failed"
 for file in "$hack" "$config" "$desktop" "$man"; do
     [ -f "$file" ] || fail "$file is missing after dpkg -i"
 done
@@ -158,7 +173,7 @@ else
 fi
 
 installed=0
-dpkg -r spirelle >/dev/null 2>&1 || fail "dpkg -r spirelle failed"
+dpkg_when_free -r spirelle || fail "dpkg -r spirelle failed"
 for file in "$hack" "$config" "$desktop" "$man"; do
     [ ! -e "$file" ] || fail "$file is left after dpkg -r"
 done
