@@ -16,9 +16,9 @@ SPIRELLE_PACKAGES=(
     fonts-ipafont-gothic locales sox lame
     clang-format python3
     # Packages: dpkg-shlibdeps for the .deb's dependencies, unzip and
-    # desktop-file-validate to look inside them, xscreensaver and strace to see
-    # where its settings program finds a hack.
-    dpkg-dev unzip desktop-file-utils xscreensaver strace
+    # desktop-file-validate to look inside them, strace to see where
+    # xscreensaver-settings finds a hack.
+    dpkg-dev unzip desktop-file-utils strace
 )
 
 spirelle_root() {
