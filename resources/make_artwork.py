@@ -3,6 +3,7 @@
 
     python3 resources/make_artwork.py [--out DIR]
     python3 resources/make_artwork.py --png-to-bmp IN.png OUT.bmp [--shrink N]
+    python3 resources/make_artwork.py --png-to-png IN.png OUT.png [--shrink N]
 
 Python 3 standard library only. The output is deterministic (fixed seed, no
 clock, no environment), so running the script again gives byte-identical files;
@@ -170,23 +171,25 @@ def dib32(canvas):
     return info + bytes(pixels) + mask
 
 
-def png_rgba(canvas):
+def png(canvas, alpha=True):
+    """An 8-bit PNG of the canvas: RGBA, or RGB when alpha is False."""
     def chunk(kind, body):
         return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
 
+    pixel = canvas.rgba_bytes if alpha else canvas.rgb_bytes
     raw = bytearray()
     for y in range(canvas.h):
         raw.append(0)
         for x in range(canvas.w):
-            raw += bytes(canvas.rgba_bytes(x, y))
-    ihdr = struct.pack(">IIBBBBB", canvas.w, canvas.h, 8, 6, 0, 0, 0)
+            raw += bytes(pixel(x, y))
+    ihdr = struct.pack(">IIBBBBB", canvas.w, canvas.h, 8, 6 if alpha else 2, 0, 0, 0)
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", zlib.compress(bytes(raw), 9))
             + chunk(b"IEND", b""))
 
 
 def ico(canvases):
     """ICO: 256 as PNG (the modern form), the smaller sizes as 32-bit DIBs."""
-    images = [png_rgba(c) if c.w >= 256 else dib32(c) for c in canvases]
+    images = [png(c) if c.w >= 256 else dib32(c) for c in canvases]
     out = struct.pack("<HHH", 0, 1, len(images))
     offset = 6 + 16 * len(images)
     for c, img in zip(canvases, images):
@@ -447,9 +450,9 @@ def build(out_dir):
     return corner
 
 
-def png_to_bmp(src, dst, shrink=1):
-    """Converts a PNG to a 24-bit BMP, shrunk by a whole factor with a box
-    filter (each output pixel the mean of shrink x shrink input pixels)."""
+def shrunk_png(src, shrink):
+    """A PNG file as a canvas, shrunk by a whole factor with a box filter (each
+    output pixel the mean of shrink x shrink input pixels)."""
     with open(src, "rb") as f:
         w, h, rows = png_decode(f.read())
     if shrink < 1 or w % shrink or h % shrink:
@@ -460,16 +463,22 @@ def png_to_bmp(src, dst, shrink=1):
         for x in range(canvas.w):
             block = [rows[y * shrink + j][x * shrink + i] for j in range(shrink) for i in range(shrink)]
             canvas.px[y * canvas.w + x][:3] = [sum(p[c] for p in block) / area for c in range(3)]
+    return canvas
+
+
+def convert_png(src, dst, shrink=1, to_png=False):
+    """Converts a PNG to a 24-bit BMP, or to an RGB PNG, shrunk."""
+    canvas = shrunk_png(src, shrink)
     with open(dst, "wb") as f:
-        f.write(bmp24(canvas))
+        f.write(png(canvas, alpha=False) if to_png else bmp24(canvas))
 
 
 def main(argv):
     out_dir = DEFAULT_OUT
     if "--out" in argv:
         out_dir = argv[argv.index("--out") + 1]
-    if argv[:1] == ["--png-to-bmp"] and len(argv) in (3, 5) and (len(argv) == 3 or argv[3] == "--shrink"):
-        png_to_bmp(argv[1], argv[2], int(argv[4]) if len(argv) == 5 else 1)
+    if argv[:1] in (["--png-to-bmp"], ["--png-to-png"]) and len(argv) in (3, 5) and (len(argv) == 3 or argv[3] == "--shrink"):
+        convert_png(argv[1], argv[2], int(argv[4]) if len(argv) == 5 else 1, to_png=argv[0] == "--png-to-png")
         return 0
     if any(a not in ("--out", out_dir) for a in argv):
         sys.stderr.write(__doc__)

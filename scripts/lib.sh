@@ -15,6 +15,10 @@ SPIRELLE_PACKAGES=(
     pulseaudio pulseaudio-utils gstreamer1.0-plugins-base gstreamer1.0-plugins-good
     fonts-ipafont-gothic locales sox lame
     clang-format python3
+    # Packages: dpkg-shlibdeps for the .deb's dependencies, unzip and
+    # desktop-file-validate to look inside them, strace to see where
+    # xscreensaver-settings finds a hack.
+    dpkg-dev unzip desktop-file-utils strace
 )
 
 spirelle_root() {
@@ -70,11 +74,12 @@ ensure_locale() {
     has_ja_locale
 }
 
-# Configures and builds one CMake preset, in parallel over all cores.
+# Configures and builds one CMake preset, in parallel over all cores (or
+# SPIRELLE_JOBS of them).
 build_preset() {
     local preset=$1
     cmake --preset "$preset" >/dev/null &&
-        cmake --build --preset "$preset" -j "$(nproc)"
+        cmake --build --preset "$preset" -j "${SPIRELLE_JOBS:-$(nproc)}"
 }
 
 # The C++ files the format rules cover: everything under src/ and tests/.

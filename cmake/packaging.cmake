@@ -1,0 +1,69 @@
+# Install rules and packages. Linux: the X11 program as an xscreensaver hack, with
+# its settings description, desktop entry and man page, packed as a .deb (the
+# prefix /usr puts the files where Debian's xscreensaver looks). Windows: a ZIP of
+# Spirelle.scr and a short text on installing it. `scripts/package` runs cpack in
+# both build folders.
+
+set(PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
+
+set(CPACK_PACKAGE_NAME spirelle)
+set(CPACK_PACKAGE_VENDOR "Spirelle")
+set(CPACK_PACKAGE_CONTACT "Spirelle developers <spirelle@example.org>")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Coloured rings that fly out of the centre on turning paths")
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
+
+if(WIN32 AND TARGET Spirelle)
+    configure_file(${PACKAGING_DIR}/windows/INSTALL.txt ${CMAKE_BINARY_DIR}/INSTALL.txt @ONLY
+                   NEWLINE_STYLE CRLF)
+    install(TARGETS Spirelle RUNTIME DESTINATION .)
+    install(FILES ${CMAKE_BINARY_DIR}/INSTALL.txt DESTINATION .)
+
+    set(CPACK_GENERATOR ZIP)
+    set(CPACK_PACKAGE_FILE_NAME Spirelle-${PROJECT_VERSION}-win64)
+    set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+    include(CPack)
+elseif(NOT WIN32 AND TARGET spirelle)
+    include(GNUInstallDirs)
+    set(HACK_DIR ${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver)
+
+    install(TARGETS spirelle RUNTIME DESTINATION ${HACK_DIR})
+    install(FILES ${PACKAGING_DIR}/linux/spirelle.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
+
+    # Debian ships man pages compressed; man reads either form.
+    configure_file(${PACKAGING_DIR}/linux/spirelle.6 ${CMAKE_BINARY_DIR}/man/spirelle.6 @ONLY)
+    find_program(GZIP gzip REQUIRED)
+    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/man/spirelle.6.gz
+                       COMMAND ${GZIP} -9nkf ${CMAKE_BINARY_DIR}/man/spirelle.6
+                       DEPENDS ${CMAKE_BINARY_DIR}/man/spirelle.6 VERBATIM)
+    add_custom_target(spirelle_man ALL DEPENDS ${CMAKE_BINARY_DIR}/man/spirelle.6.gz)
+    install(FILES ${CMAKE_BINARY_DIR}/man/spirelle.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+
+    # The desktop entry names the program by its full path, which is known only
+    # at install time (cmake --install --prefix, and cpack's /usr).
+    install(CODE "
+        set(SPIRELLE_HACK \"\${CMAKE_INSTALL_PREFIX}/${HACK_DIR}/spirelle\")
+        configure_file(\"${PACKAGING_DIR}/linux/spirelle.desktop.in\"
+                       \"${CMAKE_BINARY_DIR}/desktop/spirelle.desktop\" @ONLY)
+        file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications/screensavers\"
+             TYPE FILE FILES \"${CMAKE_BINARY_DIR}/desktop/spirelle.desktop\")
+    ")
+
+    set(CPACK_GENERATOR DEB)
+    set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+    set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+    set(CPACK_DEBIAN_PACKAGE_SECTION x11)
+    set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+    # dpkg-shlibdeps names every library the program links (libx11-6, libxext6,
+    # the C and C++ run-time, libpng when linked), each with its least version.
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+    set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver")
+    set(CPACK_PACKAGE_DESCRIPTION
+        "Spirelle draws rings that are born near the centre of the screen and fly
+outward on turning paths; nothing is erased, so each ring leaves a tube of
+widening circles. It runs as an xscreensaver hack (spirelle --root in the
+programs of ~/.xscreensaver) or in a window of its own, with the same
+settings file and the same frames as the Windows screen saver. Music is not
+played on Linux.")
+    include(CPack)
+endif()

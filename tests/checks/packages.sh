@@ -1,0 +1,180 @@
+#!/usr/bin/env bash
+# Builds the packages with scripts/package and looks inside them.
+#  - The ZIP holds Spirelle.scr (the very file the win64 build made) and
+#    INSTALL.txt, nothing else.
+#  - The .deb holds the hack, its settings description, desktop entry and man
+#    page at the paths Debian's xscreensaver uses, and no other file; it depends
+#    on the X libraries; the desktop entry and man page are free of errors.
+#  - As root (SPIRELLE_NO_INSTALL=1 leaves the system alone), and only when no
+#    spirelle package is installed already: dpkg -i installs it,
+#    xscreensaver-settings (run as nobody on a virtual display) is seen finding the
+#    hack and reading its settings there, and dpkg -r removes it again, always.
+# Without the X11 program in the host build, the .deb part is skipped.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/../.." && pwd)
+cd "$root"
+work=$(mktemp -d)
+xvfb_pid=
+strace_pid=
+installed=0
+cleanup() {
+    if [ -n "$strace_pid" ]; then
+        end_traced
+        kill "$strace_pid" 2>/dev/null || true
+        wait "$strace_pid" 2>/dev/null || true
+    fi
+    if [ "$installed" -eq 1 ]; then
+        dpkg_when_free -r spirelle || echo "packages: dpkg -r spirelle failed" >&2
+    fi
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+# Ends what xscreensaver-settings and its preview left running under strace, each
+# by its id, when that id still runs a program the trace saw started.
+end_traced() {
+    local pid exe
+    [ -f "$work/trace" ] || return 0
+    for pid in $(awk '{ print $1 }' "$work/trace" | sort -u); do
+        exe=$(readlink "/proc/$pid/exe" 2>/dev/null) || continue
+        if grep -qF "execve(\"$exe\"" "$work/trace"; then
+            kill "$pid" 2>/dev/null || true
+        fi
+    done
+}
+
+# dpkg with its arguments, waiting (up to a minute) while another dpkg or apt on
+# this machine holds the package database's lock.
+dpkg_when_free() {
+    local _
+    for _ in $(seq 60); do
+        if dpkg "$@" >"$work/dpkg.log" 2>&1; then
+            return 0
+        fi
+        grep -q 'lock' "$work/dpkg.log" || break
+        sleep 1
+    done
+    cat "$work/dpkg.log" >&2
+    return 1
+}
+
+fail() {
+    echo "packages: $*" >&2
+    exit 1
+}
+
+SPIRELLE_JOBS=${SPIRELLE_JOBS:-6} scripts/package >"$work/made" 2>"$work/package.log" ||
+    { cat "$work/package.log" >&2; fail "scripts/package failed"; }
+zip=$(grep '\.zip$' "$work/made") || fail "scripts/package made no ZIP"
+deb=$(grep '\.deb$' "$work/made") || deb=
+
+# --- the ZIP
+[ "$(unzip -Z1 "$zip" | sort | tr '\n' ' ')" = "INSTALL.txt Spirelle.scr " ] ||
+    fail "$zip holds $(unzip -Z1 "$zip" | tr '\n' ' '), not INSTALL.txt and Spirelle.scr"
+unzip -p "$zip" Spirelle.scr | cmp -s - build/win64/Spirelle.scr ||
+    fail "the Spirelle.scr in $zip is not build/win64/Spirelle.scr"
+
+if [ -z "$deb" ]; then
+    echo "packages: SKIP the .deb: the host build has no spirelle program yet (the ZIP is checked)" >&2
+    exit 0
+fi
+
+# --- the .deb: every file, its mode and place
+hack=/usr/libexec/xscreensaver/spirelle
+config=/usr/share/xscreensaver/config/spirelle.xml
+desktop=/usr/share/applications/screensavers/spirelle.desktop
+man=/usr/share/man/man6/spirelle.6.gz
+sort -k2 >"$work/want" <<EOF
+-rwxr-xr-x .$hack
+-rw-r--r-- .$config
+-rw-r--r-- .$desktop
+-rw-r--r-- .$man
+EOF
+dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $1, $6 }' | sort -k2 >"$work/have"
+diff -u "$work/want" "$work/have" >&2 || fail "$deb does not hold exactly these files (- wanted, + found)"
+[ "$(dpkg-deb -f "$deb" Package)" = spirelle ] || fail "the package is not named spirelle"
+depends=$(dpkg-deb -f "$deb" Depends)
+for lib in libx11-6 libxext6; do
+    grep -Eq "(^|, )$lib( |,|$)" <<<"$depends" || fail "Depends ($depends) lacks $lib"
+done
+
+dpkg-deb -x "$deb" "$work/tree"
+grep -qx "Exec=$hack --root" "$work/tree$desktop" || fail "the desktop entry does not start $hack --root"
+if command -v desktop-file-validate >/dev/null; then
+    desktop-file-validate --no-hints "$work/tree$desktop" >&2 || fail "the desktop entry is not valid"
+fi
+# man (through groff) reports every roff fault it meets as a warning.
+man_warnings=$(MANWIDTH=80 man --warnings -l "$work/tree$man" 2>&1 >/dev/null) || fail "man cannot show spirelle.6"
+[ -z "$man_warnings" ] || fail "spirelle.6: $man_warnings"
+
+# --- installing it
+if [ "$(id -u)" -ne 0 ] || [ -n "${SPIRELLE_NO_INSTALL:-}" ]; then
+    echo "packages: SKIP dpkg -i (it needs root, and SPIRELLE_NO_INSTALL unset)" >&2
+    exit 0
+fi
+if dpkg-query -W -f '${Status}' spirelle 2>/dev/null | grep -q installed; then
+    echo "packages: SKIP dpkg -i: a spirelle package is installed already (left as it is)" >&2
+    exit 0
+fi
+installed=1
+dpkg_when_free -i "$deb" || fail "dpkg -i failed"
+for file in "$hack" "$config" "$desktop" "$man"; do
+    [ -f "$file" ] || fail "$file is missing after dpkg -i"
+done
+[ "$(man -w 6 spirelle)" = "$man" ] || fail "man -w 6 spirelle does not find $man"
+
+# xscreensaver-settings looks for each listed program in its hack folder and reads
+# its settings description from its config folder: watch it do that for spirelle.
+if command -v xscreensaver-settings >/dev/null && command -v strace >/dev/null &&
+    command -v Xvfb >/dev/null && id nobody >/dev/null 2>&1; then
+    home=$work/home
+    mkdir -p "$home"
+    printf 'mode: one\nselected: 0\nprograms: \\\n  spirelle --root \\n\\\n\n' >"$home/.xscreensaver"
+    chown -R nobody "$home"
+    chmod 755 "$work"
+    exec 3>"$work/display"
+    Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    exec 3>&-
+    for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+    [ -s "$work/display" ] || fail "Xvfb did not start"
+    display=:$(cat "$work/display")
+    (cd "$home" && exec strace -f -qq -e trace=openat,newfstatat,execve -o "$work/trace" \
+        runuser -u nobody -- env HOME="$home" DISPLAY="$display" xscreensaver-settings \
+        >"$work/settings.log" 2>&1) &
+    strace_pid=$!
+    read_config="openat\\(AT_FDCWD, \"$config\", O_RDONLY\\) = [0-9]"
+    for _ in $(seq 300); do
+        grep -Eq "$read_config" "$work/trace" 2>/dev/null && break
+        kill -0 "$strace_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    sleep 1 # for a complaint about the file, if any
+    end_traced
+    sleep 0.5
+    end_traced # a preview its parent started as it ended
+    kill "$strace_pid" 2>/dev/null || true
+    wait "$strace_pid" 2>/dev/null || true
+    strace_pid=
+    grep -q "newfstatat(AT_FDCWD, \"$hack\", {st_mode=S_IFREG" "$work/trace" ||
+        fail "xscreensaver-settings did not find $hack"
+    grep -Eq "$read_config" "$work/trace" || fail "xscreensaver-settings did not read $config"
+    if grep -F "$config" "$work/settings.log" >&2; then
+        fail "xscreensaver-settings finds fault with $config"
+    fi
+else
+    echo "packages: SKIP the xscreensaver-settings probe (needs xscreensaver, strace, Xvfb, user nobody)" >&2
+fi
+
+installed=0
+dpkg_when_free -r spirelle || fail "dpkg -r spirelle failed"
+for file in "$hack" "$config" "$desktop" "$man"; do
+    [ ! -e "$file" ] || fail "$file is left after dpkg -r"
+done
+echo "packages: ok ($(basename "$deb"), $(basename "$zip"))"
