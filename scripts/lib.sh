@@ -15,6 +15,8 @@ SPIRELLE_PACKAGES=(
     pulseaudio pulseaudio-utils gstreamer1.0-plugins-base gstreamer1.0-plugins-good
     fonts-ipafont-gothic locales sox lame
     clang-format python3
+    # The fuzz targets: clang and its runtime libraries (libFuzzer, the sanitizers).
+    clang libclang-rt-dev
 )
 
 spirelle_root() {
