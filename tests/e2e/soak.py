@@ -7,8 +7,11 @@ when the resident memory at the end is more than the settling allowance above th
 after the first thousand frames.
 
 The frame log (SPIRELLE_FRAME_LOG) is written when the saver ends, so a short run first
-measures the frame rate; the soak then lasts that long for its frames, with some to
-spare, and its log tells how many it drew.
+measures how many frames the saver draws per second of processor time (which other load
+on the machine changes far less than frames per second of the clock); the soak then runs
+until its processor time is enough for its frames, with some to spare (and never longer
+than three times what that takes at the short run's rate), and its log tells how many it
+drew.
 
 When build/host/spirelle (the X11 program) exists, it gets the same treatment on the same
 display, drawn on the root window with --delay 0, for as long as the Windows run took.
@@ -86,9 +89,12 @@ class Soak:
             return "not reported by Wine (GetGuiResources gives 0 even for the probe's brushes)"
         return "; ".join(saver) or "no Spirelle.scr process seen"
 
-    def run(self, seconds: float, name: str, probe_at: float | None = None):
-        """Runs the saver for `seconds`, sampling its memory; returns the frame log, the
-        samples (time, rss, hwm) and the probe's answers at `probe_at` and at the end."""
+    def run(self, name: str, per_cpu_second: float, frames: float, max_seconds: float,
+            probe_at: float | None = None):
+        """Runs the saver until its processor time is worth `frames` at `per_cpu_second`
+        frames a processor second, or until `max_seconds` have gone by, sampling its
+        memory. Returns the frame log, the samples (seconds, rss, hwm, processor seconds)
+        and the probe's answers once `probe_at` frames are estimated and at the end."""
         log_path = self.folder / f"{name}.log"
         log_path.unlink(missing_ok=True)
         os.environ["SPIRELLE_FRAME_LOG"] = harness.windows_path(log_path)
@@ -98,29 +104,31 @@ class Soak:
             os.environ.pop("SPIRELLE_FRAME_LOG")
         try:
             window = self.session.wait_window(TITLE, timeout=30)
-            began = time.monotonic()
+            began, cpu0 = time.monotonic(), proc.cpu_seconds()
             samples, probes = [], {}
+
+            def sample() -> float:
+                """Takes a sample; returns the frames the processor time is worth."""
+                cpu = proc.cpu_seconds() - cpu0
+                memory = rss_kb(proc.pid)
+                if memory:
+                    samples.append((time.monotonic() - began, *memory, cpu))
+                return cpu * per_cpu_second
+
             while True:
-                now = time.monotonic() - began
                 if not proc.alive():
-                    raise SystemExit(f"Spirelle.scr ended by itself after {now:.0f} s "
+                    raise SystemExit(f"Spirelle.scr ended by itself after "
+                                     f"{time.monotonic() - began:.0f} s "
                                      f"(exit {proc.popen.returncode})")
-                if probe_at is not None and "early" not in probes and now >= probe_at:
-                    sample = rss_kb(proc.pid)
-                    if sample:
-                        samples.append((now, *sample))
-                    probes["early"] = (now, self.gdi())
-                if now >= seconds:
+                estimate = sample()
+                if probe_at is not None and "early" not in probes and estimate >= probe_at:
+                    probes["early"] = (time.monotonic() - began, self.gdi())
+                if estimate >= frames or time.monotonic() - began >= max_seconds:
                     break
-                sample = rss_kb(proc.pid)
-                if sample:
-                    samples.append((now, *sample))
-                time.sleep(min(SAMPLE_SECONDS, max(0.0, seconds - now)))
+                time.sleep(SAMPLE_SECONDS)
             if probe_at is not None:
                 probes["end"] = (time.monotonic() - began, self.gdi())
-            sample = rss_kb(proc.pid)
-            if sample:
-                samples.append((time.monotonic() - began, *sample))
+            sample()
             self.session.key("space", window=window)
             proc.wait(10)
         finally:
@@ -130,27 +138,30 @@ class Soak:
 
 def soak_windows(session: harness.Session, frames: int, settle_kb: int) -> tuple[bool, float]:
     soak = Soak(session, harness.e2e_dir() / "soak")
-    values, _, _ = soak.run(4.0, "calibration")
-    rate = int(values["frames"][0]) / float(values["seconds"][0])
-    seconds = frames / rate * SPARE
-    early_at = 1000 / rate
+    values, samples, _ = soak.run("calibration", 0.0, 1.0, 4.0)
+    drawn, took = int(values["frames"][0]), float(values["seconds"][0])
+    per_cpu_second = drawn / samples[-1][3]
+    rate = drawn / took
+    max_seconds = 3 * frames / rate
     print(f"[soak] Spirelle.scr unpaced, drawn by '{values['way'][0]}' on "
-          f"{' x '.join(values['field'][2:])}: about {rate:.0f} frames/s, so "
-          f"{frames} frames take about {seconds:.0f} s", flush=True)
+          f"{' x '.join(values['field'][2:])}: about {rate:.0f} frames/s, "
+          f"{per_cpu_second:.0f} frames a processor second", flush=True)
 
-    values, samples, probes = soak.run(seconds, "soak", probe_at=early_at)
+    values, samples, probes = soak.run("soak", per_cpu_second, frames * SPARE, max_seconds,
+                                       probe_at=1000)
     drawn, took = int(values["frames"][0]), float(values["seconds"][0])
     rate = drawn / took
     # The sample nearest to the thousandth frame at the rate the long run really had.
     early = min(samples, key=lambda s: abs(s[0] - 1000 / rate))
     end = samples[-1]
     growth = end[1] - early[1]
-    print(f"[soak] {drawn} frames in {took:.0f} s ({rate:.0f} frames/s)")
+    print(f"[soak] {drawn} frames in {took:.0f} s ({rate:.0f} frames/s, "
+          f"{drawn / end[3]:.0f} a processor second)")
     print(f"[soak] resident memory after {early[0] * rate:.0f} frames: {mb(early[1])}; "
           f"at the end: {mb(end[1])} ({growth:+d} KiB); peak {mb(max(s[2] for s in samples))}")
-    lows = [s[1] for s in samples if s[0] >= took / 2]
-    if lows:
-        print(f"[soak] second half of the run: {mb(min(lows))} to {mb(max(lows))}")
+    later = [s[1] for s in samples if s[0] >= took / 2]
+    if later:
+        print(f"[soak] second half of the run: {mb(min(later))} to {mb(max(later))}")
     for when, (at, answer) in probes.items():
         print(f"[soak] GDI objects ({when}, {at:.0f} s): {answer}")
     ok = True
