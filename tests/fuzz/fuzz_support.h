@@ -19,8 +19,10 @@
 // keeps, and the names an INI file seems to hold.
 namespace spirelle::fuzz {
 
-// A folder of this process alone (in memory where /dev/shm exists), removed at
-// exit. Several targets, and several copies of one, run side by side.
+// A folder of this process alone, removed at exit (and when a property breaks),
+// under $TMPDIR when it is set (scripts/fuzz points it into build/, where a
+// sanitizer's crash leaves the folder behind), else in memory under /dev/shm.
+// Several targets, and several copies of one, run side by side.
 class Scratch {
   public:
     static Scratch& get() {
@@ -43,14 +45,20 @@ class Scratch {
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
+    void remove() const {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+
     Scratch(const Scratch&) = delete;
     Scratch& operator=(const Scratch&) = delete;
 
   private:
     Scratch() {
         std::error_code ec;
-        std::filesystem::path base = "/dev/shm";
-        if (!std::filesystem::is_directory(base, ec)) base = std::filesystem::temp_directory_path();
+        const char* tmpdir = std::getenv("TMPDIR");
+        std::filesystem::path base = tmpdir && *tmpdir ? tmpdir : "/dev/shm";
+        if (!std::filesystem::is_directory(base, ec)) base = "/tmp";
         std::string pattern = (base / "spirelle-fuzz-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) {
             std::perror("spirelle fuzz: no scratch folder");
@@ -58,10 +66,7 @@ class Scratch {
         }
         path_ = pattern;
     }
-    ~Scratch() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
+    ~Scratch() { remove(); }
 
     std::filesystem::path path_;
 };
@@ -73,6 +78,7 @@ inline void check(bool holds, const char* property, std::string_view detail = {}
     std::fprintf(stderr, "property broken: %s\n", property);
     if (!detail.empty())
         std::fprintf(stderr, "  %.*s\n", static_cast<int>(detail.size()), detail.data());
+    Scratch::get().remove();
     std::abort();
 }
 
