@@ -16,7 +16,9 @@ drew.
 When build/host/spirelle (the X11 program) exists, it gets the same treatment on the same
 display, drawn on the root window with --delay 0, for as long as the Windows run took.
 
-    python3 tests/e2e/soak.py [--frames N] [--settle-mb M]
+    python3 tests/e2e/soak.py [--frames N] [--settle-mb M] [--draw gdi|bitmap|raster]
+
+--draw picks the drawing way through SPIRELLE_DRAW (default: the saver's own choice).
 """
 
 from __future__ import annotations
@@ -136,7 +138,10 @@ class Soak:
         return read_log(log_path), samples, probes
 
 
-def soak_windows(session: harness.Session, frames: int, settle_kb: int) -> tuple[bool, float]:
+def soak_windows(session: harness.Session, frames: int, settle_kb: int,
+                 draw: str | None) -> tuple[bool, float]:
+    if draw:
+        os.environ["SPIRELLE_DRAW"] = draw
     soak = Soak(session, harness.e2e_dir() / "soak")
     values, samples, _ = soak.run("calibration", 0.0, 1.0, 4.0)
     drawn, took = int(values["frames"][0]), float(values["seconds"][0])
@@ -228,11 +233,13 @@ def main() -> int:
     parser.add_argument("--frames", type=int, default=100_000)
     parser.add_argument("--settle-mb", type=float, default=4.0,
                         help="growth of resident memory allowed after the first 1000 frames")
+    parser.add_argument("--draw", choices=("gdi", "bitmap", "raster"),
+                        help="the drawing way (SPIRELLE_DRAW)")
     args = parser.parse_args()
     settle_kb = int(args.settle_mb * 1024)
     session = harness.session()
     try:
-        ok, took = soak_windows(session, args.frames, settle_kb)
+        ok, took = soak_windows(session, args.frames, settle_kb, args.draw)
         ok = soak_linux(session, took, settle_kb) and ok
     finally:
         harness.close_session()
