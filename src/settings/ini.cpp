@@ -315,8 +315,9 @@ bool holds_line_break(std::string_view t) {
 
 // The value as GetPrivateProfileStringA hands it over: in code page 932 and
 // at most 255 bytes, cut in front of a double-byte character that would not
-// fit whole. In UTF-8.
+// fit whole, and ending at its first NUL as a read into a buffer does. In UTF-8.
 std::string value_text(std::string_view bytes, Encoding enc) {
+    bytes = bytes.substr(0, bytes.find('\0'));
     if (enc == Encoding::Cp932) return cp932_lenient(cut_bytes(bytes, Read_Capacity));
     const std::string utf8 = unicode::repair_utf8(bytes, Undecodable);
     if (const auto cp932 = codepage::utf8_to_cp932(utf8))
