@@ -5,36 +5,99 @@
 
 namespace spirelle {
 
-Raster::Raster(std::int32_t width, std::int32_t height)
-    : width_(std::max(width, 0)), height_(std::max(height, 0)),
-      rgb_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 3, 0) {}
+namespace {
+
+bool usable(const Pixel_View& v) {
+    return v.pixels && v.width > 0 && v.height > 0 &&
+           (v.layout.bytes_per_pixel == 2 || v.layout.bytes_per_pixel == 4);
+}
+
+// The whole picture of an owned raster; the memory is set by the constructor.
+Pixel_View owned_view(std::int32_t width, std::int32_t height, Pixel_Layout layout) {
+    Pixel_View v;
+    v.layout = layout;
+    if (layout.bytes_per_pixel != 2 && layout.bytes_per_pixel != 4) return v;
+    v.width = std::max(width, 0);
+    v.height = std::max(height, 0);
+    v.stride = static_cast<std::ptrdiff_t>(v.width) * layout.bytes_per_pixel;
+    return v;
+}
+
+} // namespace
+
+Raster::Raster(std::int32_t width, std::int32_t height, Pixel_Layout layout)
+    : view_(owned_view(width, height, layout)) {
+    const std::size_t bytes = static_cast<std::size_t>(view_.stride) * view_.height;
+    if (bytes == 0) {
+        view_.width = view_.height = 0;
+        return;
+    }
+    owned_.reset(new std::byte[bytes]()); // new's alignment suits 16- and 32-bit stores
+    view_.pixels = owned_.get();
+}
+
+Raster::Raster(Pixel_View view) : view_(view) {
+    if (!usable(view_)) view_ = Pixel_View{nullptr, 0, 0, 0, view.layout};
+}
+
+void Raster::mark(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
+    if (changed_.empty()) {
+        changed_ = {left, top, right, bottom};
+        return;
+    }
+    changed_.left = std::min(changed_.left, left);
+    changed_.top = std::min(changed_.top, top);
+    changed_.right = std::max(changed_.right, right);
+    changed_.bottom = std::max(changed_.bottom, bottom);
+}
+
+Pixel_Box Raster::take_changed() {
+    const Pixel_Box b = changed_;
+    changed_ = {};
+    return b;
+}
 
 void Raster::fill(Colour colour) {
-    const std::uint8_t r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF;
-    for (std::size_t i = 0; i < rgb_.size(); i += 3) {
-        rgb_[i] = r;
-        rgb_[i + 1] = g;
-        rgb_[i + 2] = b;
-    }
+    const std::uint32_t value = to_pixel(layout(), colour);
+    for (std::int32_t y = 0; y < height(); ++y)
+        span(y, 0, width() - 1, value);
 }
 
 Colour Raster::pixel(std::int32_t x, std::int32_t y) const {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
-    const std::size_t i = (static_cast<std::size_t>(y) * width_ + x) * 3;
-    return rgb_[i] | (rgb_[i + 1] << 8) | (rgb_[i + 2] << 16);
+    if (x < 0 || y < 0 || x >= width() || y >= height()) return 0;
+    const std::byte* p = row(y) + static_cast<std::ptrdiff_t>(x) * layout().bytes_per_pixel;
+    const std::uint32_t value = layout().bytes_per_pixel == 4
+                                    ? *reinterpret_cast<const std::uint32_t*>(p)
+                                    : *reinterpret_cast<const std::uint16_t*>(p);
+    return from_pixel(layout(), value);
 }
 
-void Raster::span(std::int32_t y, std::int64_t from, std::int64_t to, Colour colour) {
-    if (y < 0 || y >= height_) return;
+std::vector<std::uint8_t> Raster::rgb() const {
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(width()) * height() * 3);
+    std::size_t i = 0;
+    for (std::int32_t y = 0; y < height(); ++y) {
+        for (std::int32_t x = 0; x < width(); ++x, i += 3) {
+            const Colour c = pixel(x, y);
+            out[i] = c & 0xFF;
+            out[i + 1] = (c >> 8) & 0xFF;
+            out[i + 2] = (c >> 16) & 0xFF;
+        }
+    }
+    return out;
+}
+
+void Raster::span(std::int32_t y, std::int64_t from, std::int64_t to, std::uint32_t value) {
+    if (y < 0 || y >= height()) return;
     from = std::max<std::int64_t>(from, 0);
-    to = std::min<std::int64_t>(to, width_ - 1);
+    to = std::min<std::int64_t>(to, width() - 1);
     if (from > to) return;
-    const std::uint8_t r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF;
-    std::uint8_t* p = rgb_.data() + (static_cast<std::size_t>(y) * width_ + from) * 3;
-    for (std::int64_t x = from; x <= to; ++x, p += 3) {
-        p[0] = r;
-        p[1] = g;
-        p[2] = b;
+    mark(static_cast<std::int32_t>(from), y, static_cast<std::int32_t>(to + 1), y + 1);
+    if (layout().bytes_per_pixel == 4) {
+        auto* p = reinterpret_cast<std::uint32_t*>(row(y)) + from;
+        std::fill(p, p + (to - from + 1), value);
+    } else {
+        auto* p = reinterpret_cast<std::uint16_t*>(row(y)) + from;
+        std::fill(p, p + (to - from + 1), static_cast<std::uint16_t>(value));
     }
 }
 
@@ -79,14 +142,15 @@ class Inscribed {
 
 void Raster::outline(const Pixel_Box& box, Colour colour) {
     if (box.empty()) return;
-    if (box.right <= 0 || box.bottom <= 0 || box.left >= width_ || box.top >= height_) return;
+    if (box.right <= 0 || box.bottom <= 0 || box.left >= width() || box.top >= height()) return;
     const std::int64_t w = std::int64_t(box.right) - box.left;
     const std::int64_t h = std::int64_t(box.bottom) - box.top;
     const Inscribed shape(w, h);
+    const std::uint32_t value = to_pixel(layout(), colour);
 
     // Only the rows of the box that are on the picture.
     const std::int64_t j_from = std::max<std::int64_t>(0, -std::int64_t(box.top));
-    const std::int64_t j_to = std::min<std::int64_t>(h - 1, std::int64_t(height_) - 1 - box.top);
+    const std::int64_t j_to = std::min<std::int64_t>(h - 1, std::int64_t(height()) - 1 - box.top);
     Row_Span above = shape.row(j_from - 1);
     Row_Span here = shape.row(j_from);
     for (std::int64_t j = j_from; j <= j_to; ++j) {
@@ -99,10 +163,10 @@ void Raster::outline(const Pixel_Box& box, Colour colour) {
             const std::int64_t in_last = std::min({here.last - 1, above.last, below.last});
             const std::int64_t left = box.left;
             if (in_first > in_last) {
-                span(y, left + here.first, left + here.last, colour);
+                span(y, left + here.first, left + here.last, value);
             } else {
-                span(y, left + here.first, left + in_first - 1, colour);
-                span(y, left + in_last + 1, left + here.last, colour);
+                span(y, left + here.first, left + in_first - 1, value);
+                span(y, left + in_last + 1, left + here.last, value);
             }
         }
         above = here;
