@@ -103,10 +103,10 @@ Window make_own_window(Display* display, const Hack_Options& options, Atom delet
     XSetWindowAttributes a{};
     a.background_pixmap = None;
     a.event_mask = KeyPressMask | ExposureMask | StructureNotifyMask;
-    const Window w =
-        XCreateWindow(display, DefaultRootWindow(display), 0, 0,
-                      static_cast<unsigned>(options.width), static_cast<unsigned>(options.height),
-                      0, CopyFromParent, InputOutput, CopyFromParent, CWBackPixmap | CWEventMask, &a);
+    const Window w = XCreateWindow(display, DefaultRootWindow(display), 0, 0,
+                                   static_cast<unsigned>(options.width),
+                                   static_cast<unsigned>(options.height), 0, CopyFromParent,
+                                   InputOutput, CopyFromParent, CWBackPixmap | CWEventMask, &a);
     XStoreName(display, w, "Spirelle");
     char name[] = "spirelle", class_name[] = "Spirelle";
     XClassHint hint{name, class_name};
@@ -132,9 +132,8 @@ class Hack {
     Hack(Display* display, Target target, const XWindowAttributes& attributes,
          const Settings& settings, const Hack_Options& options, Error_Trap& trap,
          Stop_Signals& signals)
-        : display_(display), target_(target), visual_(attributes.visual),
-          depth_(attributes.depth), settings_(settings), options_(options), trap_(trap),
-          signals_(signals),
+        : display_(display), target_(target), visual_(attributes.visual), depth_(attributes.depth),
+          settings_(settings), options_(options), trap_(trap), signals_(signals),
           gc_(display, target.window), pacer_(clock_, hack_frame_period(options, settings)),
           delete_window_(XInternAtom(display, "WM_DELETE_WINDOW", False)),
           whole_push_(environment("SPIRELLE_PUSH") == "whole"),
@@ -167,7 +166,7 @@ class Hack {
     bool whole_push_, try_shared_;
     Colour background_;
 
-    std::int32_t width_, height_;                   // of the window
+    std::int32_t width_, height_;                       // of the window
     std::int32_t wanted_width_ = 0, wanted_height_ = 0; // from the latest ConfigureNotify
     std::unique_ptr<Shown_Image> image_;
     std::optional<Raster> raster_;
@@ -198,9 +197,9 @@ bool Hack::start_field(std::string& error) {
     if (!image_) return false;
     raster_.emplace(image_->view());
     raster_->fill(background_);
-    animation_ = Animation{set_up_ring_field(settings_, static_cast<std::int16_t>(w),
-                                             static_cast<std::int16_t>(h)),
-                           Random{}, 0};
+    animation_ = Animation{
+        set_up_ring_field(settings_, static_cast<std::int16_t>(w), static_cast<std::int16_t>(h)),
+        Random{}, 0};
     show(raster_->take_changed());
     return true;
 }
@@ -234,8 +233,7 @@ void Hack::handle(const XEvent& e) {
         break;
     }
     case ClientMessage:
-        if (target_.own && static_cast<Atom>(e.xclient.data.l[0]) == delete_window_)
-            ended_ = true;
+        if (target_.own && static_cast<Atom>(e.xclient.data.l[0]) == delete_window_) ended_ = true;
         break;
     }
 }
@@ -307,8 +305,8 @@ void Hack::write_log(const std::string& path) const {
 }
 
 // The window to draw on, checked to exist; a message when there is none.
-std::optional<Target> find_target(Display* display, const Hack_Options& options,
-                                  Atom delete_window, std::string& error) {
+std::optional<Target> find_target(Display* display, const Hack_Options& options, Atom delete_window,
+                                  std::string& error) {
     switch (options.target) {
     case Hack_Target::Own_Window:
         return Target{make_own_window(display, options, delete_window), true};
@@ -340,7 +338,8 @@ int run_program(int argc, char** argv) {
     if (!signals.ok()) return fail(1, "cannot wait for signals");
 
     Display_Ptr display(XOpenDisplay(nullptr));
-    if (!display) return fail(Usage_Status, "cannot open the display '" + environment("DISPLAY") + "'");
+    if (!display)
+        return fail(Usage_Status, "cannot open the display '" + environment("DISPLAY") + "'");
     XSetIOErrorHandler(display_lost);
     Display* d = display.get();
 

@@ -54,9 +54,9 @@ std::unique_ptr<Shown_Image> Shown_Image::make(Display* display, Visual* visual,
         shown->attach_shared(visual, depth, width, height))
         return shown;
 
-    shown->image_ = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0,
-                                 nullptr, static_cast<unsigned>(width),
-                                 static_cast<unsigned>(height), 32, 0);
+    shown->image_ =
+        XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
+                     static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
     if (!shown->image_) {
         error = "cannot make an image of the window's size";
         return nullptr;
@@ -75,9 +75,9 @@ std::unique_ptr<Shown_Image> Shown_Image::make(Display* display, Visual* visual,
 bool Shown_Image::attach_shared(Visual* visual, int depth, std::int32_t width,
                                 std::int32_t height) {
     if (!XShmQueryExtension(display_)) return false;
-    image_ = XShmCreateImage(display_, visual, static_cast<unsigned>(depth), ZPixmap, nullptr,
-                             &segment_, static_cast<unsigned>(width),
-                             static_cast<unsigned>(height));
+    image_ =
+        XShmCreateImage(display_, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &segment_,
+                        static_cast<unsigned>(width), static_cast<unsigned>(height));
     if (!image_) return false;
     const std::size_t size =
         static_cast<std::size_t>(image_->bytes_per_line) * static_cast<std::size_t>(height);
