@@ -289,7 +289,8 @@ int Hack::run() {
             if (whole_push_) raster_->take_changed();
             continue; // the frame's events first, then the wait
         }
-        XFlush(display_);
+        // Flushing may read events into Xlib's queue, where poll() cannot see them.
+        if (XPending(display_) > 0) continue;
         const int timeout = ready ? static_cast<int>(pacer_.wait_ms()) : -1;
         poll(waits, 2, timeout);
     }
