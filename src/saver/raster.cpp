@@ -107,36 +107,72 @@ void Raster::circle(float x, float y, float r, Colour colour) {
 
 namespace {
 
-// The pixels of one row that lie inside the ellipse, as offsets 0..w-1 from
-// the box's left edge; empty (first > last) outside the box.
+// The outline of a w x h box (both at least 1, at most Max_Stepped), a row pair
+// at a time: emit(upper, lower, first, last) gives the offsets from the box's
+// top of a row of the upper half and its mirror row in the lower half (the same
+// row in the middle of an odd height), and the pixels [first, last] of the left
+// arc in both, as offsets from the box's left; the right arc is their mirror
+// image, [w - 1 - last, w - 1 - first].
+//
+// The curve is stepped from the ends of the middle row outward with integer
+// error terms, one row or one column (or both) a step, as GDI draws Ellipse with
+// a one-pixel pen: at each step the error of the next point decides, a row step
+// when twice the error is at most the row increment and a column step when it
+// is at least the column increment (both tested on the same error). When the
+// columns meet in the middle before the rows reach the top and bottom (a narrow,
+// tall box) the middle column(s) run on to the box's edges, so the outline
+// touches all four sides of its box.
+constexpr std::int64_t Max_Stepped = std::int64_t(1) << 19; // error terms stay within 2^62
+
+template <typename Emit> void outline_rows(std::int64_t w, std::int64_t h, Emit emit) {
+    const std::int64_t a = w - 1, b = h - 1, odd = b & 1;
+    std::int64_t dx = 4 * (1 - a) * b * b;   // error change of the next column step
+    std::int64_t dy = 4 * (odd + 1) * a * a; // of the next row step
+    std::int64_t err = dx + dy + odd * a * a;
+    const std::int64_t row_grow = 8 * a * a, column_grow = 8 * b * b;
+    std::int64_t lower = (b + 1) / 2, upper = lower - odd; // rows, from the middle out
+    std::int64_t x = 0, first = 0;                         // column of the left arc
+    for (;;) {
+        const std::int64_t e2 = 2 * err;
+        const bool row_step = e2 <= dy, column_step = e2 >= dx;
+        if (row_step) {
+            emit(upper, lower, first, x);
+            --upper;
+            ++lower;
+            dy += row_grow;
+            err += dy;
+        }
+        if (column_step) {
+            ++x;
+            dx += column_grow;
+            err += dx;
+        }
+        if (row_step) first = x;
+        if (2 * x > a) { // the arcs have met
+            if (!row_step) emit(upper, lower, first, x - 1);
+            break;
+        }
+    }
+    for (; upper >= 0; --upper, ++lower)
+        emit(upper, lower, x - 1, x - 1);
+}
+
+// Boxes too large for the stepped error terms, which only the tool's largest
+// settings can give: of the pixels whose centres lie inside the ellipse that
+// touches the box's edges, those with a neighbour (left, right, up or down)
+// outside it, worked out for the rows on the picture alone.
 struct Row_Span {
     std::int64_t first = 1, last = 0;
 };
 
-// Works in doubled coordinates so that even sizes (centre between pixels)
-// need no fractions: the pixel at offset i has its centre at X = 2i - (w - 1)
-// and the box's edges are at X = -w and X = +w (likewise Y with h). A pixel
-// is inside when its centre is inside the ellipse inscribed in the box, so
-// the outline touches all four sides of the box.
-class Inscribed {
-  public:
-    Inscribed(std::int64_t w, std::int64_t h) : w_(w), h_(h) {}
-
-    Row_Span row(std::int64_t j) const {
-        if (j < 0 || j >= h_) return {};
-        const double t = double(2 * j - (h_ - 1)) / double(h_);
-        // Half the span's width in doubled units; a whisker of slack keeps
-        // centres that lie on the curve itself inside despite sqrt rounding.
-        const double half = double(w_) * std::sqrt(std::max(0.0, 1.0 - t * t)) + 1e-9 * double(w_);
-        // Offsets i with |2i - (w - 1)| <= half; symmetric about the middle.
-        const std::int64_t first =
-            static_cast<std::int64_t>(std::ceil((double(w_ - 1) - half) / 2.0));
-        return {std::max<std::int64_t>(first, 0), std::min<std::int64_t>(w_ - 1 - first, w_ - 1)};
-    }
-
-  private:
-    std::int64_t w_, h_;
-};
+Row_Span inside(std::int64_t w, std::int64_t h, std::int64_t j) {
+    if (j < 0 || j >= h) return {};
+    // Doubled coordinates: the pixel at offset i has its centre at 2i - (w - 1).
+    const double t = double(2 * j - (h - 1)) / double(h);
+    const double half = double(w) * std::sqrt(std::max(0.0, 1.0 - t * t)) + 1e-9 * double(w);
+    const auto first = static_cast<std::int64_t>(std::ceil((double(w - 1) - half) / 2.0));
+    return {std::max<std::int64_t>(first, 0), std::min<std::int64_t>(w - 1 - first, w - 1)};
+}
 
 } // namespace
 
@@ -145,23 +181,45 @@ void Raster::outline(const Pixel_Box& box, Colour colour) {
     if (box.right <= 0 || box.bottom <= 0 || box.left >= width() || box.top >= height()) return;
     const std::int64_t w = std::int64_t(box.right) - box.left;
     const std::int64_t h = std::int64_t(box.bottom) - box.top;
-    const Inscribed shape(w, h);
+    // A one-pixel box draws nothing, as under GDI.
+    if (w == 1 && h == 1) return;
     const std::uint32_t value = to_pixel(layout(), colour);
+    const std::int64_t left = box.left, top = box.top;
+
+    if (w <= Max_Stepped && h <= Max_Stepped) {
+        const auto row = [&](std::int64_t j, std::int64_t first, std::int64_t last) {
+            const std::int64_t y = top + j;
+            if (y < 0 || y >= height()) return;
+            const std::int64_t mirror_first = w - 1 - last, mirror_last = w - 1 - first;
+            if (mirror_first <= last + 1) {
+                span(static_cast<std::int32_t>(y), left + first, left + mirror_last, value);
+            } else {
+                span(static_cast<std::int32_t>(y), left + first, left + last, value);
+                span(static_cast<std::int32_t>(y), left + mirror_first, left + mirror_last, value);
+            }
+        };
+        outline_rows(
+            w, h,
+            [&](std::int64_t upper, std::int64_t lower, std::int64_t first, std::int64_t last) {
+                row(upper, first, last);
+                if (lower != upper) row(lower, first, last);
+            });
+        return;
+    }
 
     // Only the rows of the box that are on the picture.
-    const std::int64_t j_from = std::max<std::int64_t>(0, -std::int64_t(box.top));
-    const std::int64_t j_to = std::min<std::int64_t>(h - 1, std::int64_t(height()) - 1 - box.top);
-    Row_Span above = shape.row(j_from - 1);
-    Row_Span here = shape.row(j_from);
+    const std::int64_t j_from = std::max<std::int64_t>(0, -top);
+    const std::int64_t j_to = std::min<std::int64_t>(h - 1, std::int64_t(height()) - 1 - top);
+    Row_Span above = inside(w, h, j_from - 1);
+    Row_Span here = inside(w, h, j_from);
     for (std::int64_t j = j_from; j <= j_to; ++j) {
-        const Row_Span below = shape.row(j + 1);
-        const auto y = static_cast<std::int32_t>(box.top + j);
+        const Row_Span below = inside(w, h, j + 1);
+        const auto y = static_cast<std::int32_t>(top + j);
         if (here.first <= here.last) {
             // Interior pixels: their left and right neighbours are in this
             // row's span and the pixels above and below are in those rows'.
             const std::int64_t in_first = std::max({here.first + 1, above.first, below.first});
             const std::int64_t in_last = std::min({here.last - 1, above.last, below.last});
-            const std::int64_t left = box.left;
             if (in_first > in_last) {
                 span(y, left + here.first, left + here.last, value);
             } else {

@@ -39,10 +39,10 @@ class Raster : public Surface {
 
     void fill(Colour colour); // marks the whole picture changed
     void circle(float x, float y, float r, Colour colour) override;
-    // The outline inscribed in a pixel box (left/top inclusive, right/bottom
-    // exclusive): of the pixels whose centres lie inside the ellipse that
-    // touches the box's edges, those with a neighbour (left, right, up or
-    // down) outside it. A one-pixel-wide box is a line, a one-pixel box a dot.
+    // The outline GDI's Ellipse draws for a pixel box (left/top inclusive,
+    // right/bottom exclusive) with a one-pixel pen: stepped with integers from
+    // the ends of the middle row (raster.cpp), always touching the box's four
+    // sides. A box one pixel wide or high is a line, a one-pixel box nothing.
     void outline(const Pixel_Box& box, Colour colour);
 
     Colour pixel(std::int32_t x, std::int32_t y) const; // 0x00BBGGRR; 0 off the picture

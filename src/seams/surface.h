@@ -94,9 +94,9 @@ class Surface {
 // (ties to even), with left/top inclusive and right/bottom exclusive, exactly
 // as GDI's Ellipse(left, top, right, bottom) with a one-pixel pen and a null
 // brush. The outline is the ellipse inscribed in that box and touches all four
-// sides. An empty box (right <= left or bottom <= top) draws nothing, as a
-// zero-sized Ellipse draws nothing under GDI: a ring of speed 0 (radius 0) is
-// handed to the surface every frame but leaves no mark.
+// sides. An empty box (right <= left or bottom <= top) and a one-pixel box draw
+// nothing, as under GDI: a ring of speed 0 (radius 0) is handed to the surface
+// every frame but leaves no mark.
 struct Pixel_Box {
     std::int32_t left = 0, top = 0, right = 0, bottom = 0;
     bool empty() const { return right <= left || bottom <= top; }

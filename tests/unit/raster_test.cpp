@@ -44,47 +44,69 @@ TEST(RasterCircleBox, EdgesRoundToNearestWithTiesToEven) {
     EXPECT_EQ(circle_box(0.0f, 0.0f, 1e30f).right, 134217728);
 }
 
-TEST(RasterCircle, DrawsOnePixelOutlinesInscribedInTheBox) {
+// The box's pixels as rows of '#' (the given colour) and '.'.
+std::vector<std::string> box_art(const Raster& raster, const Pixel_Box& b, Colour colour) {
+    std::vector<std::string> rows;
+    for (std::int32_t y = b.top; y < b.bottom; ++y) {
+        std::string row;
+        for (std::int32_t x = b.left; x < b.right; ++x)
+            row += raster.pixel(x, y) == colour ? '#' : '.';
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// GDI's own outlines of these boxes (Ellipse, one-pixel pen, null brush), as
+// tests/e2e/test_ellipse_oracle.py holds the rasteriser against them.
+TEST(RasterOutline, DrawsGdisOutlineOfTheBox) {
+    const struct {
+        Pixel_Box box;
+        std::vector<std::string> want;
+    } cases[] = {
+        {{2, 2, 3, 3}, {"."}},                    // one pixel: nothing, as GDI draws
+        {{2, 2, 3, 5}, {"#", "#", "#"}},          // one column: a line
+        {{2, 2, 6, 3}, {"####"}},                 // one row: a line
+        {{2, 2, 4, 6}, {"##", "##", "##", "##"}}, // two columns as long as the box
+        {{2, 2, 5, 5}, {".#.", "#.#", ".#."}},
+        {{1, 1, 6, 4}, {".###.", "#...#", ".###."}},
+        {{0, 0, 6, 6}, {"..##..", ".#..#.", "#....#", "#....#", ".#..#.", "..##.."}},
+        {{0, 0, 11, 11},
+         {"...#####...", "..#.....#..", ".#.......#.", "#.........#", "#.........#", "#.........#",
+          "#.........#", "#.........#", ".#.......#.", "..#.....#..", "...#####..."}},
+        // Narrow and tall: GDI under Wine leaves out the top and bottom rows; the
+        // middle column runs on to them, so the box bounds the outline.
+        {{1, 1, 4, 9}, {".#.", ".#.", "#.#", "#.#", "#.#", "#.#", ".#.", ".#."}},
+    };
+    for (const auto& c : cases) {
+        Raster raster(12, 12);
+        raster.outline(c.box, 0x00FFFFFF);
+        EXPECT_EQ(box_art(raster, c.box, 0x00FFFFFF), c.want)
+            << c.box.left << "," << c.box.top << "," << c.box.right << "," << c.box.bottom;
+    }
+}
+
+TEST(RasterCircle, DrawsTheOutlineOfItsBox) {
     const struct {
         float x, y, r;
         std::vector<std::string> want;
     } cases[] = {
-        {3.0f,
-         3.0f,
-         0.0f,
-         {"......", "......", "......", "......", "......", "......"}}, // radius 0: nothing
-        {3.0f,
-         3.0f,
-         0.4f,
-         {"......", "......", "......", "......", "......", "......"}}, // box rounds to empty
-        {3.5f,
-         3.0f,
-         0.5f,
-         {"......", "......", "...#..", "...#..", "......", "......"}}, // one column: a line
+        {3.0f, 3.0f, 0.0f, {"......", "......", "......", "......", "......", "......"}},
+        {3.0f, 3.0f, 0.4f, {"......", "......", "......", "......", "......", "......"}},
+        {3.5f, 3.5f, 0.5f, {"......", "......", "......", "......", "......", "......"}}, // 1x1
+        {3.5f, 3.0f, 0.5f, {"......", "......", "...#..", "...#..", "......", "......"}}, // 1x2
         {3.0f, 3.0f, 1.0f, {"......", "......", "..##..", "..##..", "......", "......"}},
-        {3.0f, 3.0f, 2.0f, {"......", "..##..", ".#..#.", ".#..#.", "..##..", "......"}},
-        {3.0f, 3.0f, 3.0f, {".####.", "#....#", "#....#", "#....#", "#....#", ".####."}},
+        {3.0f, 3.0f, 3.0f, {"..##..", ".#..#.", "#....#", "#....#", ".#..#.", "..##.."}},
     };
     for (const auto& c : cases) {
         Raster raster(6, 6);
         raster.circle(c.x, c.y, c.r, 0x00FFFFFF);
         EXPECT_EQ(art(raster, 0x00FFFFFF), c.want) << c.x << "," << c.y << "," << c.r;
     }
-
-    Raster raster(11, 11);
-    raster.circle(5.5f, 5.5f, 5.5f, 0x0000FF);
-    // Pixel centres within 5.5 of the middle pixel's centre; the top row has
-    // |dx| <= sqrt(5.5^2 - 5^2) = 2.29, so five pixels.
-    const std::vector<std::string> eleven{
-        "...#####...", "..#.....#..", ".#.......#.", "#.........#", "#.........#", "#.........#",
-        "#.........#", "#.........#", ".#.......#.", "..#.....#..", "...#####...",
-    };
-    EXPECT_EQ(art(raster, 0x0000FF), eleven);
 }
 
-// For a spread of sizes and sub-pixel positions: every pixel lies in the box,
-// the outline touches all four sides, every row and column of the box has a
-// pixel, and the shape is its own mirror image both ways.
+// For a spread of sizes and sub-pixel positions (boxes of more than one pixel): every pixel lies in
+// the box, the outline touches all four sides, every row and column of the box has a pixel, and the
+// shape is its own mirror image both ways.
 TEST(RasterCircle, OutlinesStayInTheirBoxTouchEverySideAndAreSymmetric) {
     for (float r = 0.5f; r < 40.0f; r += 0.37f) {
         for (const float shift : {0.0f, 0.25f, 0.5f, 0.8f}) {
@@ -92,7 +114,7 @@ TEST(RasterCircle, OutlinesStayInTheirBoxTouchEverySideAndAreSymmetric) {
             const float x = 50.0f + shift, y = 50.0f - shift;
             raster.circle(x, y, r, 0xFFFFFF);
             const Pixel_Box b = circle_box(x, y, r);
-            if (b.empty()) continue;
+            if (b.empty() || (b.right - b.left == 1 && b.bottom - b.top == 1)) continue;
             std::vector<bool> row_hit(100), col_hit(100);
             for (int py = 0; py < 100; ++py) {
                 for (int px = 0; px < 100; ++px) {
@@ -140,6 +162,13 @@ TEST(RasterCircle, HugeAndFarCirclesLeaveThePictureAlone) {
     for (int y = 0; y < 48; ++y)
         for (int x = 0; x < 64; ++x)
             ASSERT_EQ(raster.pixel(x, y), 0u);
+    // A circle far larger than the picture whose arc crosses it: its box's
+    // right column (x = 31), where the curve passes; it bends away from it by
+    // under 24^2 / 2e6 of a pixel within the picture.
+    raster.circle(-999968.0f, 24.0f, 1000000.0f, 0xFFFFFF);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            ASSERT_EQ(raster.pixel(x, y), x == 31 ? 0xFFFFFFu : 0u) << x << "," << y;
     Raster empty(0, -3);
     empty.circle(0.0f, 0.0f, 5.0f, 0xFFFFFF); // nothing to draw on, nothing breaks
     EXPECT_TRUE(empty.rgb().empty());

@@ -192,11 +192,26 @@ struct Loop_Stats {
     std::int64_t waited_ns = 0; // time spent waiting for the next frame time
 };
 
+// A hidden switch for the end-to-end tests: SPIRELLE_FRAMES=N stops drawing
+// after N frames (the window stays, with its last picture, until the exit), so
+// that two runs can be compared on the same frame. 0 when unset: no limit.
+long long frame_limit() {
+    const std::wstring v = win32::environment_variable(L"SPIRELLE_FRAMES");
+    long long n = 0;
+    for (const wchar_t c : v) {
+        if (c < L'0' || c > L'9' || n > 1'000'000'000) return 0;
+        n = n * 10 + (c - L'0');
+    }
+    return n;
+}
+
 // Ring_Loop: frame, present, one event yield, twirl, then the wait for the
 // next frame time, during which input is handled as it comes. Returns when
-// the saver has ended.
+// the saver has ended. At the frame limit (if any) it stops drawing and calls
+// at_limit.
+template <typename At_Limit>
 void Ring_Loop(Saver_Window& sw, Ring_Field& field, Random& random, const Settings& settings,
-               Clock& clock, Loop_Stats& stats) {
+               Clock& clock, Loop_Stats& stats, long long limit, At_Limit at_limit) {
     Frame_Pacer pacer(clock, settings.Frame_Rate);
     Timer_Resolution resolution(pacer.paced());
     bool drawing = true;
@@ -212,6 +227,11 @@ void Ring_Loop(Saver_Window& sw, Ring_Field& field, Random& random, const Settin
             }
             sw.surface->present();
             ++stats.frames;
+            if (stats.frames == limit) {
+                drawing = false;
+                stats.last_ns = clock.now_ns();
+                at_limit();
+            }
         }
         if (!let_events_run(sw)) break;
         twirl_step(field, settings.Twirl_Auto);
@@ -226,12 +246,13 @@ void Ring_Loop(Saver_Window& sw, Ring_Field& field, Random& random, const Settin
         }
         if (ended) break;
     }
-    stats.last_ns = clock.now_ns();
+    if (stats.frames != limit) stats.last_ns = clock.now_ns();
 }
 
 // SPIRELLE_FRAME_LOG names a file that gets the frame count, the time from
-// the first frame to the exit, the time spent waiting, the drawing way and
-// the geometry, for the benchmark and the end-to-end tests.
+// the first frame to the exit (or to the frame limit, when the log is written
+// there too), the time spent waiting, the drawing way and the geometry, for
+// the benchmark and the end-to-end tests.
 void write_frame_log(const Loop_Stats& stats, win32::Draw_Way way, const Saver_Geometry& g,
                      std::size_t monitors) {
     const std::wstring path = win32::environment_variable(L"SPIRELLE_FRAME_LOG");
@@ -315,7 +336,8 @@ int run_saver(App& app, bool) {
         }
         sw.surface = surface.get();
         win32::Clock_Win32 clock;
-        Ring_Loop(sw, field, app.random, settings, clock, stats);
+        Ring_Loop(sw, field, app.random, settings, clock, stats, frame_limit(),
+                  [&] { write_frame_log(stats, way, geo, monitors.size()); });
         sw.surface = nullptr;
     }
     write_frame_log(stats, way, geo, monitors.size());
