@@ -50,6 +50,18 @@ class Running(h.TestCase):
                 self.assertLess(time.monotonic() - began, 1)
                 self.assertEqual(proc.output(), "")
 
+    def test_fps_shows_the_rate_in_a_corner(self):
+        window = self.window(320, 200)
+        masks = self.x.picture(window, 1, 1).masks
+        white = h.to_pixel((255, 255, 255), masks)  # the text's; no ring is white here
+        self.start("--window-id", hex(window), "--fps", *OPTIONS)
+        deadline = time.monotonic() + 5
+        while white not in self.x.picture(window, 100, 24).colours():
+            if time.monotonic() > deadline:
+                self.fail("no frame rate in the top left corner")
+            time.sleep(0.2)
+        self.assertNotIn(white, self.x.picture(window, 320, 200).values[320 * 40:])
+
     def test_a_resize_starts_the_field_afresh_at_the_new_size(self):
         ini = h.ini_bytes(**SETTINGS)
         self.write_settings(ini)
