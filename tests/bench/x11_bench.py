@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Benchmark of the Linux program on a 1920x1080x24 Xvfb of its own, default settings:
-processor seconds per second of `spirelle --root` at 60 frames/s in the steady state, with
-the X server's share beside it, and unpaced frames per second (--delay 0); each pushing
-only the area a frame changed, and for comparison the whole frame every time
-(SPIRELLE_PUSH=whole). A benchmark, not a test: nothing here passes or fails on a time.
+processor seconds per second of `spirelle --root` at 60 frames/s in the steady state (from
+frame 3000 on), with the X server's share beside it, and unpaced frames per second
+(--delay 0); each pushing only the box a frame changed, and for comparison the whole frame
+every time (SPIRELLE_PUSH=whole). A benchmark, not a test: nothing here passes or fails on
+a time.
 
     python3 tests/bench/x11_bench.py [seconds per run, default 5]
 
@@ -22,7 +23,10 @@ sys.path.insert(0, str(REPO / "tests" / "e2e"))
 import harness as e2e  # noqa: E402
 
 SIZE = (1920, 1080)
-WARM_UP = 2.0  # seconds: the rings have left the centre and reach the edges
+# The field's first thousands of frames cost more than later ones: the program draws
+# these before its first push (hidden switch), then runs a second before the measurement.
+WARM_FRAMES = 3000
+WARM_UP = 1.0
 
 
 def cpu_seconds(pid: int) -> float:
@@ -32,13 +36,19 @@ def cpu_seconds(pid: int) -> float:
 def measure(server, program: Path, folder: Path, seconds: float, args, push: str):
     """(frames/s, program's processor s/s, X server's processor s/s) in the steady state."""
     log = folder / "frames.log"
+    log.unlink(missing_ok=True)
     env = dict(os.environ, DISPLAY=server.name, HOME=str(folder),
                XDG_CONFIG_HOME=str(folder / "config"), SPIRELLE_FRAME_LOG=str(log),
-               SPIRELLE_PUSH=push)
+               SPIRELLE_PUSH=push, SPIRELLE_WARM_FRAMES=str(WARM_FRAMES))
     env.pop("XSCREENSAVER_WINDOW", None)
     proc = e2e.subprocess.Popen([str(program), "--root", *args], env=env,
                                 stdin=e2e.subprocess.DEVNULL, start_new_session=True)
     try:
+        deadline = time.monotonic() + 60
+        while not log.exists():  # written once the warm frames are drawn
+            if time.monotonic() > deadline or proc.poll() is not None:
+                raise RuntimeError("spirelle did not draw its warm frames")
+            time.sleep(0.05)
         time.sleep(WARM_UP)
         t0, cpu0, x0 = time.monotonic(), cpu_seconds(proc.pid), cpu_seconds(server.pid)
         time.sleep(seconds)
@@ -78,12 +88,12 @@ def main() -> int:
             popen.wait(timeout=5)
 
     print(f"Linux program on Xvfb, {SIZE[0]}x{SIZE[1]}x24, default settings, MIT-SHM, "
-          f"{seconds:g} s per run after {WARM_UP:g} s")
-    for push, label in (("changed", "changed area"), ("whole", "whole frame ")):
+          f"{seconds:g} s per run from frame {WARM_FRAMES} on")
+    for push, label in (("changed", "changed box "), ("whole", "whole frame ")):
         fps, cpu, x_cpu = r[(push, "paced")]
         print(f"  paced 60, {label} push    {cpu:6.3f} processor s/s  (X server {x_cpu:.3f})"
               f"  at {fps:.1f} frames/s")
-    for push, label in (("changed", "changed area"), ("whole", "whole frame ")):
+    for push, label in (("changed", "changed box "), ("whole", "whole frame ")):
         fps, cpu, x_cpu = r[(push, "unpaced")]
         print(f"  unpaced, {label} push  {fps:8.1f} frames/s        ({cpu:.2f} core, X server "
               f"{x_cpu:.2f})")

@@ -92,6 +92,29 @@ class Fps_Meter {
     int length_ = 0;
 };
 
+// Hidden switches for measuring (scripts/bench) and the tests: SPIRELLE_PUSH=whole
+// pushes the whole picture every frame, =put takes XPutImage even where shared memory
+// works; SPIRELLE_WARM_FRAMES=N draws N frames before the first push, so that a
+// measurement starts in the steady state, thousands of frames in; SPIRELLE_FRAME_LOG
+// names a file for the frame count, the time and the way of pushing, written at the end
+// (and once the warm frames are drawn, so that a measurement knows when to start).
+struct Measuring {
+    bool whole_push = false;
+    bool try_shared = true;
+    std::int64_t warm_frames = 0;
+    std::string frame_log;
+
+    static Measuring from_environment() {
+        Measuring m;
+        const std::string push = environment("SPIRELLE_PUSH");
+        m.whole_push = push == "whole";
+        m.try_shared = push != "put";
+        m.warm_frames = std::strtoll(environment("SPIRELLE_WARM_FRAMES").c_str(), nullptr, 10);
+        m.frame_log = environment("SPIRELLE_FRAME_LOG");
+        return m;
+    }
+};
+
 struct Target {
     Window window = None;
     bool own = false;
@@ -131,19 +154,17 @@ class Hack {
   public:
     Hack(Display* display, Target target, const XWindowAttributes& attributes,
          const Settings& settings, const Hack_Options& options, Error_Trap& trap,
-         Stop_Signals& signals)
+         Stop_Signals& signals, const Measuring& measuring)
         : display_(display), target_(target), visual_(attributes.visual), depth_(attributes.depth),
           settings_(settings), options_(options), trap_(trap), signals_(signals),
           gc_(display, target.window), pacer_(clock_, hack_frame_period(options, settings)),
-          delete_window_(XInternAtom(display, "WM_DELETE_WINDOW", False)),
-          whole_push_(environment("SPIRELLE_PUSH") == "whole"),
-          try_shared_(environment("SPIRELLE_PUSH") != "put"),
+          delete_window_(XInternAtom(display, "WM_DELETE_WINDOW", False)), measuring_(measuring),
           background_(static_cast<Colour>(settings.Ring_Color[2]) & 0x00FFFFFFu),
           width_(attributes.width), height_(attributes.height) {}
 
     // Runs until an end; the exit status (0 for every quiet end).
     int run();
-    void write_log(const std::string& path) const;
+    void write_log() const;
 
   private:
     bool start_field(std::string& error);
@@ -163,7 +184,7 @@ class Hack {
     Clock_Monotonic clock_;
     Frame_Pacer pacer_;
     Atom delete_window_;
-    bool whole_push_, try_shared_;
+    const Measuring& measuring_;
     Colour background_;
 
     std::int32_t width_, height_;                       // of the window
@@ -193,17 +214,22 @@ bool Hack::start_field(std::string& error) {
     raster_.reset();
     image_.reset();
     const std::int32_t w = std::min(width_, Max_Field_Side), h = std::min(height_, Max_Field_Side);
-    image_ = Shown_Image::make(display_, visual_, depth_, w, h, try_shared_, error);
+    image_ = Shown_Image::make(display_, visual_, depth_, w, h, measuring_.try_shared, error);
     if (!image_) return false;
     raster_.emplace(image_->view());
     raster_->fill(background_);
     animation_ = Animation{
         set_up_ring_field(settings_, static_cast<std::int16_t>(w), static_cast<std::int16_t>(h)),
         Random{}, 0};
+    for (std::int64_t k = 0; k < measuring_.warm_frames; ++k)
+        animation_.step(*raster_, settings_.Twirl_Auto);
+    if (measuring_.warm_frames > 0 && !measuring_.frame_log.empty()) write_log();
     show(raster_->take_changed());
     return true;
 }
 
+// Copies the box of the picture to the window (none for an empty box), then the
+// frame rate over it when it is shown.
 void Hack::show(const Pixel_Box& box) {
     image_->push(target_.window, gc_.get(), box);
     if (options_.show_fps && fps_.length() > 0)
@@ -284,9 +310,9 @@ int Hack::run() {
             ++total_frames_;
             last_ns_ = now;
             if (options_.show_fps) fps_.frame(now);
-            show(whole_push_ ? Pixel_Box{0, 0, raster_->width(), raster_->height()}
-                             : raster_->take_changed());
-            if (whole_push_) raster_->take_changed();
+            const Pixel_Box changed = raster_->take_changed();
+            show(measuring_.whole_push ? Pixel_Box{0, 0, raster_->width(), raster_->height()}
+                                       : changed);
             continue; // the frame's events first, then the wait
         }
         // Flushing may read events into Xlib's queue, where poll() cannot see them.
@@ -297,8 +323,9 @@ int Hack::run() {
     return 0;
 }
 
-void Hack::write_log(const std::string& path) const {
-    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "w"), std::fclose);
+void Hack::write_log() const {
+    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(measuring_.frame_log.c_str(), "w"),
+                                            std::fclose);
     if (!f) return;
     std::fprintf(f.get(), "frames %lld\nseconds %.6f\npush %s\nsize %d %d\n", total_frames_,
                  static_cast<double>(last_ns_ - first_ns_) / 1e9,
@@ -365,10 +392,10 @@ int run_program(int argc, char** argv) {
     if (!target->own) XSelectInput(d, target->window, ExposureMask | StructureNotifyMask);
     if (trap.synced_error() != 0) return fail(Usage_Status, "no window " + hex_id(target->window));
 
-    Hack hack(d, *target, attributes, settings, options, trap, signals);
+    const Measuring measuring = Measuring::from_environment();
+    Hack hack(d, *target, attributes, settings, options, trap, signals, measuring);
     const int status = hack.run();
-    if (const std::string log = environment("SPIRELLE_FRAME_LOG"); !log.empty())
-        hack.write_log(log);
+    if (!measuring.frame_log.empty()) hack.write_log();
     return status;
 }
 
