@@ -1,7 +1,7 @@
 """The Linux program shows exactly the core's frames: after --frames N the window holds
 spirelle-tool render's picture of the same settings, size and N, pixel for pixel, at
 24 bits and at 16 (565), pushed through shared memory or, on a server without MIT-SHM,
-through XPutImage."""
+through XPutImage; and a part uncovered again comes back from the picture."""
 
 import unittest
 
@@ -26,8 +26,12 @@ class Pictures(h.TestCase):
         window = self.window(320, 200)
         proc = self.start("--window-id", hex(window), "--frames", "40")
         masks = self.x.picture(window, 1, 1).masks
-        self.wait_picture(window, 320, 200, self.reference(320, 200, 40, ini, masks))
+        expected = self.reference(320, 200, 40, ini, masks)
+        self.wait_picture(window, 320, 200, expected)
         self.assertTrue(proc.alive(), "the picture is kept until the program is ended")
+        cover = self.x.make_window(200, 120)  # over it; the server clears what it uncovers
+        self.x.destroy(cover)
+        self.wait_picture(window, 320, 200, expected, within=5)  # Expose, from the picture
         proc.popen.send_signal(h.signal.SIGTERM)
         self.assert_exits(proc, within=1, code=0)
         log = self.frame_log()
