@@ -137,7 +137,10 @@ void Shown_Image::push(Window window, GC gc, const Pixel_Box& box) {
 
 bool Shown_Image::completed(const XEvent& event) {
     if (!shared_ || event.type != completion_event_) return false;
-    if (in_flight_ > 0) --in_flight_;
+    // A picture made after a resize must not count the old picture's answers.
+    if (reinterpret_cast<const XShmCompletionEvent&>(event).shmseg == segment_.shmseg &&
+        in_flight_ > 0)
+        --in_flight_;
     return true;
 }
 
