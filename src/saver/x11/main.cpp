@@ -366,8 +366,11 @@ int run_program(int argc, char** argv) {
     if (!signals.ok()) return fail(1, "cannot wait for signals");
 
     Display_Ptr display(XOpenDisplay(nullptr));
-    if (!display)
-        return fail(Usage_Status, "cannot open the display '" + environment("DISPLAY") + "'");
+    if (!display) {
+        const std::string name = environment("DISPLAY");
+        return fail(Usage_Status, name.empty() ? "no display: DISPLAY is not set"
+                                               : "cannot open the display '" + name + "'");
+    }
     XSetIOErrorHandler(display_lost);
     Display* d = display.get();
 
