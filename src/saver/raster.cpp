@@ -112,7 +112,8 @@ namespace {
 // top of a row of the upper half and its mirror row in the lower half (the same
 // row in the middle of an odd height), and the pixels [first, last] of the left
 // arc in both, as offsets from the box's left; the right arc is their mirror
-// image, [w - 1 - last, w - 1 - first].
+// image, [w - 1 - last, w - 1 - first]. The rows go outward from the middle;
+// emit returns false when no further row is wanted.
 //
 // The curve is stepped from the ends of the middle row outward with integer
 // error terms, one row or one column (or both) a step, as GDI draws Ellipse with
@@ -136,7 +137,7 @@ template <typename Emit> void outline_rows(std::int64_t w, std::int64_t h, Emit 
         const std::int64_t e2 = 2 * err;
         const bool row_step = e2 <= dy, column_step = e2 >= dx;
         if (row_step) {
-            emit(upper, lower, first, x);
+            if (!emit(upper, lower, first, x)) return;
             --upper;
             ++lower;
             dy += row_grow;
@@ -149,12 +150,90 @@ template <typename Emit> void outline_rows(std::int64_t w, std::int64_t h, Emit 
         }
         if (row_step) first = x;
         if (2 * x > a) { // the arcs have met
-            if (!row_step) emit(upper, lower, first, x - 1);
+            if (!row_step && !emit(upper, lower, first, x - 1)) return;
             break;
         }
     }
     for (; upper >= 0; --upper, ++lower)
-        emit(upper, lower, x - 1, x - 1);
+        if (!emit(upper, lower, x - 1, x - 1)) return;
+}
+
+// A box wholly on the picture: no edge to test, spans stored straight into the
+// rows (Pixel is the layout's 16- or 32-bit value).
+template <typename Pixel>
+void outline_inside(const Pixel_View& view, const Pixel_Box& box, Pixel value) {
+    const std::int64_t w = std::int64_t(box.right) - box.left;
+    const std::int64_t h = std::int64_t(box.bottom) - box.top;
+    std::byte* const origin = static_cast<std::byte*>(view.pixels) + box.top * view.stride +
+                              std::ptrdiff_t(box.left) * std::ptrdiff_t(sizeof(Pixel));
+    const std::ptrdiff_t stride = view.stride;
+    outline_rows(
+        w, h, [&](std::int64_t upper, std::int64_t lower, std::int64_t first, std::int64_t last) {
+            Pixel* const up = reinterpret_cast<Pixel*>(origin + upper * stride);
+            Pixel* const down = reinterpret_cast<Pixel*>(origin + lower * stride);
+            if (w - 1 - last <= last + 1) { // the arcs meet: one span across
+                std::fill(up + first, up + w - first, value);
+                std::fill(down + first, down + w - first, value);
+                return true;
+            }
+            for (std::int64_t x = first; x <= last; ++x) {
+                up[x] = value;
+                up[w - 1 - x] = value;
+                down[x] = value;
+                down[w - 1 - x] = value;
+            }
+            return true;
+        });
+}
+
+// A box that the picture's edges cut: each span clipped to the picture.
+// Returns the box of the pixels written (empty when none was).
+template <typename Pixel>
+Pixel_Box outline_clipped(const Pixel_View& view, const Pixel_Box& box, Pixel value) {
+    const std::int64_t w = std::int64_t(box.right) - box.left;
+    const std::int64_t h = std::int64_t(box.bottom) - box.top;
+    // The offsets inside the box that are on the picture.
+    const std::int64_t x_lo = std::max<std::int64_t>(0, -std::int64_t(box.left));
+    const std::int64_t x_hi =
+        std::min<std::int64_t>(w - 1, view.width - 1 - std::int64_t(box.left));
+    const std::int64_t y_lo = std::max<std::int64_t>(0, -std::int64_t(box.top));
+    const std::int64_t y_hi =
+        std::min<std::int64_t>(h - 1, view.height - 1 - std::int64_t(box.top));
+    std::byte* const origin = static_cast<std::byte*>(view.pixels) + box.top * view.stride +
+                              std::ptrdiff_t(box.left) * std::ptrdiff_t(sizeof(Pixel));
+    const std::ptrdiff_t stride = view.stride;
+    std::int64_t written_left = w, written_right = -1, written_top = h, written_bottom = -1;
+    const auto put = [&](std::int64_t j, std::int64_t a, std::int64_t b) {
+        a = std::max(a, x_lo);
+        b = std::min(b, x_hi);
+        if (a > b) return;
+        Pixel* const p = reinterpret_cast<Pixel*>(origin + j * stride);
+        std::fill(p + a, p + b + 1, value);
+        written_left = std::min(written_left, a);
+        written_right = std::max(written_right, b);
+        written_top = std::min(written_top, j);
+        written_bottom = std::max(written_bottom, j);
+    };
+    const auto row = [&](std::int64_t j, std::int64_t first, std::int64_t last) {
+        if (j < y_lo || j > y_hi) return;
+        if (w - 1 - last <= last + 1) {
+            put(j, first, w - 1 - first);
+        } else {
+            put(j, first, last);
+            put(j, w - 1 - last, w - 1 - first);
+        }
+    };
+    outline_rows(
+        w, h, [&](std::int64_t upper, std::int64_t lower, std::int64_t first, std::int64_t last) {
+            row(upper, first, last);
+            if (lower != upper) row(lower, first, last);
+            return upper > y_lo || lower < y_hi; // rows further out are on the picture
+        });
+    if (written_right < 0) return {};
+    return {static_cast<std::int32_t>(box.left + written_left),
+            static_cast<std::int32_t>(box.top + written_top),
+            static_cast<std::int32_t>(box.left + written_right + 1),
+            static_cast<std::int32_t>(box.top + written_bottom + 1)};
 }
 
 // Boxes too large for the stepped error terms, which only the tool's largest
@@ -186,24 +265,22 @@ void Raster::outline(const Pixel_Box& box, Colour colour) {
     const std::uint32_t value = to_pixel(layout(), colour);
     const std::int64_t left = box.left, top = box.top;
 
+    if (box.left >= 0 && box.top >= 0 && box.right <= width() && box.bottom <= height() &&
+        w <= Max_Stepped && h <= Max_Stepped) {
+        // The outline touches all four sides: its pixels span the box.
+        mark(box.left, box.top, box.right, box.bottom);
+        if (layout().bytes_per_pixel == 4)
+            outline_inside<std::uint32_t>(view_, box, value);
+        else
+            outline_inside<std::uint16_t>(view_, box, static_cast<std::uint16_t>(value));
+        return;
+    }
     if (w <= Max_Stepped && h <= Max_Stepped) {
-        const auto row = [&](std::int64_t j, std::int64_t first, std::int64_t last) {
-            const std::int64_t y = top + j;
-            if (y < 0 || y >= height()) return;
-            const std::int64_t mirror_first = w - 1 - last, mirror_last = w - 1 - first;
-            if (mirror_first <= last + 1) {
-                span(static_cast<std::int32_t>(y), left + first, left + mirror_last, value);
-            } else {
-                span(static_cast<std::int32_t>(y), left + first, left + last, value);
-                span(static_cast<std::int32_t>(y), left + mirror_first, left + mirror_last, value);
-            }
-        };
-        outline_rows(
-            w, h,
-            [&](std::int64_t upper, std::int64_t lower, std::int64_t first, std::int64_t last) {
-                row(upper, first, last);
-                if (lower != upper) row(lower, first, last);
-            });
+        const Pixel_Box written =
+            layout().bytes_per_pixel == 4
+                ? outline_clipped<std::uint32_t>(view_, box, value)
+                : outline_clipped<std::uint16_t>(view_, box, static_cast<std::uint16_t>(value));
+        if (!written.empty()) mark(written.left, written.top, written.right, written.bottom);
         return;
     }
 
