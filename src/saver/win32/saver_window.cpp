@@ -69,8 +69,8 @@ Saver_Geometry desktop_geometry(std::vector<Monitor>& monitors) {
 // A hidden switch for measuring: SPIRELLE_DRAW=gdi draws straight onto the
 // window, =bitmap through a GDI memory bitmap, =raster through the software
 // rasteriser. Without it, the fastest under measurement (scripts/bench): the
-// rasteriser, about twice the frames of the others and half their processor
-// time when paced.
+// rasteriser, about two and a half times the frames of the others unpaced and
+// under a third of their processor time when paced.
 win32::Draw_Way draw_way() {
     const std::wstring v = win32::environment_variable(L"SPIRELLE_DRAW");
     if (v == L"gdi") return win32::Draw_Way::Window;
