@@ -199,16 +199,15 @@ Pixel_Box outline_clipped(const Pixel_View& view, const Pixel_Box& box, Pixel va
     const std::int64_t y_lo = std::max<std::int64_t>(0, -std::int64_t(box.top));
     const std::int64_t y_hi =
         std::min<std::int64_t>(h - 1, view.height - 1 - std::int64_t(box.top));
-    std::byte* const origin = static_cast<std::byte*>(view.pixels) + box.top * view.stride +
-                              std::ptrdiff_t(box.left) * std::ptrdiff_t(sizeof(Pixel));
-    const std::ptrdiff_t stride = view.stride;
     std::int64_t written_left = w, written_right = -1, written_top = h, written_bottom = -1;
     const auto put = [&](std::int64_t j, std::int64_t a, std::int64_t b) {
         a = std::max(a, x_lo);
         b = std::min(b, x_hi);
         if (a > b) return;
-        Pixel* const p = reinterpret_cast<Pixel*>(origin + j * stride);
-        std::fill(p + a, p + b + 1, value);
+        // From the picture's own row and column: the box's corner may lie far off it.
+        Pixel* const row = reinterpret_cast<Pixel*>(static_cast<std::byte*>(view.pixels) +
+                                                    (box.top + j) * view.stride);
+        std::fill(row + (box.left + a), row + (box.left + b + 1), value);
         written_left = std::min(written_left, a);
         written_right = std::max(written_right, b);
         written_top = std::min(written_top, j);

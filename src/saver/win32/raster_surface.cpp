@@ -2,36 +2,72 @@
 
 #include <new>
 
+#include "platform/win32/win_text.h"
 #include "saver/raster.h"
 
 namespace spirelle::win32 {
 
 namespace {
 
+// How present() copies: a hidden switch for measuring, SPIRELLE_COPY=bitblt,
+// setdibits or stretchdibits.
+enum class Copy { Bit_Blt, Set_DI_Bits, Stretch_DI_Bits };
+
+Copy copy_way() {
+    const std::wstring v = environment_variable(L"SPIRELLE_COPY");
+    if (v == L"setdibits") return Copy::Set_DI_Bits;
+    if (v == L"stretchdibits") return Copy::Stretch_DI_Bits;
+    return Copy::Bit_Blt;
+}
+
 // The rasteriser draws straight into the DIB section's bits; present() copies
 // the box the frame changed onto the window, once.
 class Raster_Surface final : public Gdi_Surface {
   public:
     Raster_Surface(HDC window_dc, Field_Place place, Field_Dib dib, Colour background)
-        : window_dc_(window_dc), place_(place), dc_(std::move(dib.dc)),
+        : copy_(copy_way()), window_dc_(window_dc), place_(place), dc_(std::move(dib.dc)),
           bitmap_(std::move(dib.bitmap)), select_bitmap_(dc_.get(), bitmap_.get()),
           raster_(Pixel_View{dib.bits, place.width, place.height,
                              static_cast<std::ptrdiff_t>(place.width) * 4, Layout_Xrgb32}) {
         GdiFlush(); // GDI is done with the bits before they are written directly
         raster_.fill(background);
+        info_.bmiHeader.biSize = sizeof(info_.bmiHeader);
+        info_.bmiHeader.biWidth = place.width;
+        info_.bmiHeader.biHeight = -place.height;
+        info_.bmiHeader.biPlanes = 1;
+        info_.bmiHeader.biBitCount = 32;
+        info_.bmiHeader.biCompression = BI_RGB;
     }
     void circle(float x, float y, float r, Colour c) override { raster_.circle(x, y, r, c); }
     void present() override {
         const Pixel_Box b = raster_.take_changed();
         if (b.empty()) return;
-        BitBlt(window_dc_, place_.x + b.left, place_.y + b.top, b.right - b.left, b.bottom - b.top,
-               dc_.get(), b.left, b.top, SRCCOPY);
+        const int w = b.right - b.left, h = b.bottom - b.top;
+        const void* bits = raster_.view().pixels;
+        switch (copy_) {
+        case Copy::Bit_Blt:
+            BitBlt(window_dc_, place_.x + b.left, place_.y + b.top, w, h, dc_.get(), b.left, b.top,
+                   SRCCOPY);
+            break;
+        case Copy::Set_DI_Bits:
+            // A top-down DIB: start scan 0 is the top row, and the source y of the
+            // box counts from the picture's bottom.
+            SetDIBitsToDevice(window_dc_, place_.x + b.left, place_.y + b.top, w, h, b.left, b.top,
+                              0, place_.height, bits, &info_, DIB_RGB_COLORS);
+            break;
+        case Copy::Stretch_DI_Bits:
+            StretchDIBits(window_dc_, place_.x + b.left, place_.y + b.top, w, h, b.left,
+                          place_.height - b.bottom, w, h, bits, &info_, DIB_RGB_COLORS, SRCCOPY);
+            break;
+        }
     }
     void repaint(HDC dc) override {
         BitBlt(dc, place_.x, place_.y, place_.width, place_.height, dc_.get(), 0, 0, SRCCOPY);
     }
 
   private:
+    Copy copy_;
+    BITMAPINFO info_{};
     HDC window_dc_;
     Field_Place place_;
     Memory_DC dc_;
