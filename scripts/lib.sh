@@ -7,6 +7,8 @@ SPIRELLE_PACKAGES=(
     cmake ninja-build g++ pkg-config
     googletest libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
     g++-mingw-w64-x86-64
+    # The Linux program (plain Xlib with MIT-SHM) and the real daemon its tests run.
+    libx11-dev libxext-dev xscreensaver
     wine wine64
     # Wine loads these at run time (recommended, not required, by its packages):
     # Xinerama for the two-monitor runs, the X extensions, its own fonts.

@@ -3,18 +3,20 @@
 namespace spirelle {
 
 namespace {
-constexpr std::int64_t Ns_Per_Second = 1'000'000'000;
 constexpr std::int64_t Ns_Per_Ms = 1'000'000;
 } // namespace
 
 Frame_Pacer::Frame_Pacer(Clock& clock, int frames_per_second)
-    : clock_(clock), frames_per_second_(frames_per_second < 0 ? 0 : frames_per_second) {}
+    : Frame_Pacer(clock, Frame_Period::per_second(frames_per_second)) {}
+
+Frame_Pacer::Frame_Pacer(Clock& clock, Frame_Period period)
+    : clock_(clock), period_(period.ns > 0 && period.frames > 0 ? period : Frame_Period{}) {}
 
 // Grid points are worked out from the anchor, not summed period by period, so
 // a rate such as 60 whose period is no whole number of nanoseconds does not
 // drift.
 std::int64_t Frame_Pacer::grid_point(std::int64_t k) const {
-    return anchor_ns_ + k * Ns_Per_Second / frames_per_second_;
+    return anchor_ns_ + k * period_.ns / period_.frames;
 }
 
 void Frame_Pacer::frame_started() {
@@ -29,7 +31,7 @@ void Frame_Pacer::frame_started() {
     ++frame_;
     // More than a whole period past this frame's grid point: start a new grid
     // here instead of hurrying through the frames that were missed.
-    if (now - grid_point(frame_) > Ns_Per_Second / frames_per_second_) {
+    if (now - grid_point(frame_) > period_.ns / period_.frames) {
         anchor_ns_ = now;
         frame_ = 0;
     }

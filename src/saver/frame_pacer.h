@@ -13,15 +13,32 @@
 //    grid at that moment, so the saver never races through a backlog of
 //    missed frames (a late frame does not accumulate delay).
 // A rate of 0 or less runs frames unpaced: the pacer never asks for a wait.
+// The period may also be given outright (the Linux program's --delay).
 //
 // The window calls frame_started() when it begins a frame and, after the
 // frame, the event yield and the twirl, waits while wait_ns() > 0, handling
 // input as it comes (MsgWaitForMultipleObjects with the remaining time).
 namespace spirelle {
 
+// A frame period of `ns` nanoseconds for every `frames` frames (1 s for 60
+// frames, or 20 ms for one); ns of 0 or less runs unpaced.
+struct Frame_Period {
+    std::int64_t ns = 0;
+    std::int64_t frames = 1;
+
+    static Frame_Period per_second(int frames_per_second) {
+        return frames_per_second > 0 ? Frame_Period{1'000'000'000, frames_per_second}
+                                     : Frame_Period{};
+    }
+    static Frame_Period every_us(std::int64_t microseconds) {
+        return {microseconds > 0 ? microseconds * 1000 : 0, 1};
+    }
+};
+
 class Frame_Pacer {
   public:
     Frame_Pacer(Clock& clock, int frames_per_second);
+    Frame_Pacer(Clock& clock, Frame_Period period);
 
     void frame_started();
     // Nanoseconds until the next frame may start; 0 when it may start now.
@@ -30,14 +47,14 @@ class Frame_Pacer {
     // rounded up so that the wait never ends before the deadline.
     std::uint32_t wait_ms() const;
 
-    bool paced() const { return frames_per_second_ > 0; }
+    bool paced() const { return period_.ns > 0; }
     std::int64_t next_deadline_ns() const; // the start of the next frame on the grid
 
   private:
     std::int64_t grid_point(std::int64_t k) const;
 
     Clock& clock_;
-    int frames_per_second_;
+    Frame_Period period_;
     bool started_ = false;
     std::int64_t anchor_ns_ = 0; // start of frame 0 of the current grid
     std::int64_t frame_ = 0;     // grid number of the frame now running

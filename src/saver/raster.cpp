@@ -5,36 +5,99 @@
 
 namespace spirelle {
 
-Raster::Raster(std::int32_t width, std::int32_t height)
-    : width_(std::max(width, 0)), height_(std::max(height, 0)),
-      rgb_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 3, 0) {}
+namespace {
+
+bool usable(const Pixel_View& v) {
+    return v.pixels && v.width > 0 && v.height > 0 &&
+           (v.layout.bytes_per_pixel == 2 || v.layout.bytes_per_pixel == 4);
+}
+
+// The whole picture of an owned raster; the memory is set by the constructor.
+Pixel_View owned_view(std::int32_t width, std::int32_t height, Pixel_Layout layout) {
+    Pixel_View v;
+    v.layout = layout;
+    if (layout.bytes_per_pixel != 2 && layout.bytes_per_pixel != 4) return v;
+    v.width = std::max(width, 0);
+    v.height = std::max(height, 0);
+    v.stride = static_cast<std::ptrdiff_t>(v.width) * layout.bytes_per_pixel;
+    return v;
+}
+
+} // namespace
+
+Raster::Raster(std::int32_t width, std::int32_t height, Pixel_Layout layout)
+    : view_(owned_view(width, height, layout)) {
+    const std::size_t bytes = static_cast<std::size_t>(view_.stride) * view_.height;
+    if (bytes == 0) {
+        view_.width = view_.height = 0;
+        return;
+    }
+    owned_.reset(new std::byte[bytes]()); // new's alignment suits 16- and 32-bit stores
+    view_.pixels = owned_.get();
+}
+
+Raster::Raster(Pixel_View view) : view_(view) {
+    if (!usable(view_)) view_ = Pixel_View{nullptr, 0, 0, 0, view.layout};
+}
+
+void Raster::mark(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
+    if (changed_.empty()) {
+        changed_ = {left, top, right, bottom};
+        return;
+    }
+    changed_.left = std::min(changed_.left, left);
+    changed_.top = std::min(changed_.top, top);
+    changed_.right = std::max(changed_.right, right);
+    changed_.bottom = std::max(changed_.bottom, bottom);
+}
+
+Pixel_Box Raster::take_changed() {
+    const Pixel_Box b = changed_;
+    changed_ = {};
+    return b;
+}
 
 void Raster::fill(Colour colour) {
-    const std::uint8_t r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF;
-    for (std::size_t i = 0; i < rgb_.size(); i += 3) {
-        rgb_[i] = r;
-        rgb_[i + 1] = g;
-        rgb_[i + 2] = b;
-    }
+    const std::uint32_t value = to_pixel(layout(), colour);
+    for (std::int32_t y = 0; y < height(); ++y)
+        span(y, 0, width() - 1, value);
 }
 
 Colour Raster::pixel(std::int32_t x, std::int32_t y) const {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
-    const std::size_t i = (static_cast<std::size_t>(y) * width_ + x) * 3;
-    return rgb_[i] | (rgb_[i + 1] << 8) | (rgb_[i + 2] << 16);
+    if (x < 0 || y < 0 || x >= width() || y >= height()) return 0;
+    const std::byte* p = row(y) + static_cast<std::ptrdiff_t>(x) * layout().bytes_per_pixel;
+    const std::uint32_t value = layout().bytes_per_pixel == 4
+                                    ? *reinterpret_cast<const std::uint32_t*>(p)
+                                    : *reinterpret_cast<const std::uint16_t*>(p);
+    return from_pixel(layout(), value);
 }
 
-void Raster::span(std::int32_t y, std::int64_t from, std::int64_t to, Colour colour) {
-    if (y < 0 || y >= height_) return;
+std::vector<std::uint8_t> Raster::rgb() const {
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(width()) * height() * 3);
+    std::size_t i = 0;
+    for (std::int32_t y = 0; y < height(); ++y) {
+        for (std::int32_t x = 0; x < width(); ++x, i += 3) {
+            const Colour c = pixel(x, y);
+            out[i] = c & 0xFF;
+            out[i + 1] = (c >> 8) & 0xFF;
+            out[i + 2] = (c >> 16) & 0xFF;
+        }
+    }
+    return out;
+}
+
+void Raster::span(std::int32_t y, std::int64_t from, std::int64_t to, std::uint32_t value) {
+    if (y < 0 || y >= height()) return;
     from = std::max<std::int64_t>(from, 0);
-    to = std::min<std::int64_t>(to, width_ - 1);
+    to = std::min<std::int64_t>(to, width() - 1);
     if (from > to) return;
-    const std::uint8_t r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF;
-    std::uint8_t* p = rgb_.data() + (static_cast<std::size_t>(y) * width_ + from) * 3;
-    for (std::int64_t x = from; x <= to; ++x, p += 3) {
-        p[0] = r;
-        p[1] = g;
-        p[2] = b;
+    mark(static_cast<std::int32_t>(from), y, static_cast<std::int32_t>(to + 1), y + 1);
+    if (layout().bytes_per_pixel == 4) {
+        auto* p = reinterpret_cast<std::uint32_t*>(row(y)) + from;
+        std::fill(p, p + (to - from + 1), value);
+    } else {
+        auto* p = reinterpret_cast<std::uint16_t*>(row(y)) + from;
+        std::fill(p, p + (to - from + 1), static_cast<std::uint16_t>(value));
     }
 }
 
@@ -44,65 +107,200 @@ void Raster::circle(float x, float y, float r, Colour colour) {
 
 namespace {
 
-// The pixels of one row that lie inside the ellipse, as offsets 0..w-1 from
-// the box's left edge; empty (first > last) outside the box.
+// The outline of a w x h box (both at least 1, at most Max_Stepped), a row pair
+// at a time: emit(upper, lower, first, last) gives the offsets from the box's
+// top of a row of the upper half and its mirror row in the lower half (the same
+// row in the middle of an odd height), and the pixels [first, last] of the left
+// arc in both, as offsets from the box's left; the right arc is their mirror
+// image, [w - 1 - last, w - 1 - first]. The rows go outward from the middle;
+// emit returns false when no further row is wanted.
+//
+// The curve is stepped from the ends of the middle row outward with integer
+// error terms, one row or one column (or both) a step, as GDI draws Ellipse with
+// a one-pixel pen: at each step the error of the next point decides, a row step
+// when twice the error is at most the row increment and a column step when it
+// is at least the column increment (both tested on the same error). When the
+// columns meet in the middle before the rows reach the top and bottom (a narrow,
+// tall box) the middle column(s) run on to the box's edges, so the outline
+// touches all four sides of its box.
+constexpr std::int64_t Max_Stepped = std::int64_t(1) << 19; // error terms stay within 2^62
+
+template <typename Emit> void outline_rows(std::int64_t w, std::int64_t h, Emit emit) {
+    const std::int64_t a = w - 1, b = h - 1, odd = b & 1;
+    std::int64_t dx = 4 * (1 - a) * b * b;   // error change of the next column step
+    std::int64_t dy = 4 * (odd + 1) * a * a; // of the next row step
+    std::int64_t err = dx + dy + odd * a * a;
+    const std::int64_t row_grow = 8 * a * a, column_grow = 8 * b * b;
+    std::int64_t lower = (b + 1) / 2, upper = lower - odd; // rows, from the middle out
+    std::int64_t x = 0, first = 0;                         // column of the left arc
+    for (;;) {
+        const std::int64_t e2 = 2 * err;
+        const bool row_step = e2 <= dy, column_step = e2 >= dx;
+        if (row_step) {
+            if (!emit(upper, lower, first, x)) return;
+            --upper;
+            ++lower;
+            dy += row_grow;
+            err += dy;
+        }
+        if (column_step) {
+            ++x;
+            dx += column_grow;
+            err += dx;
+        }
+        if (row_step) first = x;
+        if (2 * x > a) { // the arcs have met
+            if (!row_step && !emit(upper, lower, first, x - 1)) return;
+            break;
+        }
+    }
+    for (; upper >= 0; --upper, ++lower)
+        if (!emit(upper, lower, x - 1, x - 1)) return;
+}
+
+// A box wholly on the picture: no edge to test, spans stored straight into the
+// rows (Pixel is the layout's 16- or 32-bit value).
+template <typename Pixel>
+void outline_inside(const Pixel_View& view, const Pixel_Box& box, Pixel value) {
+    const std::int64_t w = std::int64_t(box.right) - box.left;
+    const std::int64_t h = std::int64_t(box.bottom) - box.top;
+    std::byte* const origin = static_cast<std::byte*>(view.pixels) + box.top * view.stride +
+                              std::ptrdiff_t(box.left) * std::ptrdiff_t(sizeof(Pixel));
+    const std::ptrdiff_t stride = view.stride;
+    outline_rows(
+        w, h, [&](std::int64_t upper, std::int64_t lower, std::int64_t first, std::int64_t last) {
+            Pixel* const up = reinterpret_cast<Pixel*>(origin + upper * stride);
+            Pixel* const down = reinterpret_cast<Pixel*>(origin + lower * stride);
+            if (w - 1 - last <= last + 1) { // the arcs meet: one span across
+                std::fill(up + first, up + w - first, value);
+                std::fill(down + first, down + w - first, value);
+                return true;
+            }
+            for (std::int64_t x = first; x <= last; ++x) {
+                up[x] = value;
+                up[w - 1 - x] = value;
+                down[x] = value;
+                down[w - 1 - x] = value;
+            }
+            return true;
+        });
+}
+
+// A box that the picture's edges cut: each span clipped to the picture.
+// Returns the box of the pixels written (empty when none was).
+template <typename Pixel>
+Pixel_Box outline_clipped(const Pixel_View& view, const Pixel_Box& box, Pixel value) {
+    const std::int64_t w = std::int64_t(box.right) - box.left;
+    const std::int64_t h = std::int64_t(box.bottom) - box.top;
+    // The offsets inside the box that are on the picture.
+    const std::int64_t x_lo = std::max<std::int64_t>(0, -std::int64_t(box.left));
+    const std::int64_t x_hi =
+        std::min<std::int64_t>(w - 1, view.width - 1 - std::int64_t(box.left));
+    const std::int64_t y_lo = std::max<std::int64_t>(0, -std::int64_t(box.top));
+    const std::int64_t y_hi =
+        std::min<std::int64_t>(h - 1, view.height - 1 - std::int64_t(box.top));
+    std::int64_t written_left = w, written_right = -1, written_top = h, written_bottom = -1;
+    const auto put = [&](std::int64_t j, std::int64_t a, std::int64_t b) {
+        a = std::max(a, x_lo);
+        b = std::min(b, x_hi);
+        if (a > b) return;
+        // From the picture's own row and column: the box's corner may lie far off it.
+        Pixel* const row = reinterpret_cast<Pixel*>(static_cast<std::byte*>(view.pixels) +
+                                                    (box.top + j) * view.stride);
+        std::fill(row + (box.left + a), row + (box.left + b + 1), value);
+        written_left = std::min(written_left, a);
+        written_right = std::max(written_right, b);
+        written_top = std::min(written_top, j);
+        written_bottom = std::max(written_bottom, j);
+    };
+    const auto row = [&](std::int64_t j, std::int64_t first, std::int64_t last) {
+        if (j < y_lo || j > y_hi) return;
+        if (w - 1 - last <= last + 1) {
+            put(j, first, w - 1 - first);
+        } else {
+            put(j, first, last);
+            put(j, w - 1 - last, w - 1 - first);
+        }
+    };
+    outline_rows(
+        w, h, [&](std::int64_t upper, std::int64_t lower, std::int64_t first, std::int64_t last) {
+            row(upper, first, last);
+            if (lower != upper) row(lower, first, last);
+            return upper > y_lo || lower < y_hi; // rows further out are on the picture
+        });
+    if (written_right < 0) return {};
+    return {static_cast<std::int32_t>(box.left + written_left),
+            static_cast<std::int32_t>(box.top + written_top),
+            static_cast<std::int32_t>(box.left + written_right + 1),
+            static_cast<std::int32_t>(box.top + written_bottom + 1)};
+}
+
+// Boxes too large for the stepped error terms, which only the tool's largest
+// settings can give: of the pixels whose centres lie inside the ellipse that
+// touches the box's edges, those with a neighbour (left, right, up or down)
+// outside it, worked out for the rows on the picture alone.
 struct Row_Span {
     std::int64_t first = 1, last = 0;
 };
 
-// Works in doubled coordinates so that even sizes (centre between pixels)
-// need no fractions: the pixel at offset i has its centre at X = 2i - (w - 1)
-// and the box's edges are at X = -w and X = +w (likewise Y with h). A pixel
-// is inside when its centre is inside the ellipse inscribed in the box, so
-// the outline touches all four sides of the box.
-class Inscribed {
-  public:
-    Inscribed(std::int64_t w, std::int64_t h) : w_(w), h_(h) {}
-
-    Row_Span row(std::int64_t j) const {
-        if (j < 0 || j >= h_) return {};
-        const double t = double(2 * j - (h_ - 1)) / double(h_);
-        // Half the span's width in doubled units; a whisker of slack keeps
-        // centres that lie on the curve itself inside despite sqrt rounding.
-        const double half = double(w_) * std::sqrt(std::max(0.0, 1.0 - t * t)) + 1e-9 * double(w_);
-        // Offsets i with |2i - (w - 1)| <= half; symmetric about the middle.
-        const std::int64_t first =
-            static_cast<std::int64_t>(std::ceil((double(w_ - 1) - half) / 2.0));
-        return {std::max<std::int64_t>(first, 0), std::min<std::int64_t>(w_ - 1 - first, w_ - 1)};
-    }
-
-  private:
-    std::int64_t w_, h_;
-};
+Row_Span inside(std::int64_t w, std::int64_t h, std::int64_t j) {
+    if (j < 0 || j >= h) return {};
+    // Doubled coordinates: the pixel at offset i has its centre at 2i - (w - 1).
+    const double t = double(2 * j - (h - 1)) / double(h);
+    const double half = double(w) * std::sqrt(std::max(0.0, 1.0 - t * t)) + 1e-9 * double(w);
+    const auto first = static_cast<std::int64_t>(std::ceil((double(w - 1) - half) / 2.0));
+    return {std::max<std::int64_t>(first, 0), std::min<std::int64_t>(w - 1 - first, w - 1)};
+}
 
 } // namespace
 
 void Raster::outline(const Pixel_Box& box, Colour colour) {
     if (box.empty()) return;
-    if (box.right <= 0 || box.bottom <= 0 || box.left >= width_ || box.top >= height_) return;
+    if (box.right <= 0 || box.bottom <= 0 || box.left >= width() || box.top >= height()) return;
     const std::int64_t w = std::int64_t(box.right) - box.left;
     const std::int64_t h = std::int64_t(box.bottom) - box.top;
-    const Inscribed shape(w, h);
+    // A one-pixel box draws nothing, as under GDI.
+    if (w == 1 && h == 1) return;
+    const std::uint32_t value = to_pixel(layout(), colour);
+    const std::int64_t left = box.left, top = box.top;
+
+    if (box.left >= 0 && box.top >= 0 && box.right <= width() && box.bottom <= height() &&
+        w <= Max_Stepped && h <= Max_Stepped) {
+        // The outline touches all four sides: its pixels span the box.
+        mark(box.left, box.top, box.right, box.bottom);
+        if (layout().bytes_per_pixel == 4)
+            outline_inside<std::uint32_t>(view_, box, value);
+        else
+            outline_inside<std::uint16_t>(view_, box, static_cast<std::uint16_t>(value));
+        return;
+    }
+    if (w <= Max_Stepped && h <= Max_Stepped) {
+        const Pixel_Box written =
+            layout().bytes_per_pixel == 4
+                ? outline_clipped<std::uint32_t>(view_, box, value)
+                : outline_clipped<std::uint16_t>(view_, box, static_cast<std::uint16_t>(value));
+        if (!written.empty()) mark(written.left, written.top, written.right, written.bottom);
+        return;
+    }
 
     // Only the rows of the box that are on the picture.
-    const std::int64_t j_from = std::max<std::int64_t>(0, -std::int64_t(box.top));
-    const std::int64_t j_to = std::min<std::int64_t>(h - 1, std::int64_t(height_) - 1 - box.top);
-    Row_Span above = shape.row(j_from - 1);
-    Row_Span here = shape.row(j_from);
+    const std::int64_t j_from = std::max<std::int64_t>(0, -top);
+    const std::int64_t j_to = std::min<std::int64_t>(h - 1, std::int64_t(height()) - 1 - top);
+    Row_Span above = inside(w, h, j_from - 1);
+    Row_Span here = inside(w, h, j_from);
     for (std::int64_t j = j_from; j <= j_to; ++j) {
-        const Row_Span below = shape.row(j + 1);
-        const auto y = static_cast<std::int32_t>(box.top + j);
+        const Row_Span below = inside(w, h, j + 1);
+        const auto y = static_cast<std::int32_t>(top + j);
         if (here.first <= here.last) {
             // Interior pixels: their left and right neighbours are in this
             // row's span and the pixels above and below are in those rows'.
             const std::int64_t in_first = std::max({here.first + 1, above.first, below.first});
             const std::int64_t in_last = std::min({here.last - 1, above.last, below.last});
-            const std::int64_t left = box.left;
             if (in_first > in_last) {
-                span(y, left + here.first, left + here.last, colour);
+                span(y, left + here.first, left + here.last, value);
             } else {
-                span(y, left + here.first, left + in_first - 1, colour);
-                span(y, left + in_last + 1, left + here.last, colour);
+                span(y, left + here.first, left + in_first - 1, value);
+                span(y, left + in_last + 1, left + here.last, value);
             }
         }
         above = here;

@@ -1,40 +1,72 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "seams/surface.h"
 
-// A software surface: an RGB picture in memory on which circles are drawn
-// pixel for pixel as GDI draws them (circle_box in seams/surface.h), clipped
-// to the picture. Used by spirelle-tool render and for the preview picture.
+// A software surface: a picture in memory, in the layout it is shown in, on
+// which circles are drawn pixel for pixel as GDI draws them (circle_box in
+// seams/surface.h), clipped to the picture. The Win32 raster surface draws
+// straight into its DIB section's bits; spirelle-tool render and the preview
+// picture draw into memory of their own.
 namespace spirelle {
+
+// Memory the rasteriser draws into without owning it: a DIB section's bits, an
+// XImage's data.
+struct Pixel_View {
+    void* pixels = nullptr;
+    std::int32_t width = 0, height = 0;
+    std::ptrdiff_t stride = 0; // bytes from one row to the next (top row first)
+    Pixel_Layout layout{};
+};
 
 class Raster : public Surface {
   public:
-    Raster(std::int32_t width, std::int32_t height); // negative sizes are taken as 0
+    // Owns its memory, filled with pixel value 0; negative sizes are taken as 0.
+    // Throws std::bad_alloc when the memory cannot be had.
+    Raster(std::int32_t width, std::int32_t height, Pixel_Layout layout = Layout_Xrgb32);
+    // Draws into the view's memory, which must outlive the raster. A view without
+    // memory, of a negative size or of neither 2 nor 4 bytes a pixel is taken as
+    // a picture of size 0.
+    explicit Raster(Pixel_View view);
 
-    std::int32_t width() const { return width_; }
-    std::int32_t height() const { return height_; }
+    std::int32_t width() const { return view_.width; }
+    std::int32_t height() const { return view_.height; }
+    const Pixel_Layout& layout() const { return view_.layout; }
+    Pixel_View view() const { return view_; } // the memory, owned or not
 
-    void fill(Colour colour);
+    void fill(Colour colour); // marks the whole picture changed
     void circle(float x, float y, float r, Colour colour) override;
-    // The outline inscribed in a pixel box (left/top inclusive, right/bottom
-    // exclusive): of the pixels whose centres lie inside the ellipse that
-    // touches the box's edges, those with a neighbour (left, right, up or
-    // down) outside it. A one-pixel-wide box is a line, a one-pixel box a dot.
+    // The outline GDI's Ellipse draws for a pixel box (left/top inclusive,
+    // right/bottom exclusive) with a one-pixel pen: stepped with integers from
+    // the ends of the middle row (raster.cpp), always touching the box's four
+    // sides. A box one pixel wide or high is a line, a one-pixel box nothing.
     void outline(const Pixel_Box& box, Colour colour);
 
-    Colour pixel(std::int32_t x, std::int32_t y) const; // 0x00BBGGRR
-    // Rows top to bottom, three bytes a pixel in the order R, G, B.
-    const std::vector<std::uint8_t>& rgb() const { return rgb_; }
+    Colour pixel(std::int32_t x, std::int32_t y) const; // 0x00BBGGRR; 0 off the picture
+
+    // The box (left/top inclusive, right/bottom exclusive, within the picture)
+    // of every pixel written since the last call; empty when nothing was.
+    // Front ends copy just that to the screen.
+    Pixel_Box take_changed();
+
+    // R, G, B rows top to bottom, made on request (for PNG output; never per
+    // frame in a saver).
+    std::vector<std::uint8_t> rgb() const;
 
   private:
+    std::byte* row(std::int32_t y) const {
+        return static_cast<std::byte*>(view_.pixels) + y * view_.stride;
+    }
     void span(std::int32_t y, std::int64_t from, std::int64_t to,
-              Colour colour); // inclusive, clipped
+              std::uint32_t value); // inclusive, clipped
+    void mark(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
 
-    std::int32_t width_;
-    std::int32_t height_;
-    std::vector<std::uint8_t> rgb_;
+    std::unique_ptr<std::byte[]> owned_;
+    Pixel_View view_;
+    Pixel_Box changed_{};
 };
 
 } // namespace spirelle

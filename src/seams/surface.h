@@ -1,4 +1,5 @@
 #pragma once
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -9,6 +10,70 @@ namespace spirelle {
 
 // Colours are 0x00BBGGRR, red in the low byte.
 using Colour = std::uint32_t;
+
+// How a surface's pixels lie in memory: 2 or 4 bytes a pixel, stored as one
+// native-endian 16- or 32-bit value, with these masks for the three components
+// (any position and width of mask: 8-8-8 in 32 bits, 5-6-5 in 16 bits, ...).
+struct Pixel_Layout {
+    std::uint8_t bytes_per_pixel = 4;
+    std::uint32_t red_mask = 0x00FF0000, green_mask = 0x0000FF00, blue_mask = 0x000000FF;
+};
+// The 32-bit DIB section of Windows; an X TrueColor image of depth 24 or 32 on a
+// little-endian machine.
+inline constexpr Pixel_Layout Layout_Xrgb32{};
+// An X TrueColor image of depth 16.
+inline constexpr Pixel_Layout Layout_Rgb565{2, 0xF800, 0x07E0, 0x001F};
+
+namespace layout_detail {
+
+// The lowest set bit's place and the number of set bits of a mask.
+constexpr int mask_shift(std::uint32_t mask) { return mask ? std::countr_zero(mask) : 0; }
+constexpr int mask_width(std::uint32_t mask) { return std::popcount(mask); }
+
+// An 8-bit component into a mask of any width: the top bits when narrower, the
+// bits repeated below when wider.
+constexpr std::uint32_t into_mask(std::uint32_t v8, std::uint32_t mask) {
+    const int width = mask_width(mask);
+    if (width == 0) return 0;
+    std::uint32_t v = 0;
+    for (int have = 0; have < width; have += 8)
+        v = (v << 8) | v8;
+    const int have = (width + 7) / 8 * 8;
+    return ((v >> (have - width)) << mask_shift(mask)) & mask;
+}
+
+// A component of any width back to 8 bits: its top bits, with the value repeated
+// below when narrower, so that full scale stays full scale.
+constexpr std::uint32_t from_mask(std::uint32_t pixel, std::uint32_t mask) {
+    const int width = mask_width(mask);
+    if (width == 0) return 0;
+    const std::uint32_t v = (pixel & mask) >> mask_shift(mask);
+    if (width >= 8) return v >> (width - 8);
+    std::uint32_t out = 0;
+    for (int have = 0; have < 8; have += width)
+        out = (out << width) | v;
+    const int have = (8 + width - 1) / width * width;
+    return out >> (have - 8);
+}
+
+} // namespace layout_detail
+
+// The pixel value of a colour: each 8-bit component scaled to its mask's width
+// (its top bits kept when the mask is narrower).
+constexpr std::uint32_t to_pixel(const Pixel_Layout& layout, Colour colour) {
+    using namespace layout_detail;
+    return into_mask(colour & 0xFF, layout.red_mask) |
+           into_mask((colour >> 8) & 0xFF, layout.green_mask) |
+           into_mask((colour >> 16) & 0xFF, layout.blue_mask);
+}
+
+// The colour of a pixel value, each component widened back to 8 bits (its top
+// bits repeated below); exact for 8-bit masks.
+constexpr Colour from_pixel(const Pixel_Layout& layout, std::uint32_t pixel) {
+    using namespace layout_detail;
+    return from_mask(pixel, layout.red_mask) | (from_mask(pixel, layout.green_mask) << 8) |
+           (from_mask(pixel, layout.blue_mask) << 16);
+}
 
 // Coordinates are pixels of the ring field: (0, 0) is its top-left corner,
 // y grows downward. When the field is drawn onto a window larger than the
@@ -29,9 +94,9 @@ class Surface {
 // (ties to even), with left/top inclusive and right/bottom exclusive, exactly
 // as GDI's Ellipse(left, top, right, bottom) with a one-pixel pen and a null
 // brush. The outline is the ellipse inscribed in that box and touches all four
-// sides. An empty box (right <= left or bottom <= top) draws nothing, as a
-// zero-sized Ellipse draws nothing under GDI: a ring of speed 0 (radius 0) is
-// handed to the surface every frame but leaves no mark.
+// sides. An empty box (right <= left or bottom <= top) and a one-pixel box draw
+// nothing, as under GDI: a ring of speed 0 (radius 0) is handed to the surface
+// every frame but leaves no mark.
 struct Pixel_Box {
     std::int32_t left = 0, top = 0, right = 0, bottom = 0;
     bool empty() const { return right <= left || bottom <= top; }

@@ -16,7 +16,8 @@ namespace spirelle::tool {
 
 namespace {
 
-// The largest picture render makes: 2^27 pixels (384 MiB of RGB).
+// The largest picture render makes: 2^27 pixels (512 MiB of 32-bit pixels, then
+// 384 MiB of RGB for the PNG).
 constexpr std::int64_t Max_Render_Pixels = std::int64_t(1) << 27;
 constexpr std::int64_t Max_Frames = 100'000'000;
 

@@ -1,18 +1,171 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "base/random.h"
 #include "saver/raster.h"
 #include "saver/ring_field.h"
 #include "settings/settings.h"
-#include "base/random.h"
 
-// Frames per second of the ring field drawn by the software rasteriser, and
-// of the field's own arithmetic without drawing, at 1920 x 1080 with the
-// settings the saver uses when no file exists.
+// The ring field drawn by the software rasteriser against the plainest way to
+// draw the same circles: a midpoint circle loop that sets one 32-bit pixel at a
+// time, each checked against the picture's edges. At 1920 x 1080 with the
+// settings the saver uses when no file exists, in the steady state (the field
+// run for 3000 frames first, so the rings reach from the centre to the edges).
+// Whole frames (the field's arithmetic and the drawing) and the drawing alone
+// (the circles of 100 steady frames, recorded once) are measured both ways;
+// scripts/bench prints the ratios.
 namespace {
 
 using namespace spirelle;
 
+constexpr int Width = 1920, Height = 1080, Warm_Up_Frames = 3000;
+
 Settings default_settings() { return Load_Settings({"/nonexistent/Spirelle.ini", {}}); }
+
+// The plain way: centre and radius rounded to whole pixels, eight points a step.
+class Midpoint_Surface : public Surface {
+  public:
+    Midpoint_Surface() : pixels_(std::size_t(Width) * Height) {}
+    void circle(float x, float y, float r, Colour colour) override {
+        const int cx = static_cast<int>(std::lround(x)), cy = static_cast<int>(std::lround(y));
+        const int radius = static_cast<int>(std::lround(std::fabs(r)));
+        const std::uint32_t v =
+            ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
+        int px = radius, py = 0, d = 1 - radius;
+        while (px >= py) {
+            plot(cx + px, cy + py, v);
+            plot(cx - px, cy + py, v);
+            plot(cx + px, cy - py, v);
+            plot(cx - px, cy - py, v);
+            plot(cx + py, cy + px, v);
+            plot(cx - py, cy + px, v);
+            plot(cx + py, cy - px, v);
+            plot(cx - py, cy - px, v);
+            ++py;
+            if (d < 0) {
+                d += 2 * py + 1;
+            } else {
+                --px;
+                d += 2 * (py - px) + 1;
+            }
+        }
+    }
+    const std::uint32_t* data() const { return pixels_.data(); }
+
+  private:
+    void plot(int x, int y, std::uint32_t v) {
+        if (x >= 0 && y >= 0 && x < Width && y < Height) pixels_[std::size_t(y) * Width + x] = v;
+    }
+    std::vector<std::uint32_t> pixels_;
+};
+
+struct Circle {
+    float x, y, r;
+    Colour colour;
+};
+
+class Recording_Surface : public Surface {
+  public:
+    void circle(float x, float y, float r, Colour colour) override {
+        circles.push_back({x, y, r, colour});
+    }
+    std::vector<Circle> circles;
+};
+
+// A field in the steady state, and the circles of its next 100 frames.
+struct Steady_Field {
+    Settings settings = default_settings();
+    Ring_Field field = set_up_ring_field(settings, Width, Height);
+    Random random;
+    std::vector<Circle> circles;
+
+    template <typename S> void warm_up(S& surface) {
+        for (int f = 0; f < Warm_Up_Frames; ++f)
+            step(surface);
+    }
+    void step(Surface& surface) {
+        draw_frame(field, random, surface);
+        twirl_step(field, settings.Twirl_Auto);
+    }
+    void record() {
+        Recording_Surface rec;
+        for (int f = 0; f < 100; ++f)
+            step(rec);
+        circles = std::move(rec.circles);
+    }
+};
+
+// The least time of the repetitions: the figure least disturbed by whatever
+// else the machine runs.
+double least(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
+void count_frames(benchmark::State& state, int circles_a_frame) {
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["circles"] = circles_a_frame;
+}
+
+void BM_Frame_Raster(benchmark::State& state) {
+    Steady_Field s;
+    Raster picture(Width, Height);
+    picture.fill(static_cast<Colour>(s.settings.Ring_Color[2]) & 0xFFFFFFu);
+    s.warm_up(picture);
+    for (auto _ : state) {
+        s.step(picture);
+        benchmark::ClobberMemory();
+    }
+    count_frames(state, s.settings.Tube_Count);
+}
+BENCHMARK(BM_Frame_Raster)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", least);
+
+void BM_Frame_Midpoint(benchmark::State& state) {
+    Steady_Field s;
+    Midpoint_Surface picture;
+    s.warm_up(picture);
+    for (auto _ : state) {
+        s.step(picture);
+        benchmark::DoNotOptimize(picture.data());
+        benchmark::ClobberMemory();
+    }
+    count_frames(state, s.settings.Tube_Count);
+}
+BENCHMARK(BM_Frame_Midpoint)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", least);
+
+// The drawing alone: one frame's circles a iteration, from the recorded ones.
+template <typename S> void draw_recorded(benchmark::State& state, S& picture) {
+    Steady_Field s;
+    Recording_Surface nowhere;
+    s.warm_up(nowhere);
+    s.record();
+    const std::size_t per_frame = static_cast<std::size_t>(s.settings.Tube_Count);
+    std::size_t at = 0;
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < per_frame; ++i, ++at) {
+            if (at == s.circles.size()) at = 0;
+            const Circle& c = s.circles[at];
+            picture.circle(c.x, c.y, c.r, c.colour);
+        }
+        benchmark::ClobberMemory();
+    }
+    count_frames(state, s.settings.Tube_Count);
+}
+
+void BM_Draw_Raster(benchmark::State& state) {
+    Raster picture(Width, Height);
+    draw_recorded(state, picture);
+}
+BENCHMARK(BM_Draw_Raster)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", least);
+
+void BM_Draw_Midpoint(benchmark::State& state) {
+    Midpoint_Surface picture;
+    draw_recorded(state, picture);
+    benchmark::DoNotOptimize(picture.data());
+}
+BENCHMARK(BM_Draw_Midpoint)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", least);
 
 // Hands the circles nowhere: the cost of passes 1 and 2 alone.
 class Null_Surface : public Surface {
@@ -22,41 +175,14 @@ class Null_Surface : public Surface {
     }
 };
 
-void BM_RasterFrame_1920x1080(benchmark::State& state) {
-    const Settings settings = default_settings();
-    Raster picture(1920, 1080);
-    picture.fill(static_cast<Colour>(settings.Ring_Color[2]) & 0xFFFFFFu);
-    Ring_Field field = set_up_ring_field(settings, 1920, 1080);
-    Random random;
-    // Run into the steady state, rings spread from the centre to the edge.
-    for (int f = 0; f < 3000; ++f) {
-        draw_frame(field, random, picture);
-        twirl_step(field, settings.Twirl_Auto);
-    }
-    for (auto _ : state) {
-        draw_frame(field, random, picture);
-        twirl_step(field, settings.Twirl_Auto);
-        benchmark::ClobberMemory();
-    }
-    state.counters["fps"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["circles"] = settings.Tube_Count;
-}
-BENCHMARK(BM_RasterFrame_1920x1080)->Unit(benchmark::kMicrosecond);
-
-void BM_FieldOnly_1920x1080(benchmark::State& state) {
-    const Settings settings = default_settings();
-    Ring_Field field = set_up_ring_field(settings, 1920, 1080);
-    Random random;
+void BM_FieldOnly(benchmark::State& state) {
+    Steady_Field s;
     Null_Surface surface;
-    for (auto _ : state) {
-        draw_frame(field, random, surface);
-        twirl_step(field, settings.Twirl_Auto);
-    }
-    state.counters["fps"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    for (auto _ : state)
+        s.step(surface);
+    count_frames(state, s.settings.Tube_Count);
 }
-BENCHMARK(BM_FieldOnly_1920x1080)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FieldOnly)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", least);
 
 } // namespace
 

@@ -71,10 +71,22 @@ TEST(FramePacing, WaitInMillisecondsNeverEndsEarly) {
     EXPECT_EQ(pacer.wait_ms(), 17u);
 }
 
+TEST(FramePacing, APeriodInMicrosecondsIsKeptExactly) {
+    fakes::Fake_Clock clock;
+    Frame_Pacer pacer(clock, Frame_Period::every_us(30'001)); // no whole number of frames/s
+    pacer.frame_started();
+    for (int k = 1; k <= 1000; ++k) {
+        clock.now = pacer.next_deadline_ns();
+        pacer.frame_started();
+    }
+    EXPECT_EQ(clock.now, 1000 * 30'001'000LL);
+}
+
 TEST(FramePacing, RateZeroOrBelowNeverWaits) {
-    for (const int rate : {0, -30}) {
+    for (const Frame_Period period :
+         {Frame_Period::per_second(0), Frame_Period::per_second(-30), Frame_Period::every_us(0)}) {
         fakes::Fake_Clock clock;
-        Frame_Pacer pacer(clock, rate);
+        Frame_Pacer pacer(clock, period);
         EXPECT_FALSE(pacer.paced());
         for (int k = 0; k < 5; ++k) {
             pacer.frame_started();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -43,47 +44,69 @@ TEST(RasterCircleBox, EdgesRoundToNearestWithTiesToEven) {
     EXPECT_EQ(circle_box(0.0f, 0.0f, 1e30f).right, 134217728);
 }
 
-TEST(RasterCircle, DrawsOnePixelOutlinesInscribedInTheBox) {
+// The box's pixels as rows of '#' (the given colour) and '.'.
+std::vector<std::string> box_art(const Raster& raster, const Pixel_Box& b, Colour colour) {
+    std::vector<std::string> rows;
+    for (std::int32_t y = b.top; y < b.bottom; ++y) {
+        std::string row;
+        for (std::int32_t x = b.left; x < b.right; ++x)
+            row += raster.pixel(x, y) == colour ? '#' : '.';
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// GDI's own outlines of these boxes (Ellipse, one-pixel pen, null brush), as
+// tests/e2e/test_ellipse_oracle.py holds the rasteriser against them.
+TEST(RasterOutline, DrawsGdisOutlineOfTheBox) {
+    const struct {
+        Pixel_Box box;
+        std::vector<std::string> want;
+    } cases[] = {
+        {{2, 2, 3, 3}, {"."}},                    // one pixel: nothing, as GDI draws
+        {{2, 2, 3, 5}, {"#", "#", "#"}},          // one column: a line
+        {{2, 2, 6, 3}, {"####"}},                 // one row: a line
+        {{2, 2, 4, 6}, {"##", "##", "##", "##"}}, // two columns as long as the box
+        {{2, 2, 5, 5}, {".#.", "#.#", ".#."}},
+        {{1, 1, 6, 4}, {".###.", "#...#", ".###."}},
+        {{0, 0, 6, 6}, {"..##..", ".#..#.", "#....#", "#....#", ".#..#.", "..##.."}},
+        {{0, 0, 11, 11},
+         {"...#####...", "..#.....#..", ".#.......#.", "#.........#", "#.........#", "#.........#",
+          "#.........#", "#.........#", ".#.......#.", "..#.....#..", "...#####..."}},
+        // Narrow and tall: GDI under Wine leaves out the top and bottom rows; the
+        // middle column runs on to them, so the box bounds the outline.
+        {{1, 1, 4, 9}, {".#.", ".#.", "#.#", "#.#", "#.#", "#.#", ".#.", ".#."}},
+    };
+    for (const auto& c : cases) {
+        Raster raster(12, 12);
+        raster.outline(c.box, 0x00FFFFFF);
+        EXPECT_EQ(box_art(raster, c.box, 0x00FFFFFF), c.want)
+            << c.box.left << "," << c.box.top << "," << c.box.right << "," << c.box.bottom;
+    }
+}
+
+TEST(RasterCircle, DrawsTheOutlineOfItsBox) {
     const struct {
         float x, y, r;
         std::vector<std::string> want;
     } cases[] = {
-        {3.0f,
-         3.0f,
-         0.0f,
-         {"......", "......", "......", "......", "......", "......"}}, // radius 0: nothing
-        {3.0f,
-         3.0f,
-         0.4f,
-         {"......", "......", "......", "......", "......", "......"}}, // box rounds to empty
-        {3.5f,
-         3.0f,
-         0.5f,
-         {"......", "......", "...#..", "...#..", "......", "......"}}, // one column: a line
+        {3.0f, 3.0f, 0.0f, {"......", "......", "......", "......", "......", "......"}},
+        {3.0f, 3.0f, 0.4f, {"......", "......", "......", "......", "......", "......"}},
+        {3.5f, 3.5f, 0.5f, {"......", "......", "......", "......", "......", "......"}}, // 1x1
+        {3.5f, 3.0f, 0.5f, {"......", "......", "...#..", "...#..", "......", "......"}}, // 1x2
         {3.0f, 3.0f, 1.0f, {"......", "......", "..##..", "..##..", "......", "......"}},
-        {3.0f, 3.0f, 2.0f, {"......", "..##..", ".#..#.", ".#..#.", "..##..", "......"}},
-        {3.0f, 3.0f, 3.0f, {".####.", "#....#", "#....#", "#....#", "#....#", ".####."}},
+        {3.0f, 3.0f, 3.0f, {"..##..", ".#..#.", "#....#", "#....#", ".#..#.", "..##.."}},
     };
     for (const auto& c : cases) {
         Raster raster(6, 6);
         raster.circle(c.x, c.y, c.r, 0x00FFFFFF);
         EXPECT_EQ(art(raster, 0x00FFFFFF), c.want) << c.x << "," << c.y << "," << c.r;
     }
-
-    Raster raster(11, 11);
-    raster.circle(5.5f, 5.5f, 5.5f, 0x0000FF);
-    // Pixel centres within 5.5 of the middle pixel's centre; the top row has
-    // |dx| <= sqrt(5.5^2 - 5^2) = 2.29, so five pixels.
-    const std::vector<std::string> eleven{
-        "...#####...", "..#.....#..", ".#.......#.", "#.........#", "#.........#", "#.........#",
-        "#.........#", "#.........#", ".#.......#.", "..#.....#..", "...#####...",
-    };
-    EXPECT_EQ(art(raster, 0x0000FF), eleven);
 }
 
-// For a spread of sizes and sub-pixel positions: every pixel lies in the box,
-// the outline touches all four sides, every row and column of the box has a
-// pixel, and the shape is its own mirror image both ways.
+// For a spread of sizes and sub-pixel positions (boxes of more than one pixel): every pixel lies in
+// the box, the outline touches all four sides, every row and column of the box has a pixel, and the
+// shape is its own mirror image both ways.
 TEST(RasterCircle, OutlinesStayInTheirBoxTouchEverySideAndAreSymmetric) {
     for (float r = 0.5f; r < 40.0f; r += 0.37f) {
         for (const float shift : {0.0f, 0.25f, 0.5f, 0.8f}) {
@@ -91,7 +114,7 @@ TEST(RasterCircle, OutlinesStayInTheirBoxTouchEverySideAndAreSymmetric) {
             const float x = 50.0f + shift, y = 50.0f - shift;
             raster.circle(x, y, r, 0xFFFFFF);
             const Pixel_Box b = circle_box(x, y, r);
-            if (b.empty()) continue;
+            if (b.empty() || (b.right - b.left == 1 && b.bottom - b.top == 1)) continue;
             std::vector<bool> row_hit(100), col_hit(100);
             for (int py = 0; py < 100; ++py) {
                 for (int px = 0; px < 100; ++px) {
@@ -139,16 +162,108 @@ TEST(RasterCircle, HugeAndFarCirclesLeaveThePictureAlone) {
     for (int y = 0; y < 48; ++y)
         for (int x = 0; x < 64; ++x)
             ASSERT_EQ(raster.pixel(x, y), 0u);
+    // A circle far larger than the picture whose arc crosses it: its box's
+    // right column (x = 31), where the curve passes; it bends away from it by
+    // under 24^2 / 2e6 of a pixel within the picture.
+    raster.circle(-999968.0f, 24.0f, 1000000.0f, 0xFFFFFF);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            ASSERT_EQ(raster.pixel(x, y), x == 31 ? 0xFFFFFFu : 0u) << x << "," << y;
     Raster empty(0, -3);
     empty.circle(0.0f, 0.0f, 5.0f, 0xFFFFFF); // nothing to draw on, nothing breaks
     EXPECT_TRUE(empty.rgb().empty());
 }
 
-TEST(RasterFill, StoresRedGreenBlueBytesAndIgnoresTheHighByte) {
+TEST(RasterFill, StoresTheLayoutsPixelValueAndGivesRgbBack) {
     Raster raster(2, 1);
-    raster.fill(0xFF332211);
+    raster.fill(0xFF332211); // the high byte is no part of the colour
     EXPECT_EQ(raster.rgb(), (std::vector<std::uint8_t>{0x11, 0x22, 0x33, 0x11, 0x22, 0x33}));
     EXPECT_EQ(raster.pixel(1, 0), 0x332211u);
+    EXPECT_EQ(static_cast<const std::uint32_t*>(raster.view().pixels)[0], 0x00112233u);
+}
+
+TEST(PixelLayout, ColoursGoToPixelValuesAndBack) {
+    constexpr Pixel_Layout Bgr32{4, 0x000000FF, 0x0000FF00, 0x00FF0000};
+    constexpr Pixel_Layout Rgb555{2, 0x7C00, 0x03E0, 0x001F};
+    const struct {
+        Pixel_Layout layout;
+        Colour colour;
+        std::uint32_t pixel;
+        Colour back;
+    } cases[] = {
+        {Layout_Xrgb32, 0x00563412, 0x00123456, 0x00563412},
+        {Layout_Xrgb32, 0xFF563412, 0x00123456, 0x00563412}, // the high byte is dropped
+        {Bgr32, 0x00563412, 0x00563412, 0x00563412},
+        {Layout_Rgb565, 0x00FFFFFF, 0xFFFF, 0x00FFFFFF}, // full scale stays full scale
+        {Layout_Rgb565, 0x000000FF, 0xF800, 0x000000FF},
+        {Layout_Rgb565, 0x0000FF00, 0x07E0, 0x0000FF00},
+        {Layout_Rgb565, 0x00FF0000, 0x001F, 0x00FF0000},
+        // Top bits kept: red 0x87 -> 10000, green 0x43 -> 010000, blue 0x21 -> 00100;
+        // widened back by repeating them below.
+        {Layout_Rgb565, 0x00214387, 0x8204, 0x00214184},
+        {Rgb555, 0x00FF00FF, 0x7C1F, 0x00FF00FF},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(to_pixel(c.layout, c.colour), c.pixel) << std::hex << c.colour;
+        EXPECT_EQ(from_pixel(c.layout, c.pixel), c.back) << std::hex << c.pixel;
+    }
+}
+
+// Drawn into memory it does not own, with a stride wider than the row: the
+// same picture as in memory of its own, the padding untouched, 16-bit stores
+// for a 16-bit layout.
+TEST(RasterView, DrawsIntoForeignMemoryRowByStride) {
+    for (const Pixel_Layout layout : {Layout_Xrgb32, Layout_Rgb565}) {
+        constexpr int W = 13, H = 9, Stride = 64;
+        std::vector<std::uint32_t> memory(Stride * H / 4, 0xA5A5A5A5u);
+        Raster view(Pixel_View{memory.data(), W, H, Stride, layout});
+        Raster own(W, H, layout);
+        for (Raster* r : {&view, &own}) {
+            r->fill(0x000000);
+            r->circle(6.5f, 4.5f, 6.0f, 0x00FFFFFF);
+            r->circle(0.0f, 8.0f, 4.0f, 0x000000FF);
+        }
+        EXPECT_EQ(view.rgb(), own.rgb());
+        EXPECT_EQ(art(view, 0x000000FF), art(own, 0x000000FF));
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(memory.data());
+        for (int y = 0; y < H; ++y)
+            for (int x = W * layout.bytes_per_pixel; x < Stride; ++x)
+                ASSERT_EQ(bytes[y * Stride + x], 0xA5) << y << "," << x;
+    }
+    Raster none(Pixel_View{nullptr, 10, 10, 40, Layout_Xrgb32});
+    none.circle(5.0f, 5.0f, 3.0f, 0xFFFFFF); // no memory: a picture of size 0
+    EXPECT_EQ(none.width(), 0);
+    EXPECT_TRUE(none.take_changed().empty());
+}
+
+TEST(RasterChanged, GivesTheBoxOfThePixelsWrittenSinceTheLastCall) {
+    Raster raster(40, 30);
+    EXPECT_TRUE(raster.take_changed().empty());
+    raster.fill(0);
+    const Pixel_Box all = raster.take_changed();
+    EXPECT_EQ((std::vector<int>{all.left, all.top, all.right, all.bottom}),
+              (std::vector<int>{0, 0, 40, 30}));
+    EXPECT_TRUE(raster.take_changed().empty());
+
+    const struct {
+        std::vector<Pixel_Box> boxes;
+        Pixel_Box want;
+    } cases[] = {
+        {{{5, 6, 9, 8}}, {5, 6, 9, 8}},
+        {{{5, 6, 9, 8}, {20, 2, 23, 3}}, {5, 2, 23, 8}},
+        {{{-4, 26, 4, 34}}, {0, 26, 4, 30}},   // clipped to the picture
+        {{{5, 5, 5, 9}, {50, 0, 60, 10}}, {}}, // an empty box and one off the picture
+        // A huge circle around the picture writes no pixel of it.
+        {{{-1000, -1000, 1000, 1000}}, {}},
+    };
+    for (const auto& c : cases) {
+        for (const Pixel_Box& b : c.boxes)
+            raster.outline(b, 0xFFFFFF);
+        const Pixel_Box got = raster.take_changed();
+        EXPECT_EQ((std::vector<int>{got.left, got.top, got.right, got.bottom}),
+                  (std::vector<int>{c.want.left, c.want.top, c.want.right, c.want.bottom}))
+            << c.boxes[0].left << "," << c.boxes[0].top;
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/win32/handles.h"
 #include "platform/win32/win_text.h"
 
 namespace spirelle::win32 {
@@ -12,6 +13,16 @@ namespace {
 // Room for any path the file API can give; whether the settings file can
 // hold it is decided by the dialog.
 constexpr DWORD File_Buffer = 32768;
+
+// comdlg32 is loaded the first time a chooser opens, not with the program:
+// under Wine loading it costs the saver's start about a tenth of a second,
+// and only the settings dialog needs it. Null when it cannot be had.
+template <typename Function> Function* common_dialog(const char* name) {
+    static const Module library(LoadLibraryW(L"comdlg32.dll"));
+    if (!library) return nullptr;
+    return reinterpret_cast<Function*>(
+        reinterpret_cast<void (*)()>(GetProcAddress(library.get(), name)));
+}
 } // namespace
 
 std::optional<std::int32_t> Win32_Dialogs::choose_color(Window_Handle owner) {
@@ -27,7 +38,8 @@ std::optional<std::int32_t> Win32_Dialogs::choose_color(Window_Handle owner) {
     cc.rgbResult = 0;
     cc.lpCustColors = custom;
     cc.Flags = CC_PREVENTFULLOPEN;
-    if (!ChooseColorW(&cc)) return std::nullopt;
+    const auto choose = common_dialog<decltype(ChooseColorW)>("ChooseColorW");
+    if (!choose || !choose(&cc)) return std::nullopt;
     return static_cast<std::int32_t>(cc.rgbResult);
 }
 
@@ -47,7 +59,8 @@ std::optional<std::string> Win32_Dialogs::choose_file(Window_Handle owner) {
     ofn.nMaxFileTitle = File_Buffer;
     ofn.lpstrTitle = L"ﾌｧｲﾙを開く";
     ofn.Flags = OFN_EXPLORER;
-    if (!GetOpenFileNameW(&ofn)) return std::nullopt;
+    const auto open = common_dialog<decltype(GetOpenFileNameW)>("GetOpenFileNameW");
+    if (!open || !open(&ofn)) return std::nullopt;
     return narrow(file.data());
 }
 

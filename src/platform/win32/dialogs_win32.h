@@ -5,8 +5,8 @@
 
 namespace spirelle::win32 {
 
-// The common dialogs over comdlg32 (ChooseColorW, GetOpenFileNameW), the
-// short path of kernel32 and MessageBoxW.
+// The common dialogs over comdlg32 (ChooseColorW, GetOpenFileNameW, loaded on
+// first use), the short path of kernel32 and MessageBoxW.
 class Win32_Dialogs : public Common_Dialogs {
   public:
     explicit Win32_Dialogs(HINSTANCE instance) : instance_(instance) {}

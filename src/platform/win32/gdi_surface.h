@@ -13,8 +13,8 @@
 //  - Bitmap: outlines go into a memory bitmap the size of the field, and each
 //    frame's present() copies it onto the window in one block transfer;
 //  - Raster: outlines are set by the software rasteriser (saver/raster.h,
-//    the same pixels as GDI's), and present() copies the frame's changed rows
-//    into a memory bitmap and that onto the window.
+//    the same pixels as GDI's) straight into a DIB section's bits, and
+//    present() copies the box the frame changed onto the window.
 // GDI outlines are Ellipse() over circle_box() with the DC pen (one pixel,
 // solid, copy mode) and the null brush: the pen's colour is changed, no GDI
 // object is made per circle. The field's origin inside the window is added

@@ -72,8 +72,8 @@ Saver_Geometry desktop_geometry(std::vector<Monitor>& monitors) {
 // A hidden switch for measuring: SPIRELLE_DRAW=gdi draws straight onto the
 // window, =bitmap through a GDI memory bitmap, =raster through the software
 // rasteriser. Without it, the fastest under measurement (scripts/bench): the
-// rasteriser, about twice the frames of the others and half their processor
-// time when paced.
+// rasteriser, about two and a half times the frames of the others unpaced and
+// under a third of their processor time when paced.
 win32::Draw_Way draw_way() {
     const std::wstring v = win32::environment_variable(L"SPIRELLE_DRAW");
     if (v == L"gdi") return win32::Draw_Way::Window;
@@ -224,13 +224,41 @@ struct Loop_Stats {
     long long frames = 0;
     std::int64_t first_ns = 0, last_ns = 0;
     std::int64_t waited_ns = 0; // time spent waiting for the next frame time
+    double first_frame_s = -1;  // from the process's creation to the first frame shown
+    // The steady state, from the first frame after SPIRELLE_STEADY_AFTER seconds.
+    long long steady_after_s = 0, steady_from_frame = -1;
+    std::int64_t steady_from_ns = 0;
 };
+
+// A whole number from the environment; 0 when unset or not a number.
+long long environment_number(const wchar_t* name) {
+    const std::wstring v = win32::environment_variable(name);
+    long long n = 0;
+    for (const wchar_t c : v) {
+        if (c < L'0' || c > L'9' || n > 1'000'000'000) return 0;
+        n = n * 10 + (c - L'0');
+    }
+    return n;
+}
+
+// Seconds since this process was made, as the system counts them.
+double seconds_since_creation() {
+    FILETIME created, exited, kernel, user, now;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return -1;
+    GetSystemTimeAsFileTime(&now); // the precise one needs Windows 8
+    const auto ticks = [](const FILETIME& t) {
+        return (static_cast<std::int64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+    };
+    return static_cast<double>(ticks(now) - ticks(created)) / 1e7; // 100 ns units
+}
 
 // Ring_Loop: frame, present, one event yield, twirl, then the wait for the
 // next frame time, during which input is handled as it comes. Returns when
-// the saver has ended.
+// the saver has ended. At the frame limit (if any) it stops drawing and calls
+// at_limit.
+template <typename At_Limit>
 void Ring_Loop(Saver_Window& sw, Ring_Field& field, Random& random, const Settings& settings,
-               Clock& clock, Loop_Stats& stats) {
+               Clock& clock, Loop_Stats& stats, long long limit, At_Limit at_limit) {
     Frame_Pacer pacer(clock, settings.Frame_Rate);
     // Without a surface the window shows its background alone and waits for input.
     bool drawing = sw.surface != nullptr;
@@ -247,6 +275,22 @@ void Ring_Loop(Saver_Window& sw, Ring_Field& field, Random& random, const Settin
             }
             sw.surface->present();
             ++stats.frames;
+            if (stats.frames == 1) {
+                GdiFlush();
+                stats.first_frame_s = seconds_since_creation();
+            }
+            if (stats.steady_from_frame < 0 && stats.steady_after_s > 0) {
+                const std::int64_t now = clock.now_ns();
+                if (now - stats.first_ns >= stats.steady_after_s * 1'000'000'000) {
+                    stats.steady_from_frame = stats.frames;
+                    stats.steady_from_ns = now;
+                }
+            }
+            if (stats.frames == limit) {
+                drawing = false;
+                stats.last_ns = clock.now_ns();
+                at_limit();
+            }
         }
         if (!let_events_run(sw)) break;
         twirl_step(field, settings.Twirl_Auto);
@@ -261,12 +305,15 @@ void Ring_Loop(Saver_Window& sw, Ring_Field& field, Random& random, const Settin
         }
         if (ended) break;
     }
-    stats.last_ns = clock.now_ns();
+    if (stats.frames != limit) stats.last_ns = clock.now_ns();
 }
 
 // SPIRELLE_FRAME_LOG names a file that gets the frame count, the time from
-// the first frame to the exit, the time spent waiting, the drawing way and
-// the geometry, for the benchmark and the end-to-end tests.
+// the first frame to the exit (or to the frame limit, when the log is written
+// there too), the time spent waiting, the drawing way and the geometry, for
+// the benchmark and the end-to-end tests; also the time from the process's
+// start to the first frame shown and, with SPIRELLE_STEADY_AFTER=SECONDS
+// (hidden, for scripts/bench), the frames and time from that many seconds on.
 void write_frame_log(const Loop_Stats& stats, const char* way, const Saver_Geometry& g,
                      std::size_t monitors) {
     const std::wstring path = win32::environment_variable(L"SPIRELLE_FRAME_LOG");
@@ -276,6 +323,11 @@ void write_frame_log(const Loop_Stats& stats, const char* way, const Saver_Geome
     std::fprintf(f.get(), "frames %lld\nseconds %.6f\nwaited %.6f\nway %s\n", stats.frames,
                  static_cast<double>(stats.last_ns - stats.first_ns) / 1e9,
                  static_cast<double>(stats.waited_ns) / 1e9, way);
+    std::fprintf(f.get(), "first_frame %.6f\n", stats.first_frame_s);
+    if (stats.steady_from_frame >= 0)
+        std::fprintf(f.get(), "steady_frames %lld\nsteady_seconds %.6f\n",
+                     stats.frames - stats.steady_from_frame,
+                     static_cast<double>(stats.last_ns - stats.steady_from_ns) / 1e9);
     std::fprintf(f.get(), "monitors %zu\nwindow %ld %ld %ld %ld\nfield %ld %ld %d %d\n", monitors,
                  static_cast<long>(g.window.left), static_cast<long>(g.window.top),
                  static_cast<long>(g.window.width()), static_cast<long>(g.window.height()),
@@ -348,7 +400,13 @@ int run_saver(App& app, bool) {
         if (chosen.way < ways.size()) way = way_name(ways[chosen.way]);
         sw.surface = chosen.surface.get();
         win32::Clock_Win32 clock;
-        Ring_Loop(sw, field, app.random, settings, clock, stats);
+        stats.steady_after_s = environment_number(L"SPIRELLE_STEADY_AFTER");
+        // SPIRELLE_FRAMES=N (hidden, for the end-to-end tests) stops drawing after
+        // N frames and writes the frame log then: the window keeps its last
+        // picture until the exit, so that two runs compare on the same frame.
+        Ring_Loop(sw, field, app.random, settings, clock, stats,
+                  environment_number(L"SPIRELLE_FRAMES"),
+                  [&] { write_frame_log(stats, way, geo, monitors.size()); });
         sw.surface = nullptr;
     }
     write_frame_log(stats, way, geo, monitors.size());

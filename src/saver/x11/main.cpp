@@ -1,0 +1,409 @@
+// spirelle: the ring field on Linux, in plain Xlib. As a screen-saver hack it
+// draws on $XSCREENSAVER_WINDOW (--root), as a program in a window of its own
+// (--window), or into any window named by id (--window-id). It runs until
+// SIGTERM or SIGINT, a close request, or the end of its window or display.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/random.h"
+#include "platform/x11/clock_x11.h"
+#include "platform/x11/stop_signals.h"
+#include "saver/frame_pacer.h"
+#include "saver/hack_options.h"
+#include "saver/raster.h"
+#include "saver/ring_field.h"
+#include "saver/x11/shown_image.h"
+#include "saver/x11/x_handles.h"
+#include "settings/settings.h"
+
+namespace spirelle::x11 {
+
+namespace {
+
+constexpr int Usage_Status = 2;
+constexpr std::int32_t Max_Field_Side = 32767; // the field's coordinates are 16-bit
+
+int fail(int status, const std::string& message) {
+    std::fprintf(stderr, "spirelle: %s\n", message.c_str());
+    return status;
+}
+
+std::string environment(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+std::string hex_id(unsigned long id) {
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%lx", id);
+    return text;
+}
+
+// The closed or broken display connection ends the program quietly. Xlib ends
+// the process when this returns, so it ends it itself; the shared memory is
+// already marked for removal and goes with the process.
+int display_lost(Display*) { std::_Exit(0); }
+
+// Everything that moves: the ring field and its generator, made afresh for
+// each size of the window, and the frames drawn since.
+struct Animation {
+    Ring_Field field;
+    Random random;
+    std::int64_t frames = 0;
+
+    void step(Surface& surface, std::int16_t twirl_auto) {
+        draw_frame(field, random, surface);
+        twirl_step(field, twirl_auto);
+        ++frames;
+    }
+};
+
+// Frames per second over at least half a second, for --fps.
+class Fps_Meter {
+  public:
+    void frame(std::int64_t now_ns) {
+        if (frames_ == 0 && since_ns_ == 0) since_ns_ = now_ns;
+        ++frames_;
+        const std::int64_t span = now_ns - since_ns_;
+        if (span < 500'000'000) return;
+        length_ = std::snprintf(text_, sizeof text_, "%.1f fps",
+                                static_cast<double>(frames_) * 1e9 / static_cast<double>(span));
+        frames_ = 0;
+        since_ns_ = now_ns;
+    }
+    const char* text() const { return text_; }
+    int length() const { return length_; }
+
+  private:
+    std::int64_t since_ns_ = 0;
+    long frames_ = 0;
+    char text_[32] = "";
+    int length_ = 0;
+};
+
+// Hidden switches for measuring (scripts/bench) and the tests: SPIRELLE_PUSH=whole
+// pushes the whole picture every frame, =put takes XPutImage even where shared memory
+// works; SPIRELLE_WARM_FRAMES=N draws N frames before the first push, so that a
+// measurement starts in the steady state, thousands of frames in; SPIRELLE_FRAME_LOG
+// names a file for the frame count, the time and the way of pushing, written at the end
+// (and once the warm frames are drawn, so that a measurement knows when to start).
+struct Measuring {
+    bool whole_push = false;
+    bool try_shared = true;
+    std::int64_t warm_frames = 0;
+    std::string frame_log;
+
+    static Measuring from_environment() {
+        Measuring m;
+        const std::string push = environment("SPIRELLE_PUSH");
+        m.whole_push = push == "whole";
+        m.try_shared = push != "put";
+        m.warm_frames = std::strtoll(environment("SPIRELLE_WARM_FRAMES").c_str(), nullptr, 10);
+        m.frame_log = environment("SPIRELLE_FRAME_LOG");
+        return m;
+    }
+};
+
+struct Target {
+    Window window = None;
+    bool own = false;
+};
+
+// The window of its own: the size asked for, no background of its own (every
+// pixel comes from the picture), keys and the close button.
+Window make_own_window(Display* display, const Hack_Options& options, Atom delete_window) {
+    XSetWindowAttributes a{};
+    a.background_pixmap = None;
+    a.event_mask = KeyPressMask | ExposureMask | StructureNotifyMask;
+    const Window w = XCreateWindow(display, DefaultRootWindow(display), 0, 0,
+                                   static_cast<unsigned>(options.width),
+                                   static_cast<unsigned>(options.height), 0, CopyFromParent,
+                                   InputOutput, CopyFromParent, CWBackPixmap | CWEventMask, &a);
+    XStoreName(display, w, "Spirelle");
+    char name[] = "spirelle", class_name[] = "Spirelle";
+    XClassHint hint{name, class_name};
+    XSetClassHint(display, w, &hint);
+    Atom protocols[] = {delete_window};
+    XSetWMProtocols(display, w, protocols, 1);
+    const long pid = getpid();
+    XChangeProperty(display, w, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+    XMapWindow(display, w);
+    return w;
+}
+
+std::optional<Colour> lookup_colour(Display* display, const std::string& name) {
+    XColor c{};
+    if (!XParseColor(display, DefaultColormap(display, DefaultScreen(display)), name.c_str(), &c))
+        return std::nullopt;
+    return static_cast<Colour>((c.red >> 8) | (c.green >> 8) << 8 | (c.blue >> 8) << 16);
+}
+
+class Hack {
+  public:
+    Hack(Display* display, Target target, const XWindowAttributes& attributes,
+         const Settings& settings, const Hack_Options& options, Error_Trap& trap,
+         Stop_Signals& signals, const Measuring& measuring)
+        : display_(display), target_(target), visual_(attributes.visual), depth_(attributes.depth),
+          settings_(settings), options_(options), trap_(trap), signals_(signals),
+          gc_(display, target.window), pacer_(clock_, hack_frame_period(options, settings)),
+          delete_window_(XInternAtom(display, "WM_DELETE_WINDOW", False)), measuring_(measuring),
+          background_(static_cast<Colour>(settings.Ring_Color[2]) & 0x00FFFFFFu),
+          width_(attributes.width), height_(attributes.height) {}
+
+    // Runs until an end; the exit status (0 for every quiet end).
+    int run();
+    void write_log() const;
+
+  private:
+    bool start_field(std::string& error);
+    void show(const Pixel_Box& box);
+    void handle(const XEvent& e);
+    bool drawing() const { return options_.frames < 0 || animation_.frames < options_.frames; }
+
+    Display* display_;
+    Target target_;
+    Visual* visual_;
+    int depth_;
+    const Settings& settings_;
+    const Hack_Options& options_;
+    Error_Trap& trap_;
+    Stop_Signals& signals_;
+    Gc gc_;
+    Clock_Monotonic clock_;
+    Frame_Pacer pacer_;
+    Atom delete_window_;
+    const Measuring& measuring_;
+    Colour background_;
+
+    std::int32_t width_, height_;                       // of the window
+    std::int32_t wanted_width_ = 0, wanted_height_ = 0; // from the latest ConfigureNotify
+    std::unique_ptr<Shown_Image> image_;
+    std::optional<Raster> raster_;
+    Animation animation_;
+    Pixel_Box exposed_{};
+    bool ended_ = false;
+
+    Fps_Meter fps_;
+    int fps_ascent_ = 10;
+    long long total_frames_ = 0;
+    std::int64_t first_ns_ = 0, last_ns_ = 0;
+};
+
+Pixel_Box united(const Pixel_Box& a, const Pixel_Box& b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
+// A new picture at the window's size, the background all over, and a field
+// set up for it, as a saver started afresh would have.
+bool Hack::start_field(std::string& error) {
+    raster_.reset();
+    image_.reset();
+    const std::int32_t w = std::min(width_, Max_Field_Side), h = std::min(height_, Max_Field_Side);
+    image_ = Shown_Image::make(display_, visual_, depth_, w, h, measuring_.try_shared, error);
+    if (!image_) return false;
+    raster_.emplace(image_->view());
+    raster_->fill(background_);
+    animation_ = Animation{
+        set_up_ring_field(settings_, static_cast<std::int16_t>(w), static_cast<std::int16_t>(h)),
+        Random{}, 0};
+    for (std::int64_t k = 0; k < measuring_.warm_frames; ++k)
+        animation_.step(*raster_, settings_.Twirl_Auto);
+    if (measuring_.warm_frames > 0 && !measuring_.frame_log.empty()) write_log();
+    show(raster_->take_changed());
+    return true;
+}
+
+// Copies the box of the picture to the window (none for an empty box), then the
+// frame rate over it when it is shown.
+void Hack::show(const Pixel_Box& box) {
+    image_->push(target_.window, gc_.get(), box);
+    if (options_.show_fps && fps_.length() > 0)
+        XDrawImageString(display_, target_.window, gc_.get(), 4, 4 + fps_ascent_, fps_.text(),
+                         fps_.length());
+}
+
+void Hack::handle(const XEvent& e) {
+    if (image_ && image_->completed(e)) return;
+    switch (e.type) {
+    case Expose:
+        exposed_ = united(exposed_, {e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width,
+                                     e.xexpose.y + e.xexpose.height});
+        break;
+    case ConfigureNotify:
+        if (e.xconfigure.window == target_.window) {
+            wanted_width_ = e.xconfigure.width;
+            wanted_height_ = e.xconfigure.height;
+        }
+        break;
+    case DestroyNotify:
+        if (e.xdestroywindow.window == target_.window) ended_ = true;
+        break;
+    case KeyPress: {
+        const KeySym key = XLookupKeysym(const_cast<XKeyEvent*>(&e.xkey), 0);
+        if (target_.own && (key == XK_q || key == XK_Q || key == XK_Escape)) ended_ = true;
+        break;
+    }
+    case ClientMessage:
+        if (target_.own && static_cast<Atom>(e.xclient.data.l[0]) == delete_window_) ended_ = true;
+        break;
+    }
+}
+
+int Hack::run() {
+    std::string error;
+    if (!start_field(error)) return fail(1, error);
+    if (options_.show_fps) {
+        const Pixel_Layout& layout = raster_->layout();
+        XSetForeground(display_, gc_.get(), to_pixel(layout, 0xFFFFFF));
+        XSetBackground(display_, gc_.get(), to_pixel(layout, 0x000000));
+        if (XFontStruct* font = XQueryFont(display_, XGContextFromGC(gc_.get()))) {
+            fps_ascent_ = font->ascent;
+            XFreeFontInfo(nullptr, font, 1);
+        }
+    }
+    first_ns_ = clock_.now_ns();
+    pollfd waits[2] = {{ConnectionNumber(display_), POLLIN, 0}, {signals_.fd(), POLLIN, 0}};
+    for (;;) {
+        while (!ended_ && XPending(display_)) {
+            XEvent e;
+            XNextEvent(display_, &e);
+            handle(e);
+        }
+        if (const int code = trap_.error()) {
+            // The window went away under us: as quiet an end as its DestroyNotify.
+            if (code == BadWindow || code == BadDrawable) break;
+            char text[128];
+            XGetErrorText(display_, code, text, sizeof text);
+            return fail(1, std::string("X error: ") + text);
+        }
+        if (ended_ || signals_.received()) break;
+        if (wanted_width_ > 0 && (wanted_width_ != width_ || wanted_height_ != height_)) {
+            width_ = wanted_width_;
+            height_ = wanted_height_;
+            exposed_ = {};
+            if (!start_field(error)) return fail(1, error);
+        }
+        if (!exposed_.empty()) {
+            show(exposed_);
+            exposed_ = {};
+        }
+        const bool ready = drawing() && !image_->busy();
+        if (ready && pacer_.wait_ns() == 0) {
+            pacer_.frame_started();
+            animation_.step(*raster_, settings_.Twirl_Auto);
+            const std::int64_t now = clock_.now_ns();
+            ++total_frames_;
+            last_ns_ = now;
+            if (options_.show_fps) fps_.frame(now);
+            const Pixel_Box changed = raster_->take_changed();
+            show(measuring_.whole_push ? Pixel_Box{0, 0, raster_->width(), raster_->height()}
+                                       : changed);
+            continue; // the frame's events first, then the wait
+        }
+        // Flushing may read events into Xlib's queue, where poll() cannot see them.
+        if (XPending(display_) > 0) continue;
+        const int timeout = ready ? static_cast<int>(pacer_.wait_ms()) : -1;
+        poll(waits, 2, timeout);
+    }
+    return 0;
+}
+
+void Hack::write_log() const {
+    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(measuring_.frame_log.c_str(), "w"),
+                                            std::fclose);
+    if (!f) return;
+    std::fprintf(f.get(), "frames %lld\nseconds %.6f\npush %s\nsize %d %d\n", total_frames_,
+                 static_cast<double>(last_ns_ - first_ns_) / 1e9,
+                 image_ && image_->shared() ? "shm" : "put", width_, height_);
+}
+
+// The window to draw on, checked to exist; a message when there is none.
+std::optional<Target> find_target(Display* display, const Hack_Options& options, Atom delete_window,
+                                  std::string& error) {
+    switch (options.target) {
+    case Hack_Target::Own_Window:
+        return Target{make_own_window(display, options, delete_window), true};
+    case Hack_Target::Window_Id:
+        return Target{options.window_id, false};
+    case Hack_Target::Root: {
+        const std::string named = environment("XSCREENSAVER_WINDOW");
+        if (named.empty()) return Target{DefaultRootWindow(display), false};
+        const auto id = parse_window_id(named);
+        if (!id) {
+            error = "$XSCREENSAVER_WINDOW is no window id: '" + named + "'";
+            return std::nullopt;
+        }
+        return Target{*id, false};
+    }
+    }
+    return std::nullopt;
+}
+
+int run_program(int argc, char** argv) {
+    const Hack_Parse parsed = parse_hack_options(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.error.empty()) return fail(Usage_Status, parsed.error);
+    const Hack_Options& options = parsed.options;
+    if (options.help) {
+        std::fputs(hack_usage().c_str(), stdout);
+        return 0;
+    }
+    Stop_Signals signals; // from here on, SIGTERM and SIGINT end the program quietly
+    if (!signals.ok()) return fail(1, "cannot wait for signals");
+
+    Display_Ptr display(XOpenDisplay(nullptr));
+    if (!display) {
+        const std::string name = environment("DISPLAY");
+        return fail(Usage_Status, name.empty() ? "no display: DISPLAY is not set"
+                                               : "cannot open the display '" + name + "'");
+    }
+    XSetIOErrorHandler(display_lost);
+    Display* d = display.get();
+
+    Settings settings = Load_Settings(
+        {hack_settings_path(environment("XDG_CONFIG_HOME"), environment("HOME")), {}});
+    const std::string colour_error = apply_hack_options(
+        settings, options, [d](const std::string& name) { return lookup_colour(d, name); });
+    if (!colour_error.empty()) return fail(Usage_Status, colour_error);
+
+    Error_Trap trap(d);
+    const Atom delete_window = XInternAtom(d, "WM_DELETE_WINDOW", False);
+    std::string error;
+    const std::optional<Target> target = find_target(d, options, delete_window, error);
+    if (!target) return fail(Usage_Status, error);
+    std::optional<Own_Window> own;
+    if (target->own) own.emplace(d, target->window);
+
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(d, target->window, &attributes) || trap.synced_error() != 0)
+        return fail(Usage_Status, "no window " + hex_id(target->window));
+    // Not our window: only what it shows and its size, never its input.
+    if (!target->own) XSelectInput(d, target->window, ExposureMask | StructureNotifyMask);
+    if (trap.synced_error() != 0) return fail(Usage_Status, "no window " + hex_id(target->window));
+
+    const Measuring measuring = Measuring::from_environment();
+    Hack hack(d, *target, attributes, settings, options, trap, signals, measuring);
+    const int status = hack.run();
+    if (!measuring.frame_log.empty()) hack.write_log();
+    return status;
+}
+
+} // namespace
+
+} // namespace spirelle::x11
+
+int main(int argc, char** argv) { return spirelle::x11::run_program(argc, argv); }

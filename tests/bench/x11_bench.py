@@ -1,0 +1,108 @@
+#!/usr/bin/env python3
+"""Benchmark of the Linux program on a 1920x1080x24 Xvfb of its own, default settings:
+processor seconds per second of `spirelle --root` at 60 frames/s in the steady state (from
+frame 3000 on), with the X server's share beside it, and unpaced frames per second
+(--delay 0); each pushing only the box a frame changed, and for comparison the whole frame
+every time (SPIRELLE_PUSH=whole). A benchmark, not a test: nothing here passes or fails on
+a time.
+
+    python3 tests/bench/x11_bench.py [seconds per run, default 5]
+
+SPIRELLE_HOST_DIR (default build/host) names the build.
+"""
+
+import os
+import signal
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+REPO = Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(REPO / "tests" / "e2e"))
+import harness as e2e  # noqa: E402
+
+SIZE = (1920, 1080)
+# The field's first thousands of frames cost more than later ones: the program draws
+# these before its first push (hidden switch), then runs a second before the measurement.
+WARM_FRAMES = 3000
+WARM_UP = 1.0
+
+
+def cpu_seconds(pid: int) -> float:
+    return e2e._cpu_ticks(pid) / os.sysconf("SC_CLK_TCK")
+
+
+def measure(server, program: Path, folder: Path, seconds: float, args, push: str):
+    """(frames/s, program's processor s/s, X server's processor s/s) in the steady state."""
+    log = folder / "frames.log"
+    log.unlink(missing_ok=True)
+    env = dict(os.environ, DISPLAY=server.name, HOME=str(folder),
+               XDG_CONFIG_HOME=str(folder / "config"), SPIRELLE_FRAME_LOG=str(log),
+               SPIRELLE_PUSH=push, SPIRELLE_WARM_FRAMES=str(WARM_FRAMES))
+    env.pop("XSCREENSAVER_WINDOW", None)
+    proc = e2e.subprocess.Popen([str(program), "--root", *args], env=env,
+                                stdin=e2e.subprocess.DEVNULL, start_new_session=True)
+    try:
+        deadline = time.monotonic() + 60
+        while not log.exists():  # written once the warm frames are drawn
+            if time.monotonic() > deadline or proc.poll() is not None:
+                raise RuntimeError("spirelle did not draw its warm frames")
+            time.sleep(0.05)
+        time.sleep(WARM_UP)
+        t0, cpu0, x0 = time.monotonic(), cpu_seconds(proc.pid), cpu_seconds(server.pid)
+        time.sleep(seconds)
+        span = time.monotonic() - t0
+        cpu = (cpu_seconds(proc.pid) - cpu0) / span
+        x_cpu = (cpu_seconds(server.pid) - x0) / span
+        proc.send_signal(signal.SIGTERM)
+        proc.wait(timeout=5)
+    finally:
+        e2e._kill_pid(proc.pid)
+    values = {k: v for k, *v in (line.split() for line in log.read_text().splitlines())}
+    fps = int(values["frames"][0]) / float(values["seconds"][0])
+    return fps, cpu, x_cpu
+
+
+def main() -> int:
+    seconds = float(sys.argv[1]) if len(sys.argv) > 1 else 5.0
+    host = Path(os.environ.get("SPIRELLE_HOST_DIR", REPO / "build" / "host"))
+    if not host.is_absolute():
+        host = REPO / host
+    program = host / "spirelle"
+    if not program.exists():
+        print(f"{program} is not built (cmake --build --preset host)", file=sys.stderr)
+        return 1
+    with tempfile.TemporaryDirectory(prefix="spirelle-x11-bench-") as tmp:
+        folder = Path(tmp)
+        popen, name = e2e._start_x_server(
+            ["Xvfb", "-nolisten", "tcp", "-noreset", "-screen", "0", f"{SIZE[0]}x{SIZE[1]}x24"],
+            folder / "xvfb.log")
+        server = type("Server", (), {"name": name, "pid": popen.pid})
+        try:
+            r = {(push, pace): measure(server, program, folder, seconds,
+                                       [] if pace == "paced" else ["--delay", "0"], push)
+                 for push in ("changed", "whole") for pace in ("paced", "unpaced")}
+        finally:
+            e2e._kill_pid(popen.pid)
+            popen.wait(timeout=5)
+
+    print(f"Linux program on Xvfb, {SIZE[0]}x{SIZE[1]}x24, default settings, MIT-SHM, "
+          f"{seconds:g} s per run from frame {WARM_FRAMES} on")
+    for push, label in (("changed", "changed box "), ("whole", "whole frame ")):
+        fps, cpu, x_cpu = r[(push, "paced")]
+        print(f"  paced 60, {label} push    {cpu:6.3f} processor s/s  (X server {x_cpu:.3f})"
+              f"  at {fps:.1f} frames/s")
+    for push, label in (("changed", "changed box "), ("whole", "whole frame ")):
+        fps, cpu, x_cpu = r[(push, "unpaced")]
+        print(f"  unpaced, {label} push  {fps:8.1f} frames/s        ({cpu:.2f} core, X server "
+              f"{x_cpu:.2f})")
+    print(f"  changed / whole processor time at 60  "
+          f"{r[('changed', 'paced')][1] / max(r[('whole', 'paced')][1], 1e-9):6.2f}"
+          f"   (with the X server: "
+          f"{sum(r[('changed', 'paced')][1:]) / max(sum(r[('whole', 'paced')][1:]), 1e-9):.2f})")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

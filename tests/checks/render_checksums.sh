@@ -1,0 +1,60 @@
+#!/bin/sh
+# The pictures of spirelle-tool render stay as they are: every case of
+# render_checksums.txt (settings, size, frames) must give the pixels whose
+# SHA-256 the table holds (the decoded RGB rows, not the PNG's bytes, which
+# depend on the PNG library). Run from the repository root after the host
+# build (SPIRELLE_RELEASE_TOOL names another tool). With --print, prints the
+# table the tool gives now instead, for a change of picture made on purpose.
+set -eu
+
+tool=${SPIRELLE_RELEASE_TOOL:-build/host/spirelle-tool}
+table=$(dirname "$0")/render_checksums.txt
+if [ ! -x "$tool" ]; then
+    echo "render_checksums: $tool is missing (build the host preset first)" >&2
+    exit 1
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT INT TERM
+
+# Settings files are code page 932, as the saver writes them.
+ini() { # name, then the key lines in UTF-8
+    name=$1
+    shift
+    { printf '[Section]\r\n'; for line in "$@"; do printf '%s\r\n' "$line"; done; } |
+        iconv -f UTF-8 -t CP932 >"$work/$name.ini"
+}
+ini defaults
+ini manual 'ﾁｭｰﾌﾞの数=500' '色の波長=500' '渦巻き度=-7' '渦巻きｵｰﾄ=0' \
+    '色の範囲(F)=16744448' '色の範囲(T)=255' '背景色=0'
+ini manualplus 'ﾁｭｰﾌﾞの数=250' '色の波長=300' '渦巻き度=10' '渦巻きｵｰﾄ=0' \
+    '色の範囲(F)=3194111' '色の範囲(T)=16719888' '背景色=16384'
+ini autosmall 'ﾁｭｰﾌﾞの数=200' '色の波長=160' '渦巻きｵｰﾄ=1' \
+    '色の範囲(F)=65535' '色の範囲(T)=8388736' '背景色=3158064'
+
+digest() { # ini, size, frames
+    "$tool" render --ini "$work/$1.ini" --size "$2" --frames "$3" --out "$work/out.png"
+    convert "$work/out.png" -depth 8 rgb:- | sha256sum | cut -d' ' -f1
+}
+
+if [ "${1:-}" = "--print" ]; then
+    grep '^#' "$table"
+    grep -v '^#' "$table" | while read -r settings size frames _; do
+        echo "$settings $size $frames $(digest "$settings" "$size" "$frames")"
+    done
+    exit 0
+fi
+
+status=0
+cases=0
+while read -r settings size frames want; do
+    case $settings in '#'* | '') continue ;; esac
+    cases=$((cases + 1))
+    got=$(digest "$settings" "$size" "$frames")
+    if [ "$got" != "$want" ]; then
+        echo "render_checksums: $settings $size $frames frames: pixels changed ($got)" >&2
+        status=1
+    fi
+done <"$table"
+[ "$status" -eq 0 ] && echo "render_checksums: $cases pictures as in the table"
+exit $status

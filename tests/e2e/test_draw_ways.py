@@ -1,0 +1,73 @@
+"""The saver's frames are the same whichever way they are drawn.
+
+The same settings run with each drawing way (SPIRELLE_DRAW: GDI's Ellipse straight onto
+the window, into a memory bitmap copied to the window, and the software rasteriser
+drawing into the shown bitmap), each stopped after the same number of frames
+(SPIRELLE_FRAMES, which also writes the frame log then); the screens must be equal pixel
+for pixel."""
+
+import os
+import time
+import unittest
+
+import harness
+from test_pacing import read_log
+from test_saver import HEIGHT, TITLE, WIDTH, ini
+
+# Unpaced, so that 2000 frames take seconds; two colours apart in every component and a
+# background that neither reaches, so that every ring shows.
+SETTINGS = ini(From=0x30C0FF, To=0xFF2010, Background=0x004000, Frame_Rate=0)
+
+
+class DrawWaysTest(harness.TestCase):
+    timeout = 300
+
+    def screen_after(self, way, frames):
+        log = self.folder / f"frames-{way}-{frames}.log"
+        saved = {k: os.environ.get(k) for k in ("SPIRELLE_DRAW", "SPIRELLE_FRAMES",
+                                                "SPIRELLE_FRAME_LOG")}
+        os.environ.update(SPIRELLE_DRAW=way, SPIRELLE_FRAMES=str(frames),
+                          SPIRELLE_FRAME_LOG=harness.windows_path(log))
+        try:
+            scr = self.start_scr("/s", ini=SETTINGS)
+        finally:
+            for k, v in saved.items():
+                if v is None:
+                    os.environ.pop(k, None)
+                else:
+                    os.environ[k] = v
+        window = self.wait_window(TITLE)
+        deadline = time.monotonic() + 120
+        while not log.exists():
+            self.assertTrue(scr.alive(), f"{way}: the saver ended before {frames} frames")
+            self.assertLess(time.monotonic(), deadline, f"{way}: {frames} frames take too long")
+            time.sleep(0.2)
+        time.sleep(0.3)  # the last copy reaches the X server
+        shot = self.session.screenshot()
+        values = read_log(log)
+        self.session.key("space", window=window)
+        self.assert_exits(scr, within=5, code=0)
+        self.assertEqual(values["way"], [way])
+        self.assertEqual(int(values["frames"][0]), frames)
+        return shot
+
+    def test_gdi_bitmap_and_rasteriser_give_the_same_screen(self):
+        for frames in (300, 2000):
+            gdi = self.screen_after("gdi", frames)
+            self.assertEqual((gdi.width, gdi.height), (WIDTH, HEIGHT))
+            background = sum(1 for i in range(0, len(gdi.data), 3)
+                             if gdi.data[i:i + 3] == bytes((0x00, 0x40, 0x00)))
+            self.assertLess(background, WIDTH * HEIGHT * 0.95, "rings cover part of the screen")
+            for way in ("bitmap", "raster"):
+                shot = self.screen_after(way, frames)
+                if shot.data != gdi.data:
+                    differ = [(i // 3 % WIDTH, i // 3 // WIDTH) for i in range(0, len(gdi.data), 3)
+                              if shot.data[i:i + 3] != gdi.data[i:i + 3]]
+                    gdi.save(self.folder / f"gdi-{frames}.png")
+                    shot.save(self.folder / f"{way}-{frames}.png")
+                    self.fail(f"{way} after {frames} frames: {len(differ)} pixels differ from "
+                              f"GDI's, the first at {differ[:5]}")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,220 @@
+"""Harness of the end-to-end tests of the Linux program `spirelle` (no Wine).
+
+Each test class gets an Xvfb of its own (class attributes `depth`, `size`, `shm`), a
+connection to it through ctypes (`self.x`: windows made, resized, destroyed, read back),
+and each test a folder `build/x11/runs/<Class.test>` that is the program's HOME, with its
+settings in `config/spirelle/Spirelle.ini`. The oracle for pixels is `spirelle-tool
+render` of the same settings, size and frames, brought to the window's pixel values.
+Every process a test starts is ended by its pid; every wait has a bound.
+
+`SPIRELLE_HOST_DIR` (default build/host) names the build with `spirelle` and
+`spirelle-tool`; `SPIRELLE_X11_DIR` (default build/x11) the folder for runs and logs.
+"""
+
+from __future__ import annotations
+
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import time
+import unittest
+from array import array
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parent / "e2e"))
+sys.path.insert(0, str(HERE))
+
+import harness as e2e  # noqa: E402  (processes, X servers, pictures)
+import xlib  # noqa: E402
+
+REPO = HERE.parents[1]
+
+
+def _from_repo(value: str) -> Path:
+    path = Path(value)
+    return path if path.is_absolute() else REPO / path
+
+
+def host_dir() -> Path:
+    return _from_repo(os.environ.get("SPIRELLE_HOST_DIR", "build/host"))
+
+
+def x11_dir() -> Path:
+    return _from_repo(os.environ.get("SPIRELLE_X11_DIR", "build/x11"))
+
+
+def ini_bytes(**keys: int) -> bytes:
+    """A Spirelle.ini in code page 932 with these settings (names as in the record)."""
+    names = {"From": "色の範囲(F)", "To": "色の範囲(T)", "Background": "背景色",
+             "Wave_Len": "色の波長", "Tube_Count": "ﾁｭｰﾌﾞの数", "Twirl_Degree": "渦巻き度",
+             "Twirl_Auto": "渦巻きｵｰﾄ", "Frame_Rate": "ﾌﾚｰﾑﾚｰﾄ"}
+    lines = ["[Section]"] + [f"{names[k]}={v}" for k, v in keys.items()]
+    return ("\r\n".join(lines) + "\r\n").encode("cp932")
+
+
+def to_pixel(rgb: tuple[int, int, int], masks: tuple[int, int, int]) -> int:
+    """An 8-bit colour as the pixel value of a visual whose masks are 8 bits wide or
+    narrower: each component's top bits, shifted into its mask."""
+    value = 0
+    for component, mask in zip(rgb, masks):
+        shift = (mask & -mask).bit_length() - 1
+        width = bin(mask).count("1")
+        value |= (component >> (8 - width)) << shift
+    return value
+
+
+class Xvfb:
+    """An X server of its own on a free display number."""
+
+    def __init__(self, folder: Path, size=(640, 480), depth=24, shm=True):
+        folder.mkdir(parents=True, exist_ok=True)
+        args = ["Xvfb", "-nolisten", "tcp", "-noreset",
+                "-screen", "0", f"{size[0]}x{size[1]}x{depth}"]
+        if not shm:
+            args += ["-extension", "MIT-SHM"]
+        self.popen, self.name = e2e._start_x_server(args, folder / f"xvfb-{depth}.log")
+
+    def stop(self) -> None:
+        e2e._kill_pid(self.popen.pid)
+        try:
+            self.popen.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            pass
+
+
+class TestCase(unittest.TestCase):
+    """An Xvfb per class, a folder and a time limit per test, processes ended by pid."""
+    depth = 24
+    size = (640, 480)
+    shm = True
+    timeout = 60
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        for tool in ("spirelle", "spirelle-tool"):
+            if not (host_dir() / tool).exists():
+                raise unittest.SkipTest(f"{host_dir() / tool} is not built")
+        cls.server = Xvfb(x11_dir() / "servers", cls.size, cls.depth, cls.shm)
+        cls.x = xlib.Connection(cls.server.name)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.x.close()
+        cls.server.stop()
+        super().tearDownClass()
+
+    def setUp(self):
+        super().setUp()
+        self._procs: list[e2e.Proc] = []
+        name = re.sub(r"[^A-Za-z0-9_.-]", "_", f"{type(self).__name__}.{self._testMethodName}")
+        self.folder = x11_dir() / "runs" / name
+        if self.folder.exists():
+            shutil.rmtree(self.folder)
+        self.folder.mkdir(parents=True)
+        self._old_alarm = signal.signal(signal.SIGALRM, self._on_timeout)
+        signal.setitimer(signal.ITIMER_REAL, self.timeout)
+        self.addCleanup(self._end_test)
+
+    def _on_timeout(self, _signum, _frame):
+        raise TimeoutError(f"{self.id()} ran longer than {self.timeout} s")
+
+    def _end_test(self):
+        signal.setitimer(signal.ITIMER_REAL, 0)
+        signal.signal(signal.SIGALRM, self._old_alarm)
+        for proc in self._procs:
+            proc.kill()
+
+    # -- the program
+
+    def env(self, **extra: str) -> dict[str, str]:
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("XSCREENSAVER_WINDOW", "XDG_CONFIG_HOME", "SPIRELLE_PUSH",
+                            "SPIRELLE_WARM_FRAMES")}
+        env.update(DISPLAY=self.server.name, HOME=str(self.folder),
+                   XDG_CONFIG_HOME=str(self.folder / "config"),
+                   SPIRELLE_FRAME_LOG=str(self.folder / "frames.log"))
+        env.update(extra)
+        return env
+
+    def write_settings(self, ini: bytes) -> Path:
+        path = self.folder / "config" / "spirelle" / "Spirelle.ini"
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_bytes(ini)
+        return path
+
+    def start(self, *args: str, env: dict[str, str] | None = None) -> e2e.Proc:
+        out = self.folder / f"spirelle-{len(self._procs)}.out"
+        with open(out, "wb") as log:
+            popen = subprocess.Popen([str(host_dir() / "spirelle"), *args], stdout=log,
+                                     stderr=log, stdin=subprocess.DEVNULL,
+                                     env=env or self.env(), start_new_session=True)
+        proc = e2e.Proc(popen, "spirelle", out)
+        self._procs.append(proc)
+        return proc
+
+    def frame_log(self) -> dict[str, list[str]]:
+        text = (self.folder / "frames.log").read_text()
+        return {k: v for k, *v in (line.split() for line in text.splitlines())}
+
+    def assert_exits(self, proc: e2e.Proc, within: float, code: int) -> None:
+        try:
+            self.assertEqual(proc.wait(within), code, proc.output())
+        except AssertionError as error:
+            self.fail(str(error))
+
+    # -- the oracle
+
+    def reference(self, width: int, height: int, frames: int, ini: bytes,
+                  masks: tuple[int, int, int]) -> array:
+        """What the window must hold: render's picture as the window's pixel values."""
+        ini_path = self.folder / f"reference-{width}x{height}.ini"
+        ini_path.write_bytes(ini)
+        png = self.folder / f"reference-{width}x{height}-{frames}.png"
+        e2e._run([str(host_dir() / "spirelle-tool"), "render", "--ini", str(ini_path),
+                  "--size", f"{width}x{height}", "--frames", str(frames), "--out", str(png)],
+                 timeout=60)
+        ppm = e2e._run(["convert", str(png), "-depth", "8", "ppm:-"], timeout=60).stdout
+        rgb = e2e.Image.from_ppm(ppm).data
+        code = "H" if max(masks) <= 0xFFFF else "I"
+        cache: dict[bytes, int] = {}
+        values = array(code)
+        for i in range(0, len(rgb), 3):
+            key = rgb[i:i + 3]
+            value = cache.get(key)
+            if value is None:
+                value = cache[key] = to_pixel(tuple(key), masks)
+            values.append(value)
+        return values
+
+    def palette(self, width: int, height: int, frames: int, ini: bytes,
+                masks: tuple[int, int, int]) -> set[int]:
+        """Every ring colour of the first `frames` frames (from trace), as pixel values."""
+        ini_path = self.folder / "palette.ini"
+        ini_path.write_bytes(ini)
+        text = e2e._run([str(host_dir() / "spirelle-tool"), "trace", "--ini", str(ini_path),
+                         "--size", f"{width}x{height}", "--frames", str(frames)],
+                        timeout=120).stdout.decode()
+        colours = {int(line.rsplit(" ", 1)[1]) for line in text.splitlines()}
+        return {to_pixel((c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF), masks) for c in colours}
+
+    def wait_picture(self, window: int, width: int, height: int, expected: array,
+                     within: float = 15) -> xlib.Picture:
+        """Waits until the window holds exactly `expected`; fails naming the pixels that
+        differ (and keeps both pictures' values in the test folder)."""
+        deadline = time.monotonic() + within
+        while True:
+            shown = self.x.picture(window, width, height)
+            if shown.values == expected:
+                return shown
+            if time.monotonic() > deadline:
+                wrong = [i for i, (a, b) in enumerate(zip(shown.values, expected)) if a != b]
+                first = wrong[0] if wrong else 0
+                self.fail(f"{len(wrong)} of {width * height} pixels differ from the "
+                          f"reference; first at ({first % width}, {first // width}): "
+                          f"0x{shown.values[first]:x} instead of 0x{expected[first]:x}")
+            time.sleep(0.2)
