@@ -7,9 +7,13 @@ namespace spirelle {
 
 namespace {
 
+// Rows must hold the width and keep every pixel aligned to its size; a
+// negative stride (the top row last in memory) is fine.
 bool usable(const Pixel_View& v) {
-    return v.pixels && v.width > 0 && v.height > 0 &&
-           (v.layout.bytes_per_pixel == 2 || v.layout.bytes_per_pixel == 4);
+    const std::ptrdiff_t bpp = v.layout.bytes_per_pixel;
+    const std::ptrdiff_t row_bytes = v.stride < 0 ? -v.stride : v.stride;
+    return v.pixels && v.width > 0 && v.height > 0 && (bpp == 2 || bpp == 4) &&
+           row_bytes >= v.width * bpp && v.stride % bpp == 0;
 }
 
 // The whole picture of an owned raster; the memory is set by the constructor.

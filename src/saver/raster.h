@@ -28,8 +28,8 @@ class Raster : public Surface {
     // Throws std::bad_alloc when the memory cannot be had.
     Raster(std::int32_t width, std::int32_t height, Pixel_Layout layout = Layout_Xrgb32);
     // Draws into the view's memory, which must outlive the raster. A view without
-    // memory, of a negative size or of neither 2 nor 4 bytes a pixel is taken as
-    // a picture of size 0.
+    // memory, of a negative size, of neither 2 nor 4 bytes a pixel or with rows
+    // narrower than its width is taken as a picture of size 0.
     explicit Raster(Pixel_View view);
 
     std::int32_t width() const { return view_.width; }

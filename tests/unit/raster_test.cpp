@@ -230,10 +230,17 @@ TEST(RasterView, DrawsIntoForeignMemoryRowByStride) {
             for (int x = W * layout.bytes_per_pixel; x < Stride; ++x)
                 ASSERT_EQ(bytes[y * Stride + x], 0xA5) << y << "," << x;
     }
-    Raster none(Pixel_View{nullptr, 10, 10, 40, Layout_Xrgb32});
-    none.circle(5.0f, 5.0f, 3.0f, 0xFFFFFF); // no memory: a picture of size 0
-    EXPECT_EQ(none.width(), 0);
-    EXPECT_TRUE(none.take_changed().empty());
+    std::vector<std::uint32_t> small(100);
+    for (const Pixel_View bad :
+         {Pixel_View{nullptr, 10, 10, 40, Layout_Xrgb32},
+          Pixel_View{small.data(), 10, 10, 36, Layout_Xrgb32},    // rows too narrow
+          Pixel_View{small.data(), 10, 10, 42, Layout_Xrgb32}}) { // misaligned
+        Raster none(bad);
+        none.circle(5.0f, 5.0f, 3.0f, 0xFFFFFF); // a picture of size 0: nothing written
+        EXPECT_EQ(none.width(), 0);
+        EXPECT_TRUE(none.take_changed().empty());
+    }
+    EXPECT_EQ(small, std::vector<std::uint32_t>(100));
 }
 
 TEST(RasterChanged, GivesTheBoxOfThePixelsWrittenSinceTheLastCall) {
