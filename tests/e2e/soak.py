@@ -14,7 +14,7 @@ than three times what that takes at the short run's rate), and its log tells how
 drew.
 
 When build/host/spirelle (the X11 program) exists, it gets the same treatment on the same
-display, drawn on the root window with --delay 0, for as long as the Windows run took.
+display: the same number of frames on the root window with --delay 0 --frames N.
 
     python3 tests/e2e/soak.py [--frames N] [--settle-mb M] [--draw gdi|bitmap|raster]
 
@@ -39,6 +39,7 @@ from test_saver import TITLE, ini  # noqa: E402
 from test_pacing import read_log  # noqa: E402
 
 SAMPLE_SECONDS = 1.0
+LINUX_LIMIT_SECONDS = 1800  # a bound on the Linux run, far beyond 100 000 frames
 SPARE = 1.05  # run this much longer than the measured rate needs
 
 
@@ -180,25 +181,42 @@ def soak_windows(session: harness.Session, frames: int, settle_kb: int,
     return ok, took
 
 
-def soak_linux(session: harness.Session, seconds: float, settle_kb: int) -> bool:
-    """The X11 program on the same display, for the same time."""
+def cpu_ticks(pid: int) -> int | None:
+    """User and system time of a live process, in clock ticks."""
+    try:
+        fields = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
+    except (OSError, IndexError):
+        return None
+    return int(fields[11]) + int(fields[12])
+
+
+def soak_linux(session: harness.Session, frames: int, settle_kb: int) -> bool:
+    """The X11 program on the same display: the same number of frames, unpaced, on the
+    root window. With --frames it stops drawing at the count and then only waits for
+    events, so its processor time standing still for two samples says it is done."""
     program = harness.REPO / "build" / "host" / "spirelle"
     if not program.exists():
         print(f"[soak] {program.relative_to(harness.REPO)} is not built: no Linux soak")
         return True
     log_path = harness.e2e_dir() / "soak" / "linux.log"
+    log_path.parent.mkdir(parents=True, exist_ok=True)
     log_path.unlink(missing_ok=True)
     env = dict(session.env, SPIRELLE_FRAME_LOG=str(log_path))
-    proc = subprocess.Popen([str(program), "--root", "--delay", "0"], env=env,
-                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+    proc = subprocess.Popen([str(program), "--root", "--delay", "0", "--frames", str(frames)],
+                            env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                             stderr=subprocess.STDOUT, start_new_session=True)
-    samples = []
+    samples = []  # (seconds, rss, hwm)
     try:
         began = time.monotonic()
-        while time.monotonic() - began < seconds and proc.poll() is None:
-            sample = rss_kb(proc.pid)
+        last_ticks, still = None, 0
+        while time.monotonic() - began < LINUX_LIMIT_SECONDS and proc.poll() is None:
+            sample, ticks = rss_kb(proc.pid), cpu_ticks(proc.pid)
             if sample:
                 samples.append((time.monotonic() - began, *sample))
+            still = still + 1 if ticks is not None and ticks == last_ticks else 0
+            last_ticks = ticks
+            if still >= 2:
+                break
             time.sleep(SAMPLE_SECONDS)
         if proc.poll() is not None:
             print(f"[soak] spirelle ended by itself (exit {proc.returncode})")
@@ -212,20 +230,29 @@ def soak_linux(session: harness.Session, seconds: float, settle_kb: int) -> bool
         if proc.poll() is None:
             proc.kill()
             proc.wait(5)
-    if len(samples) < 2:
+    if len(samples) < 3:
         print("[soak] spirelle: too few memory samples")
         return False
-    early = next((s for s in samples if s[0] >= 5.0), samples[0])
+    log = read_log(log_path) if log_path.exists() else {}
+    drawn = int(log.get("frames", ["0"])[0])
+    seconds = float(log.get("seconds", ["0"])[0]) or samples[-1][0]
+    # The first sample after about a thousand frames, at the run's own rate.
+    early_at = 1000 * seconds / max(drawn, 1)
+    early = next((s for s in samples if s[0] >= early_at), samples[1])
     end = samples[-1]
-    frames = read_log(log_path).get("frames", ["?"])[0] if log_path.exists() else "?"
     growth = end[1] - early[1]
-    print(f"[soak] spirelle --root --delay 0: {frames} frames in {end[0]:.0f} s; resident "
-          f"memory after {early[0]:.0f} s: {mb(early[1])}, at the end: {mb(end[1])} "
-          f"({growth:+d} KiB)")
+    print(f"[soak] spirelle --root --delay 0: {drawn} frames in {seconds:.0f} s "
+          f"({drawn / max(seconds, 1e-9):.0f} frames/s); resident memory after "
+          f"{early[0]:.1f} s: {mb(early[1])}, at the end: {mb(end[1])} ({growth:+d} KiB), "
+          f"peak {mb(end[2])}")
+    ok = True
+    if drawn < frames:
+        print(f"[soak] FAIL: spirelle drew {drawn} of {frames} frames")
+        ok = False
     if growth > settle_kb:
         print(f"[soak] FAIL: spirelle's resident memory grew by {growth} KiB")
-        return False
-    return True
+        ok = False
+    return ok
 
 
 def main() -> int:
@@ -239,8 +266,8 @@ def main() -> int:
     settle_kb = int(args.settle_mb * 1024)
     session = harness.session()
     try:
-        ok, took = soak_windows(session, args.frames, settle_kb, args.draw)
-        ok = soak_linux(session, took, settle_kb) and ok
+        ok, _ = soak_windows(session, args.frames, settle_kb, args.draw)
+        ok = soak_linux(session, args.frames, settle_kb) and ok
     finally:
         harness.close_session()
     print("soak: passed" if ok else "soak: FAILED")
