@@ -17,13 +17,7 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT INT TERM
 
-# Settings files are code page 932, as the saver writes them.
-ini() { # name, then the key lines in UTF-8
-    name=$1
-    shift
-    { printf '[Section]\r\n'; for line in "$@"; do printf '%s\r\n' "$line"; done; } |
-        iconv -f UTF-8 -t CP932 >"$work/$name.ini"
-}
+source "$(dirname "$0")/lib/ini.bash"
 ini defaults
 ini manual 'ﾁｭｰﾌﾞの数=500' '色の波長=500' '渦巻き度=-7' '渦巻きｵｰﾄ=0' \
     '色の範囲(F)=16744448' '色の範囲(T)=255' '背景色=0'

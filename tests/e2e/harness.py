@@ -929,22 +929,20 @@ class _TestTimeout(Exception):
     pass
 
 
-class TestCase(unittest.TestCase):
-    """Base class of the end-to-end tests: shared session, own folder, time limit, and
-    every process started by the test ended afterwards."""
+class BoundedTestCase(unittest.TestCase):
+    """A test with a folder of its own below `runs_root()`, a time limit, and every process
+    it started (kept in `self._procs`) ended afterwards."""
     timeout = 120
-    display: Display | None = None
 
     @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        cls.session = session(cls.display)
+    def runs_root(cls) -> Path:
+        return e2e_dir()
 
     def setUp(self):
         super().setUp()
         self._procs: list[Proc] = []
         name = re.sub(r"[^A-Za-z0-9_.-]", "_", f"{type(self).__name__}.{self._testMethodName}")
-        self.folder = e2e_dir() / "runs" / name
+        self.folder = self.runs_root() / "runs" / name
         if self.folder.exists():
             shutil.rmtree(self.folder)
         self.folder.mkdir(parents=True)
@@ -960,6 +958,17 @@ class TestCase(unittest.TestCase):
         signal.signal(signal.SIGALRM, self._old_alarm)
         for proc in self._procs:
             proc.kill()
+
+
+class TestCase(BoundedTestCase):
+    """Base class of the end-to-end tests: shared session, own folder, time limit, and
+    every process started by the test ended afterwards."""
+    display: Display | None = None
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.session = session(cls.display)
 
     def make_folder(self, ini: bytes | None = None, name: str | None = None) -> Folder:
         """A folder with a fresh copy of Spirelle.scr and, when `ini` is given, a

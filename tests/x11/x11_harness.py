@@ -14,9 +14,6 @@ Every process a test starts is ended by its pid; every wait has a bound.
 from __future__ import annotations
 
 import os
-import re
-import shutil
-import signal
 import subprocess
 import sys
 import time
@@ -86,7 +83,7 @@ class Xvfb:
             pass
 
 
-class TestCase(unittest.TestCase):
+class TestCase(e2e.BoundedTestCase):
     """An Xvfb per class, a folder and a time limit per test, processes ended by pid."""
     depth = 24
     size = (640, 480)
@@ -108,26 +105,9 @@ class TestCase(unittest.TestCase):
         cls.server.stop()
         super().tearDownClass()
 
-    def setUp(self):
-        super().setUp()
-        self._procs: list[e2e.Proc] = []
-        name = re.sub(r"[^A-Za-z0-9_.-]", "_", f"{type(self).__name__}.{self._testMethodName}")
-        self.folder = x11_dir() / "runs" / name
-        if self.folder.exists():
-            shutil.rmtree(self.folder)
-        self.folder.mkdir(parents=True)
-        self._old_alarm = signal.signal(signal.SIGALRM, self._on_timeout)
-        signal.setitimer(signal.ITIMER_REAL, self.timeout)
-        self.addCleanup(self._end_test)
-
-    def _on_timeout(self, _signum, _frame):
-        raise TimeoutError(f"{self.id()} ran longer than {self.timeout} s")
-
-    def _end_test(self):
-        signal.setitimer(signal.ITIMER_REAL, 0)
-        signal.signal(signal.SIGALRM, self._old_alarm)
-        for proc in self._procs:
-            proc.kill()
+    @classmethod
+    def runs_root(cls) -> Path:
+        return x11_dir()
 
     # -- the program
 
