@@ -6,12 +6,9 @@ at both points (gui_resources.exe; when Wine does not report them it says so). F
 when the resident memory at the end is more than the settling allowance above the one
 after the first thousand frames.
 
-The frame log (SPIRELLE_FRAME_LOG) is written when the saver ends, so a short run first
-measures how many frames the saver draws per second of processor time (which other load
-on the machine changes far less than frames per second of the clock); the soak then runs
-until its processor time is enough for its frames, with some to spare (and never longer
-than three times what that takes at the short run's rate), and its log tells how many it
-drew.
+The saver is started with SPIRELLE_FRAMES: at that count it stops drawing and writes its
+frame log (SPIRELLE_FRAME_LOG), which tells the soak that the frames are drawn. A short run
+first gives the rate, so that the long run knows when its thousandth frame is drawn.
 
 When build/host/spirelle (the X11 program) exists, it gets the same treatment on the same
 display: the same number of frames on the root window with --delay 0 --frames N.
@@ -40,7 +37,6 @@ from test_pacing import read_log  # noqa: E402
 
 SAMPLE_SECONDS = 1.0
 LINUX_LIMIT_SECONDS = 1800  # a bound on the Linux run, far beyond 100 000 frames
-SPARE = 1.05  # run this much longer than the measured rate needs
 
 
 def rss_kb(pid: int) -> tuple[int, int] | None:
@@ -92,41 +88,47 @@ class Soak:
             return "not reported by Wine (GetGuiResources gives 0 even for the probe's brushes)"
         return "; ".join(saver) or "no Spirelle.scr process seen"
 
-    def run(self, name: str, per_cpu_second: float, frames: float, max_seconds: float,
-            probe_at: float | None = None):
-        """Runs the saver until its processor time is worth `frames` at `per_cpu_second`
-        frames a processor second, or until `max_seconds` have gone by, sampling its
-        memory. Returns the frame log, the samples (seconds, rss, hwm, processor seconds)
-        and the probe's answers once `probe_at` frames are estimated and at the end."""
+    def run(self, name: str, frames: int, max_seconds: float, probe_at: float | None = None):
+        """Runs the saver for `frames` frames (SPIRELLE_FRAMES: at the count it stops
+        drawing and writes its frame log), or until `max_seconds` have gone by, sampling
+        its memory. Returns the frame log, the samples (seconds, rss, hwm, processor
+        seconds) and the probe's answers `probe_at` seconds in and at the end."""
         log_path = self.folder / f"{name}.log"
         log_path.unlink(missing_ok=True)
         os.environ["SPIRELLE_FRAME_LOG"] = harness.windows_path(log_path)
+        os.environ["SPIRELLE_FRAMES"] = str(frames)
         try:
             proc = self.session.wine(self.scr, "/s", cwd=self.folder)
         finally:
             os.environ.pop("SPIRELLE_FRAME_LOG")
+            os.environ.pop("SPIRELLE_FRAMES")
         try:
             window = self.session.wait_window(TITLE, timeout=30)
             began, cpu0 = time.monotonic(), proc.cpu_seconds()
             samples, probes = [], {}
 
-            def sample() -> float:
-                """Takes a sample; returns the frames the processor time is worth."""
-                cpu = proc.cpu_seconds() - cpu0
+            def sample() -> None:
                 memory = rss_kb(proc.pid)
                 if memory:
-                    samples.append((time.monotonic() - began, *memory, cpu))
-                return cpu * per_cpu_second
+                    samples.append((time.monotonic() - began, *memory,
+                                    proc.cpu_seconds() - cpu0))
+
+            def at_count() -> bool:
+                try:
+                    return "\nfield " in log_path.read_text()
+                except OSError:
+                    return False
 
             while True:
                 if not proc.alive():
                     raise SystemExit(f"Spirelle.scr ended by itself after "
                                      f"{time.monotonic() - began:.0f} s "
                                      f"(exit {proc.popen.returncode})")
-                estimate = sample()
-                if probe_at is not None and "early" not in probes and estimate >= probe_at:
+                sample()
+                if (probe_at is not None and "early" not in probes
+                        and time.monotonic() - began >= probe_at):
                     probes["early"] = (time.monotonic() - began, self.gdi())
-                if estimate >= frames or time.monotonic() - began >= max_seconds:
+                if at_count() or time.monotonic() - began >= max_seconds:
                     break
                 time.sleep(SAMPLE_SECONDS)
             if probe_at is not None:
@@ -144,17 +146,17 @@ def soak_windows(session: harness.Session, frames: int, settle_kb: int,
     if draw:
         os.environ["SPIRELLE_DRAW"] = draw
     soak = Soak(session, harness.e2e_dir() / "soak")
-    values, samples, _ = soak.run("calibration", 0.0, 1.0, 4.0)
+    # A short run gives the rate, so that the long one knows when its thousandth frame
+    # is drawn and how long is far too long.
+    values, samples, _ = soak.run("calibration", 2000, 60.0)
     drawn, took = int(values["frames"][0]), float(values["seconds"][0])
-    per_cpu_second = drawn / samples[-1][3]
     rate = drawn / took
-    max_seconds = 3 * frames / rate
     print(f"[soak] Spirelle.scr unpaced, drawn by '{values['way'][0]}' on "
-          f"{' x '.join(values['field'][2:])}: about {rate:.0f} frames/s, "
-          f"{per_cpu_second:.0f} frames a processor second", flush=True)
+          f"{' x '.join(values['field'][2:])}: about {rate:.0f} frames/s at the start",
+          flush=True)
 
-    values, samples, probes = soak.run("soak", per_cpu_second, frames * SPARE, max_seconds,
-                                       probe_at=1000)
+    values, samples, probes = soak.run("soak", frames, max(600.0, 10 * frames / rate),
+                                       probe_at=1000 / rate)
     drawn, took = int(values["frames"][0]), float(values["seconds"][0])
     rate = drawn / took
     # The sample nearest to the thousandth frame at the rate the long run really had.
