@@ -159,8 +159,8 @@ def soak_windows(session: harness.Session, frames: int, settle_kb: int,
                                        probe_at=1000 / rate)
     drawn, took = int(values["frames"][0]), float(values["seconds"][0])
     rate = drawn / took
-    # The sample nearest to the thousandth frame at the rate the long run really had.
-    early = min(samples, key=lambda s: abs(s[0] - 1000 / rate))
+    # The first sample from the thousandth frame on, at the rate the long run really had.
+    early = next((s for s in samples if s[0] * rate >= 1000), samples[-1])
     end = samples[-1]
     growth = end[1] - early[1]
     print(f"[soak] {drawn} frames in {took:.0f} s ({rate:.0f} frames/s, "
