@@ -3,6 +3,7 @@ spirelle-tool render's picture of the same settings, size and N, pixel for pixel
 24 bits and at 16 (565), pushed through shared memory or, on a server without MIT-SHM,
 through XPutImage; and a part uncovered again comes back from the picture."""
 
+import signal
 import unittest
 
 import x11_harness as h
@@ -32,7 +33,7 @@ class Pictures(h.TestCase):
         cover = self.x.make_window(200, 120)  # over it; the server clears what it uncovers
         self.x.destroy(cover)
         self.wait_picture(window, 320, 200, expected, within=5)  # Expose, from the picture
-        proc.popen.send_signal(h.signal.SIGTERM)
+        proc.popen.send_signal(signal.SIGTERM)
         self.assert_exits(proc, within=1, code=0)
         log = self.frame_log()
         self.assertEqual(log["frames"], ["40"])
@@ -46,7 +47,7 @@ class Pictures(h.TestCase):
                           env=self.env(XSCREENSAVER_WINDOW=f"0x{window:x}"))
         masks = self.x.picture(window, 1, 1).masks
         self.wait_picture(window, 256, 160, self.reference(256, 160, 25, ini, masks))
-        proc.popen.send_signal(h.signal.SIGTERM)
+        proc.popen.send_signal(signal.SIGTERM)
         self.assert_exits(proc, within=1, code=0)
 
 
