@@ -45,14 +45,7 @@ Raster::Raster(Pixel_View view) : view_(view) {
 }
 
 void Raster::mark(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
-    if (changed_.empty()) {
-        changed_ = {left, top, right, bottom};
-        return;
-    }
-    changed_.left = std::min(changed_.left, left);
-    changed_.top = std::min(changed_.top, top);
-    changed_.right = std::max(changed_.right, right);
-    changed_.bottom = std::max(changed_.bottom, bottom);
+    changed_ = united(changed_, {left, top, right, bottom});
 }
 
 Pixel_Box Raster::take_changed() {

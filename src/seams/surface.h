@@ -111,6 +111,14 @@ inline std::int32_t circle_box_edge(double v) {
     return static_cast<std::int32_t>(std::nearbyint(v)); // default mode: ties to even
 }
 
+// The smallest box holding both (an empty box adds nothing).
+inline Pixel_Box united(const Pixel_Box& a, const Pixel_Box& b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    return {a.left < b.left ? a.left : b.left, a.top < b.top ? a.top : b.top,
+            a.right > b.right ? a.right : b.right, a.bottom > b.bottom ? a.bottom : b.bottom};
+}
+
 inline Pixel_Box circle_box(float x, float y, float r) {
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(r)) return {};
     const double cx = x, cy = y, cr = r < 0.0f ? -static_cast<double>(r) : static_cast<double>(r);

@@ -330,12 +330,16 @@ std::string value_text(std::string_view bytes, Encoding enc) {
     return utf8.substr(0, n);
 }
 
+} // namespace
+
 // The values of the keys of the section, read in one walk over the file's
 // lines. Only the first section of that name counts, and in it the first
 // line of each key; the walk ends once it has left that section or found
 // every key.
-std::vector<std::string> read_keys(std::string_view section, std::span<const std::string_view> keys,
-                                   const std::string& file) {
+
+std::vector<std::string> Ini_Read_Keys(std::string_view section,
+                                       std::span<const std::string_view> keys,
+                                       const std::string& file) {
     std::vector<std::string> values(keys.size());
     auto raw = files::read_all(file);
     if (!raw) return values;
@@ -392,6 +396,8 @@ std::vector<std::string> read_keys(std::string_view section, std::span<const std
     return values;
 }
 
+namespace {
+
 // Where a write goes, from one walk over the file's lines.
 struct Write_Place {
     bool section_found = false;
@@ -433,14 +439,8 @@ bool reads_back(std::string_view line_text, std::string_view name, std::string_v
 
 } // namespace
 
-std::vector<std::string> Ini_Read_Keys(std::string_view section,
-                                       std::span<const std::string_view> keys,
-                                       const std::string& file) {
-    return read_keys(section, keys, file);
-}
-
 std::string Ini_Read(std::string_view section, std::string_view key, const std::string& file) {
-    return read_keys(section, std::span(&key, 1), file).front();
+    return Ini_Read_Keys(section, std::span(&key, 1), file).front();
 }
 
 bool Ini_Write(std::string_view section, std::string_view key, std::string_view value,

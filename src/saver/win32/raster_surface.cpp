@@ -1,7 +1,5 @@
 #include "saver/win32/raster_surface.h"
 
-#include <new>
-
 #include "platform/win32/win_text.h"
 #include "saver/raster.h"
 
@@ -80,13 +78,9 @@ class Raster_Surface final : public Gdi_Surface {
 
 std::unique_ptr<Gdi_Surface> make_raster_surface(HDC window_dc, Field_Place place,
                                                  Colour background) {
-    try {
-        auto dib = make_field_dib(window_dc, place);
-        if (!dib) return nullptr;
-        return std::make_unique<Raster_Surface>(window_dc, place, std::move(*dib), background);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
+    auto dib = make_field_dib(window_dc, place);
+    if (!dib) return nullptr;
+    return std::make_unique<Raster_Surface>(window_dc, place, std::move(*dib), background);
 }
 
 } // namespace spirelle::win32

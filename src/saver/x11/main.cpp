@@ -201,13 +201,6 @@ class Hack {
     std::int64_t first_ns_ = 0, last_ns_ = 0;
 };
 
-Pixel_Box united(const Pixel_Box& a, const Pixel_Box& b) {
-    if (a.empty()) return b;
-    if (b.empty()) return a;
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-            std::max(a.bottom, b.bottom)};
-}
-
 // A new picture at the window's size, the background all over, and a field
 // set up for it, as a saver started afresh would have.
 bool Hack::start_field(std::string& error) {
