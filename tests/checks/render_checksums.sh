@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # The pictures of spirelle-tool render stay as they are: every case of
 # render_checksums.txt (settings, size, frames) must give the pixels whose
 # SHA-256 the table holds (the decoded RGB rows, not the PNG's bytes, which

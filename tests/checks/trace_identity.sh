@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # The ring field gives the same frames run after run and build after build:
 # spirelle-tool trace must print the same bytes twice from the Release build
 # and once more from the Debug build with sanitizers. Run from the repository
