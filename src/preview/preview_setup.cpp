@@ -1,6 +1,7 @@
 #include "preview/preview_setup.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "settings/convert.h"
 
@@ -8,16 +9,21 @@ namespace spirelle {
 
 namespace {
 
-std::optional<std::int16_t> twips16(float per_pixel, std::int32_t pixels) {
+// A rectangle's extent in 64 bits: its corners may lie more than 2^31 apart.
+std::int64_t extent(std::int32_t from, std::int32_t to) { return std::int64_t{to} - from; }
+
+std::optional<std::int16_t> twips16(float per_pixel, std::int64_t pixels) {
     const double tw = round_half_even(static_cast<double>(per_pixel) * static_cast<double>(pixels));
     if (!(tw >= -32768.0 && tw <= 32767.0)) return std::nullopt;
     return static_cast<std::int16_t>(tw);
 }
 
-// Twips back to pixels, as the window is sized; a negative size is none.
+// Twips back to pixels, as the window is sized; a negative size is none, and
+// a tiny twips-per-pixel (a huge resolution) is held to 32 bits.
 std::int32_t pixels_of(std::int16_t twips, float per_pixel) {
     if (twips <= 0 || !(per_pixel > 0.0f)) return 0;
-    return static_cast<std::int32_t>(round_half_even(static_cast<float>(twips) / per_pixel));
+    const double px = round_half_even(static_cast<float>(twips) / per_pixel);
+    return px >= 2147483647.0 ? INT32_MAX : static_cast<std::int32_t>(px);
 }
 
 } // namespace
@@ -28,8 +34,8 @@ float twips_per_pixel(int dots_per_inch) {
 }
 
 std::optional<Preview_Size> preview_size(const Host_Rect& host, float tx, float ty) {
-    const auto w = twips16(tx, host.right - host.left);
-    const auto h = twips16(ty, host.bottom - host.top);
+    const auto w = twips16(tx, extent(host.left, host.right));
+    const auto h = twips16(ty, extent(host.top, host.bottom));
     if (!w || !h) return std::nullopt;
     return Preview_Size{*w, *h, pixels_of(*w, tx), pixels_of(*h, ty)};
 }

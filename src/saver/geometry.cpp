@@ -1,6 +1,7 @@
 #include "saver/geometry.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace spirelle {
 
@@ -9,6 +10,11 @@ std::int16_t field_extent(std::int32_t pixels) {
     return static_cast<std::int16_t>(std::clamp<std::int32_t>(pixels, 0, 32767));
 }
 } // namespace
+
+std::int32_t span_between(std::int32_t from, std::int32_t to) {
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(std::int64_t{to} - from, INT32_MIN, INT32_MAX));
+}
 
 Saver_Geometry saver_geometry(std::span<const Monitor> monitors) {
     const Monitor* primary = nullptr;
@@ -30,8 +36,8 @@ Saver_Geometry saver_geometry(std::span<const Monitor> monitors) {
     Saver_Geometry g;
     if (primary == nullptr) return g;
     g.window = box;
-    g.field_x = primary->rect.left - box.left;
-    g.field_y = primary->rect.top - box.top;
+    g.field_x = span_between(box.left, primary->rect.left);
+    g.field_y = span_between(box.top, primary->rect.top);
     g.Scr_Width = field_extent(primary->rect.width());
     g.Scr_Height = field_extent(primary->rect.height());
     return g;

@@ -9,10 +9,14 @@
 // window is the background colour.
 namespace spirelle {
 
+// The difference of two coordinates, worked in 64 bits (corners may lie more
+// than 2^31 apart) and held to the 32-bit range.
+std::int32_t span_between(std::int32_t from, std::int32_t to);
+
 struct Screen_Rect {
     std::int32_t left = 0, top = 0, right = 0, bottom = 0; // right/bottom exclusive
-    std::int32_t width() const { return right - left; }
-    std::int32_t height() const { return bottom - top; }
+    std::int32_t width() const { return span_between(left, right); }
+    std::int32_t height() const { return span_between(top, bottom); }
 };
 
 struct Monitor {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -19,14 +20,30 @@ struct Version_Info {
     std::uint32_t platform_id = 0; // dwPlatformId
 };
 
+// Held while this process is the one running instance; destroying it lets the
+// next start take the lock (the system also lets it go when the process ends).
+class Instance_Lock {
+  public:
+    Instance_Lock() = default;
+    virtual ~Instance_Lock() = default;
+    Instance_Lock(const Instance_Lock&) = delete;
+    Instance_Lock& operator=(const Instance_Lock&) = delete;
+};
+
 class System_Services {
   public:
     virtual ~System_Services() = default;
 
     // A top-level window with this title (UTF-8) exists.
     virtual bool window_exists(std::string_view title) = 0;
-    // The handle names a live window.
-    virtual bool is_window(Window_Handle handle) = 0;
+    // The handle names a live window that can hold a child window of another
+    // process: not the desktop window, and owned by a thread of some process.
+    virtual bool can_host_child(Window_Handle handle) = 0;
+    // Takes the named lock of this login session (UTF-8 name), held until the
+    // owner is destroyed. nullptr when another process holds it; an owner that
+    // holds nothing when the system cannot give such a lock at all (the window
+    // probe then stands alone).
+    virtual std::unique_ptr<Instance_Lock> take_instance_lock(std::string_view name) = 0;
     // ShowCursor: the new display count.
     virtual int show_cursor(bool show) = 0;
     // SystemParametersInfo(action, param, NULL, 0); the result is not used.

@@ -83,21 +83,29 @@ void Set_Saver_Running(System_Services& system, std::int16_t value) {
 Start_Decision Main(std::string_view command_line, System_Services& system, Startup_State& state,
                     const std::function<void()>& load_settings) {
     Start_Decision d;
+    const char mode = mode_letter(command_line);
+    // Two starts at the same moment both find no window yet: the lock lets one
+    // through. The preview and the password change open neither window, so
+    // they never take it (a new preview must not wait for an old one).
+    if (mode == 'S' || mode == 'C' || command_line.empty()) {
+        state.instance_lock = system.take_instance_lock(Instance_Lock_Name);
+        if (!state.instance_lock) return d;
+    }
     // Both titles are always probed.
     const bool saver_found = system.window_exists(Saver_Window_Title);
     const bool dialog_found = system.window_exists(Dialog_Window_Title);
     if (saver_found || dialog_found) return d;
 
-    const char mode = mode_letter(command_line);
     if (mode == 'P') {
         const double h = round_half_even(lenient_number(after_switch(command_line)));
         if (!(h >= -2147483648.0 && h <= 2147483647.0)) return d;
         // Handles are 32-bit values, sign-extended to the pointer's width.
         const auto handle =
             static_cast<Window_Handle>(static_cast<std::intptr_t>(static_cast<std::int32_t>(h)));
-        // A handle that names no window would leave a pane that nothing ever
-        // closes: end at once instead.
-        if (!system.is_window(handle)) return d;
+        // A handle that names no window, or one that no host would ever take
+        // away (the desktop), would leave a pane that nothing closes: end at
+        // once instead.
+        if (!system.can_host_child(handle)) return d;
         d.action = Start_Decision::Action::Preview;
         d.preview_host = handle;
         return d;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,10 @@ namespace spirelle {
 
 inline constexpr std::string_view Saver_Window_Title = "Spirelle_Main";
 inline constexpr std::string_view Dialog_Window_Title = "Spirelleの設定";
+// The saver and the dialog hold this mutex of the login session for the life of
+// the process: unlike the window probe it also sees an instance whose window is
+// not made yet.
+inline constexpr std::string_view Instance_Lock_Name = "Local\\Spirelle_Instance";
 
 // The second character of the command line, upper-cased; 0 when the command
 // line is shorter than two characters (or that character is not ASCII).
@@ -39,6 +44,8 @@ struct Startup_State {
     // ShowCursor's count when start-up hid the cursor; empty in every mode
     // but "S".
     std::optional<int> Cursor_Count;
+    // Held from the start of the saver or the dialog until the process ends.
+    std::unique_ptr<Instance_Lock> instance_lock;
 };
 
 struct Start_Decision {
@@ -49,7 +56,9 @@ struct Start_Decision {
 };
 
 // The steps of Main up to the choice of a mode's window. load_settings runs
-// in every mode but the preview, exactly once, before the mode acts.
+// in every mode but the preview, exactly once, before the mode acts. A start
+// that would open the saver or the dialog first takes the instance lock
+// (into state) and ends at once when another process holds it.
 Start_Decision Main(std::string_view command_line, System_Services& system, Startup_State& state,
                     const std::function<void()>& load_settings);
 

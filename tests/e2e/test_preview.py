@@ -7,7 +7,9 @@ from the pane itself: SPIRELLE_PREVIEW_CAPTURE makes it write its first paint as
 """
 
 import os
+import signal
 import struct
+import time
 import unittest
 
 import harness
@@ -99,6 +101,40 @@ class PreviewPaneTest(harness.TestCase):
             with self.subTest(handle=text):
                 scr = self.start_scr("/p", text)
                 self.assert_exits(scr, within=3, code=0)
+
+
+class PreviewHostGoneTest(harness.TestCase):
+    """The pane ends with its host however the host goes, and a window that cannot hold
+    a pane gets none."""
+
+    def start_host(self):
+        host = self.start_program("preview_host", "160", "120", "--host-only")
+        lines = {}
+        deadline = time.monotonic() + 15
+        while "desktop" not in lines:
+            self.assertLess(time.monotonic(), deadline, "preview_host printed no handles")
+            self.assertTrue(host.alive(), f"preview_host ended: {host.output()!r}")
+            time.sleep(0.05)
+            lines = parse(host.output())
+        return host, lines
+
+    def test_the_pane_ends_within_a_second_of_its_host_process_killed(self):
+        host, lines = self.start_host()
+        scr = self.start_scr("/p", lines["host"][0])
+        deadline = time.monotonic() + 15
+        while "child" not in parse(host.output()):
+            self.assertLess(time.monotonic(), deadline, "no pane appeared in the host")
+            self.assertTrue(scr.alive(), "the saver ended before its pane appeared")
+            time.sleep(0.05)
+        os.kill(host.pid, signal.SIGKILL)
+        host.popen.wait(timeout=5)
+        # A second, with room for a busy machine; without the watch it runs on for good.
+        self.assert_exits(scr, within=2.5, code=0)
+
+    def test_the_desktop_window_gets_no_pane(self):
+        _host, lines = self.start_host()
+        scr = self.start_scr("/p", lines["desktop"][0])
+        self.assert_exits(scr, within=3, code=0)
 
 
 if __name__ == "__main__":

@@ -77,5 +77,40 @@ class StartupTest(harness.TestCase):
         self.assertEqual(self.session.find_windows(SAVER_TITLE), [])
 
 
+class OneInstanceRaceTest(harness.TestCase):
+    """Two starts at the same moment: neither finds the other's window, which is not made
+    yet, so only the instance lock can let exactly one of them through."""
+    ROUNDS = 10
+
+    def race(self, switch, title, end_winner):
+        folder = self.make_folder()
+        for round_ in range(1, self.ROUNDS + 1):
+            pair = [self.start_scr(switch, folder=folder) for _ in range(2)]
+            window = self.wait_window(title, timeout=20)
+            deadline = time.monotonic() + QUICK
+            while all(p.alive() for p in pair):
+                if time.monotonic() > deadline:
+                    self.fail(f"round {round_}: both {switch} still running")
+                time.sleep(0.05)
+            loser = next(p for p in pair if not p.alive())
+            winner = next(p for p in pair if p is not loser)
+            self.assertEqual(loser.wait(1), 0, f"round {round_}: exit code of the second")
+            self.assertTrue(winner.alive(), f"round {round_}: both ended")
+            self.assertEqual(self.session.find_windows(title), [window], f"round {round_}")
+            end_winner(winner, window)
+            self.session.wait_no_window(title)
+
+    def test_two_dialogs_started_together_open_one(self):
+        # Killed, not closed: the next round's starts find the lock abandoned, not held.
+        self.race("/c", DIALOG_TITLE, lambda winner, _window: winner.kill())
+
+    def test_two_savers_started_together_run_one_that_a_key_ends(self):
+        def end(winner, window):
+            time.sleep(0.5)  # let the saver reach its loop before the key arrives
+            self.session.key("a", window=window)
+            self.assert_exits(winner, within=QUICK, code=0)
+        self.race("/s", SAVER_TITLE, end)
+
+
 if __name__ == "__main__":
     unittest.main()

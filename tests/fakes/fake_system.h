@@ -1,19 +1,25 @@
 #pragma once
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "seams/system.h"
 
 namespace spirelle::fakes {
 
-// Records every call in order ("find:<title>", "cursor:0", "spi:97:4294967295",
-// "pwd_change:<handle>", "pwd_verify:<handle>") and answers from its fields.
+// Records every call in order ("lock:<name>", "find:<title>", "cursor:0",
+// "spi:97:4294967295", "pwd_change:<handle>", "pwd_verify:<handle>") and answers from its
+// fields. Its instance locks are held in `held_locks` (shared by copies, as the system's
+// are by processes) until their owners are destroyed.
 class Fake_System : public System_Services {
   public:
     std::set<std::string> windows_titled;
-    std::set<Window_Handle> live_windows;
+    std::set<Window_Handle> live_windows; // windows that can hold a child
+    std::shared_ptr<std::set<std::string>> held_locks = std::make_shared<std::set<std::string>>();
+    bool locks_unavailable = false; // the system has no such locks at all
     int cursor_count = 0;
     Version_Info version_info{1, Platform_Win32_NT};
     std::vector<std::optional<bool>> password_answers; // consumed in order
@@ -23,7 +29,13 @@ class Fake_System : public System_Services {
         calls.push_back("find:" + std::string(title));
         return windows_titled.count(std::string(title)) > 0;
     }
-    bool is_window(Window_Handle h) override { return live_windows.count(h) > 0; }
+    bool can_host_child(Window_Handle h) override { return live_windows.count(h) > 0; }
+    std::unique_ptr<Instance_Lock> take_instance_lock(std::string_view name) override {
+        calls.push_back("lock:" + std::string(name));
+        if (locks_unavailable) return std::make_unique<Instance_Lock>();
+        if (!held_locks->insert(std::string(name)).second) return nullptr;
+        return std::make_unique<Held>(held_locks, std::string(name));
+    }
     int show_cursor(bool show) override {
         cursor_count += show ? 1 : -1;
         calls.push_back(std::string("cursor:") + (show ? "1" : "0"));
@@ -43,6 +55,15 @@ class Fake_System : public System_Services {
         password_answers.erase(password_answers.begin());
         return a;
     }
+
+  private:
+    struct Held : Instance_Lock {
+        Held(std::shared_ptr<std::set<std::string>> locks, std::string name)
+            : locks(std::move(locks)), name(std::move(name)) {}
+        ~Held() override { locks->erase(name); }
+        std::shared_ptr<std::set<std::string>> locks;
+        std::string name;
+    };
 };
 
 } // namespace spirelle::fakes

@@ -49,6 +49,15 @@ TEST(SaverGeometry, OddListsStaySafe) {
                     {{0, 0, 1024, 768}, 0, 0, 1024, 768}, "a primary without area is ignored");
     expect_geometry({{{0, 0, 40000, 50000}, true}}, {{0, 0, 40000, 50000}, 0, 0, 32767, 32767},
                     "field held to the range of Scr_Width");
+    // Corners more than 2^31 apart: the sizes and the field's place are worked
+    // out in 64 bits and held to 32.
+    constexpr std::int32_t lo = INT32_MIN, hi = INT32_MAX;
+    expect_geometry({{{lo, lo, hi, hi}, true}}, {{lo, lo, hi, hi}, 0, 0, 32767, 32767},
+                    "one monitor as wide as the coordinates go");
+    expect_geometry({{{lo, 0, 0, 10}, false}, {{hi - 10, 0, hi, 10}, true}},
+                    {{lo, 0, hi, 10}, hi, 0, 10, 10}, "the primary 2^32 pixels from the left");
+    EXPECT_EQ((Screen_Rect{lo, lo, hi, hi}.width()), hi);
+    EXPECT_EQ((Screen_Rect{hi, hi, lo, lo}.height()), lo);
 }
 
 } // namespace

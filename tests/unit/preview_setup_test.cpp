@@ -39,6 +39,21 @@ TEST(PreviewSize, AHostBeyondSixteenBitTwipsGetsNoPane) {
     EXPECT_FALSE(preview_size({0, 0, 2731, 100}, 12.0f, 12.0f)); // 32772
 }
 
+TEST(PreviewSize, RectanglesWiderThanTheirCoordinatesStaySafe) {
+    // Corners more than 2^31 apart, either way round: far beyond 16-bit twips.
+    constexpr std::int32_t lo = INT32_MIN, hi = INT32_MAX;
+    EXPECT_FALSE(preview_size({lo, 0, hi, 100}, 15.0f, 15.0f));
+    EXPECT_FALSE(preview_size({hi, 0, lo, 100}, 15.0f, 15.0f));
+    EXPECT_FALSE(preview_size({0, lo, 100, hi}, 15.0f, 15.0f));
+    // At an absurd resolution a few twips are billions of pixels: held to 32 bits.
+    const float tiny = twips_per_pixel(hi);
+    const auto s = preview_size({lo, lo, hi, hi}, tiny, tiny);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->width_tw, 2880);
+    EXPECT_EQ(s->width_px, hi);
+    EXPECT_EQ(s->height_px, hi);
+}
+
 TEST(TwipsPerPixel, FollowsTheScreenResolution) {
     EXPECT_EQ(twips_per_pixel(96), 15.0f);
     EXPECT_EQ(twips_per_pixel(120), 12.0f);

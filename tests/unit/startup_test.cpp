@@ -11,6 +11,8 @@ namespace {
 
 using Action = Start_Decision::Action;
 
+const std::string Lock_Call = "lock:" + std::string(Instance_Lock_Name);
+
 struct Run {
     Start_Decision decision;
     Startup_State state;
@@ -72,10 +74,55 @@ TEST(Main, AnotherInstanceEndsAtOnceAfterProbingBothTitles) {
             auto r = run_main(line, s);
             EXPECT_EQ(r.decision.action, Action::End) << line;
             EXPECT_EQ(r.loads, 0);
-            EXPECT_EQ(r.system.calls,
-                      (std::vector<std::string>{"find:Spirelle_Main", "find:Spirelleの設定"}));
+            std::vector<std::string> probes{"find:Spirelle_Main", "find:Spirelleの設定"};
+            if (std::string_view(line) != "/p 1234") probes.insert(probes.begin(), Lock_Call);
+            EXPECT_EQ(r.system.calls, probes) << line;
         }
     }
+}
+
+TEST(Main, TheSaverAndTheDialogEndAtOnceWhileAnotherProcessHoldsTheLock) {
+    fakes::Fake_System s;
+    for (const char* line : {"/s", "/c", "/C:5678", ""}) {
+        auto first = run_main(line, s);
+        ASSERT_NE(first.state.instance_lock, nullptr) << line;
+        // The first start holds the lock for as long as its state lives; a
+        // second start, with no window to find yet, ends before anything else.
+        for (const char* second : {"/s", "/c", ""}) {
+            auto r = run_main(second, s);
+            EXPECT_EQ(r.decision.action, Action::End) << line << " then " << second;
+            EXPECT_EQ(r.loads, 0);
+            EXPECT_EQ(r.system.calls, std::vector<std::string>{Lock_Call});
+        }
+    }
+    // Every first start's lock has been let go with its state.
+    EXPECT_EQ(run_main("/c", s).decision.action, Action::Configure);
+}
+
+TEST(Main, PreviewPasswordAndUnknownSwitchesNeverTakeTheLock) {
+    fakes::Fake_System s;
+    s.live_windows.insert(1234);
+    auto holder = run_main("/c", s);
+    struct Case {
+        const char* line;
+        Action action;
+    } cases[] = {{"/p 1234", Action::Preview}, {"/a 0", Action::End}, {"/x", Action::End}};
+    for (const auto& c : cases) {
+        auto r = run_main(c.line, s);
+        EXPECT_EQ(r.decision.action, c.action) << c.line;
+        EXPECT_EQ(r.state.instance_lock, nullptr) << c.line;
+        for (const auto& call : r.system.calls)
+            EXPECT_NE(call, Lock_Call) << c.line;
+    }
+}
+
+TEST(Main, WithoutLocksFromTheSystemTheWindowProbeStandsAlone) {
+    fakes::Fake_System s;
+    s.locks_unavailable = true;
+    auto r = run_main("/s", s);
+    EXPECT_EQ(r.decision.action, Action::Saver);
+    s.windows_titled.insert("Spirelle_Main");
+    EXPECT_EQ(run_main("/s", s).decision.action, Action::End);
 }
 
 TEST(Main, SaverSwitchHidesTheCursorAndSetsTheRunningState) {
@@ -86,8 +133,9 @@ TEST(Main, SaverSwitchHidesTheCursorAndSetsTheRunningState) {
     EXPECT_TRUE(r.decision.saver_switch);
     EXPECT_EQ(r.loads, 1);
     EXPECT_EQ(r.state.Cursor_Count, -1);
-    EXPECT_EQ(r.system.calls, (std::vector<std::string>{"find:Spirelle_Main", "find:Spirelleの設定",
-                                                        "cursor:0", "spi:97:4294967295"}));
+    EXPECT_EQ(r.system.calls,
+              (std::vector<std::string>{Lock_Call, "find:Spirelle_Main", "find:Spirelleの設定",
+                                        "cursor:0", "spi:97:4294967295"}));
 }
 
 TEST(Main, EmptyCommandLineRunsTheSaverWithoutTheSystemSteps) {
@@ -96,7 +144,7 @@ TEST(Main, EmptyCommandLineRunsTheSaverWithoutTheSystemSteps) {
     EXPECT_FALSE(r.decision.saver_switch);
     EXPECT_EQ(r.loads, 1);
     EXPECT_FALSE(r.state.Cursor_Count.has_value());
-    EXPECT_EQ(r.system.calls.size(), 2u); // the two probes only
+    EXPECT_EQ(r.system.calls.size(), 3u); // the lock and the two probes only
 }
 
 TEST(Main, ConfigureAndUnknownSwitchesLoadTheSettingsFirst) {

@@ -25,14 +25,47 @@ Module load_system_module(const wchar_t* name) {
     return Module(LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
 }
 
+// A named mutex owned by this thread (the only one); released and closed once.
+class Mutex_Lock : public Instance_Lock {
+  public:
+    explicit Mutex_Lock(HANDLE mutex) : mutex_(mutex) {}
+    ~Mutex_Lock() override {
+        if (mutex_) ReleaseMutex(mutex_.get());
+    }
+
+  private:
+    Unique_Handle<HANDLE, close_handle> mutex_;
+};
+
 } // namespace
 
 bool Win32_System::window_exists(std::string_view title) {
     return FindWindowW(nullptr, widen(title).c_str()) != nullptr;
 }
 
-bool Win32_System::is_window(Window_Handle handle) {
-    return handle != 0 && IsWindow(to_hwnd(handle)) != FALSE;
+bool Win32_System::can_host_child(Window_Handle handle) {
+    const HWND w = to_hwnd(handle);
+    if (handle == 0 || !IsWindow(w)) return false;
+    // The desktop never goes away, so a pane in it would never end; a window
+    // that no thread owns has nobody to take its children away either.
+    if (w == GetDesktopWindow()) return false;
+    return GetWindowThreadProcessId(w, nullptr) != 0;
+}
+
+std::unique_ptr<Instance_Lock> Win32_System::take_instance_lock(std::string_view name) {
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, widen(name).c_str());
+    if (!mutex) {
+        // Denied: the mutex exists, made by an instance under other rights.
+        if (GetLastError() == ERROR_ACCESS_DENIED) return nullptr;
+        return std::make_unique<Instance_Lock>();
+    }
+    // An abandoned mutex (its owner died) passes to the caller.
+    const DWORD r = WaitForSingleObject(mutex, 0);
+    if (r != WAIT_OBJECT_0 && r != WAIT_ABANDONED) {
+        CloseHandle(mutex);
+        return nullptr;
+    }
+    return std::make_unique<Mutex_Lock>(mutex);
 }
 
 int Win32_System::show_cursor(bool show) { return ShowCursor(show ? TRUE : FALSE); }

@@ -8,7 +8,8 @@ namespace spirelle::win32 {
 class Win32_System : public System_Services {
   public:
     bool window_exists(std::string_view title) override;
-    bool is_window(Window_Handle handle) override;
+    bool can_host_child(Window_Handle handle) override;
+    std::unique_ptr<Instance_Lock> take_instance_lock(std::string_view name) override;
     int show_cursor(bool show) override;
     void system_parameters(unsigned action, std::uint32_t param) override;
     Version_Info version() override;

@@ -1,7 +1,8 @@
 // The preview pane: a child of the host's preview window, as large as the
 // host, with the still picture at its top-left corner, unscaled, and black
 // elsewhere. The settings are not read. The process ends with the pane: when
-// the host destroys its window (and the pane with it) or closes the pane.
+// the host destroys its window (and the pane with it) or closes the pane, and
+// within a second of the host's window going away in any other way.
 #include <windows.h>
 
 #include <algorithm>
@@ -22,7 +23,7 @@ namespace spirelle {
 namespace {
 
 constexpr wchar_t Class_Name[] = L"Spirelle_R";
-constexpr UINT_PTR Host_Watch = 1;
+constexpr DWORD Host_Watch_Ms = 250;
 
 struct Pane {
     HWND host = nullptr;
@@ -105,15 +106,10 @@ LRESULT CALLBACK pane_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_PRINTCLIENT:
         paint(*pane, w, reinterpret_cast<HDC>(wp));
         return 0;
-    case WM_TIMER:
-        // The host's window went away without taking the pane with it.
-        if (wp == Host_Watch && !IsWindow(pane->host)) DestroyWindow(w);
-        return 0;
     case WM_CLOSE:
         DestroyWindow(w);
         return 0;
     case WM_DESTROY:
-        KillTimer(w, Host_Watch);
         PostQuitMessage(0);
         return 0;
     }
@@ -137,9 +133,9 @@ void screen_twips(float& x, float& y) {
 } // namespace
 
 int run_preview(App& app, HWND host) {
-    // A handle that names no window: no host would ever close the pane, so
-    // there is none to build.
-    if (!app.system.is_window(reinterpret_cast<Window_Handle>(host))) return 0;
+    // A handle that names no window, or the desktop's: no host would ever close
+    // the pane, so there is none to build.
+    if (!app.system.can_host_child(reinterpret_cast<Window_Handle>(host))) return 0;
 
     float tx = 15.0f, ty = 15.0f;
     screen_twips(tx, ty);
@@ -167,12 +163,26 @@ int run_preview(App& app, HWND host) {
     HWND w = CreateWindowExW(0, Class_Name, L"Preview Window", WS_CHILD | WS_VISIBLE, 0, 0,
                              size->width_px, size->height_px, host, nullptr, app.instance, &pane);
     if (!w) return 1;
-    SetTimer(w, Host_Watch, 250, nullptr);
+    if (GetParent(w) != host) { // the host did not take the pane in
+        DestroyWindow(w);
+        return 0;
+    }
 
-    MSG m;
-    while (GetMessageW(&m, nullptr, 0, 0) > 0)
-        DispatchMessageW(&m);
-    return 0;
+    // The loop watches the host itself, not through a timer of the pane: when
+    // the host's process dies, the system takes the host's windows, the pane
+    // among them, without a message here, and the pane's timer goes with them.
+    for (;;) {
+        MSG m;
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+            if (m.message == WM_QUIT) return 0;
+            DispatchMessageW(&m);
+        }
+        if (!IsWindow(host) || !IsWindow(w)) {
+            if (IsWindow(w)) DestroyWindow(w);
+            return 0;
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, Host_Watch_Ms, QS_ALLINPUT);
+    }
 }
 
 } // namespace spirelle

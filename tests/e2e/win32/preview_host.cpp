@@ -5,6 +5,12 @@
 // "key value..." line each:
 //
 //   preview_host.exe <width> <height> <Spirelle.scr> [<milliseconds to keep the pane>]
+//   preview_host.exe <width> <height> --host-only
+//
+// With --host-only it starts nothing: it prints "host <area handle>" and "desktop <the
+// desktop window's handle>", then "child <handle>" once some program has put a pane into
+// the area, and keeps its windows until it is killed (at most a minute), so that a test
+// can start the saver on the area itself and then take the host away by force.
 //
 //   host <handle>
 //   child <handle> parent_ok <0|1> child_style <0|1> size <w> <h>   (or: no_child)
@@ -84,6 +90,17 @@ int wmain(int argc, wchar_t** argv) {
                                 width, height, frame, nullptr, instance, nullptr);
     if (!frame || !area) return 1;
     say("host %llu", static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(area)));
+
+    if (std::wstring(argv[3]) == L"--host-only") {
+        say("desktop %llu",
+            static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(GetDesktopWindow())));
+        HWND child = nullptr;
+        pump_until(60000, nullptr, [&] { return (child = GetWindow(area, GW_CHILD)) != nullptr; });
+        if (child)
+            say("child %llu", static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(child)));
+        pump_until(60000, nullptr, [] { return false; });
+        return 0;
+    }
 
     std::wstring command = L"\"" + std::wstring(argv[3]) + L"\" /p " +
                            std::to_wstring(reinterpret_cast<UINT_PTR>(area));

@@ -1,0 +1,137 @@
+// Any list of monitors through the saver's geometry, and any host rectangle and
+// screen resolution through the preview's size. The sanitizers watch the
+// arithmetic (rectangles may span more than 2^31 pixels); the checks hold what
+// each promises, worked out again here in 64 bits.
+//
+// Input: the preview's host rectangle and two resolutions, then monitors of
+// four corners and a primary flag each, until the bytes run out.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "preview/preview_setup.h"
+#include "saver/geometry.h"
+
+namespace {
+
+using namespace spirelle;
+
+std::string shown(const Screen_Rect& r) {
+    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " +
+           std::to_string(r.right) + ", " + std::to_string(r.bottom) + ")";
+}
+
+std::int64_t extent(std::int32_t from, std::int32_t to) { return std::int64_t{to} - from; }
+
+void check_saver(const std::vector<Monitor>& monitors) {
+    const Saver_Geometry g = saver_geometry(monitors);
+    std::string what = "monitors";
+    for (const Monitor& m : monitors)
+        what += " " + shown(m.rect) + (m.primary ? "*" : "");
+
+    // The monitors with an area, their bounding box, and the primary among them.
+    const Monitor* primary = nullptr;
+    std::int64_t left = 0, top = 0, right = 0, bottom = 0;
+    for (const Monitor& m : monitors) {
+        if (extent(m.rect.left, m.rect.right) <= 0 || extent(m.rect.top, m.rect.bottom) <= 0)
+            continue;
+        if (!primary) {
+            left = m.rect.left, top = m.rect.top, right = m.rect.right, bottom = m.rect.bottom;
+        } else {
+            left = std::min<std::int64_t>(left, m.rect.left);
+            top = std::min<std::int64_t>(top, m.rect.top);
+            right = std::max<std::int64_t>(right, m.rect.right);
+            bottom = std::max<std::int64_t>(bottom, m.rect.bottom);
+        }
+        if (!primary || (m.primary && !primary->primary)) primary = &m;
+    }
+    if (!primary) {
+        fuzz::check(g.window.left == 0 && g.window.top == 0 && g.window.right == 0 &&
+                        g.window.bottom == 0 && g.Scr_Width == 0 && g.Scr_Height == 0,
+                    "no monitor with an area gives an empty window and field", what);
+        return;
+    }
+    fuzz::check(g.window.left == left && g.window.top == top && g.window.right == right &&
+                    g.window.bottom == bottom,
+                "the window is the bounding box of the monitors",
+                what + " gave " + shown(g.window));
+    const auto clamp = [](std::int64_t v, std::int64_t lo, std::int64_t hi) {
+        return std::clamp(v, lo, hi);
+    };
+    const std::int64_t int_min = INT32_MIN, int_max = INT32_MAX;
+    fuzz::check(g.field_x == clamp(primary->rect.left - left, int_min, int_max) &&
+                    g.field_y == clamp(primary->rect.top - top, int_min, int_max),
+                "the field stands at the primary's place in the window", what);
+    fuzz::check(g.field_x >= 0 && g.field_y >= 0, "the field starts inside the window", what);
+    fuzz::check(g.Scr_Width == clamp(extent(primary->rect.left, primary->rect.right), 0, 32767) &&
+                    g.Scr_Height ==
+                        clamp(extent(primary->rect.top, primary->rect.bottom), 0, 32767),
+                "the field is the primary's size, held to 0..32767", what);
+    fuzz::check(g.window.width() == clamp(right - left, int_min, int_max) &&
+                    g.window.height() == clamp(bottom - top, int_min, int_max),
+                "the window's size is its extent, held to 32 bits", what);
+}
+
+void check_preview(const Host_Rect& host, int dpi_x, int dpi_y) {
+    const float tx = twips_per_pixel(dpi_x), ty = twips_per_pixel(dpi_y);
+    const std::string what = "host (" + std::to_string(host.left) + ", " +
+                             std::to_string(host.top) + ", " + std::to_string(host.right) + ", " +
+                             std::to_string(host.bottom) + ") at " + std::to_string(dpi_x) + "x" +
+                             std::to_string(dpi_y) + " dpi";
+    fuzz::check(tx > 0 && ty > 0 && std::isfinite(tx) && std::isfinite(ty),
+                "twips per pixel is a positive number", what);
+    const auto size = preview_size(host, tx, ty);
+    // Twips sizes, rounded to nearest (ties to even, which the default rounding
+    // mode gives), and whether they fit 16 bits.
+    const double w = std::nearbyint(double(tx) * double(extent(host.left, host.right)));
+    const double h = std::nearbyint(double(ty) * double(extent(host.top, host.bottom)));
+    const bool fits = w >= -32768 && w <= 32767 && h >= -32768 && h <= 32767;
+    fuzz::check(size.has_value() == fits, "a pane exactly when both twips sizes fit 16 bits", what);
+    if (!size) return;
+    fuzz::check(size->width_tw == w && size->height_tw == h, "the twips sizes", what);
+    fuzz::check(size->width_px >= 0 && size->height_px >= 0, "the pixel sizes are never negative",
+                what);
+    // Back in pixels, the pane is the host's size to within the rounding of
+    // twips and of single precision, held to 32 bits.
+    const auto near = [](std::int32_t px, double twips, float per_pixel) {
+        if (twips <= 0) return px == 0;
+        const double want = twips / per_pixel;
+        if (want >= 2147483647.0) return px == INT32_MAX;
+        return std::fabs(px - want) <= 0.5 + 1e-6 * want;
+    };
+    fuzz::check(near(size->width_px, w, tx), "the pane's width in pixels", what);
+    fuzz::check(near(size->height_px, h, ty), "the pane's height in pixels", what);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider in(data, size);
+    Host_Rect host;
+    host.left = in.ConsumeIntegral<std::int32_t>();
+    host.top = in.ConsumeIntegral<std::int32_t>();
+    host.right = in.ConsumeIntegral<std::int32_t>();
+    host.bottom = in.ConsumeIntegral<std::int32_t>();
+    const int dpi_x = in.ConsumeIntegral<int>();
+    const int dpi_y = in.ConsumeIntegral<int>();
+    check_preview(host, dpi_x, dpi_y);
+
+    std::vector<Monitor> monitors;
+    while (in.remaining_bytes() > 0 && monitors.size() < 16) {
+        Monitor m;
+        m.rect.left = in.ConsumeIntegral<std::int32_t>();
+        m.rect.top = in.ConsumeIntegral<std::int32_t>();
+        m.rect.right = in.ConsumeIntegral<std::int32_t>();
+        m.rect.bottom = in.ConsumeIntegral<std::int32_t>();
+        m.primary = in.ConsumeBool();
+        monitors.push_back(m);
+    }
+    check_saver(monitors);
+    return 0;
+}
