@@ -80,8 +80,7 @@ std::size_t text_start(Ini_Encoding e) { return has_mark(e) ? Utf8_Mark.size() :
 // straight from the bytes. A unit that forms no character (a lone surrogate,
 // a last odd byte) gives nullopt when the text must be kept whole (for a
 // write), and "・" when it is only read.
-std::optional<std::string> utf16_to_utf8(std::string_view file, Ini_Encoding order,
-                                         bool lenient) {
+std::optional<std::string> utf16_to_utf8(std::string_view file, Ini_Encoding order, bool lenient) {
     const auto unit = [&](std::size_t i) -> char32_t {
         const auto a = static_cast<unsigned char>(file[i]),
                    b = static_cast<unsigned char>(file[i + 1]);
@@ -262,8 +261,7 @@ using First_Bytes = std::array<bool, 256>;
 class Line_Walk {
   public:
     Line_Walk(std::string_view text, Ini_Encoding encoding)
-        : text_(text), enc_(working(encoding)),
-          pos_(std::min(text_start(encoding), text.size())) {}
+        : text_(text), enc_(working(encoding)), pos_(std::min(text_start(encoding), text.size())) {}
 
     // The next line that holds anything: empty lines read as nothing, for
     // reads and writes alike, and are passed over. So are lines whose first
@@ -356,7 +354,6 @@ std::string value_text(std::string_view bytes, Encoding enc) {
             --n;
     return utf8.substr(0, n);
 }
-
 
 } // namespace
 
@@ -464,7 +461,8 @@ Ini_Survey Ini_Survey_Keys(std::string_view section, std::span<const std::string
         if (line->kind != Line_Kind::Key) continue;
         if (line->has_value) ++survey.value_lines;
         for (const auto& k : wanted)
-            if (k && names_equal(line->name, *k, enc)) (inside ? survey.keys_found : survey.keys_elsewhere) = true;
+            if (k && names_equal(line->name, *k, enc))
+                (inside ? survey.keys_found : survey.keys_elsewhere) = true;
     }
     // The keys as the other of the two encodings spells them, anywhere in
     // the bytes: a file of the other encoding that one stray byte turned.
@@ -564,7 +562,7 @@ Ini_Text::Written Ini_Text::write(std::string_view section, std::string_view key
     // would keep it whole: either way this encoding cannot hold it.
     if (!reads_back(entry, place.key ? place.key->name : k, value, enc))
         return enc == Encoding::Cp932 && Ini_Can_Hold_Value(trim(value)) ? Written::Not_In_Encoding
-                                                                          : Written::Refused;
+                                                                         : Written::Refused;
     if (!place.section_found) {
         const Line h = parse_line(header, enc);
         if (h.kind != Line_Kind::Section || h.name != sec) return Written::Refused;

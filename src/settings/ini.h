@@ -63,7 +63,8 @@ class Ini_Text {
     std::optional<std::string> file_bytes() const;
 
   private:
-    Ini_Text(std::string text, Ini_Encoding encoding) : text_(std::move(text)), encoding_(encoding) {}
+    Ini_Text(std::string text, Ini_Encoding encoding)
+        : text_(std::move(text)), encoding_(encoding) {}
     std::string text_; // UTF-16 files are held in UTF-8 with its mark
     Ini_Encoding encoding_;
 };
@@ -89,10 +90,10 @@ bool Ini_Can_Hold_Value(std::string_view value);
 struct Ini_Survey {
     bool readable = false;
     Ini_Encoding encoding = Ini_Encoding::Cp932;
-    bool keys_found = false;       // at least one of the keys stands in the section
-    bool keys_elsewhere = false;   // one stands in another section or in front of the first
-    bool keys_in_other = false;    // one stands in the file in the other of code page 932 and UTF-8
-    std::size_t value_lines = 0;   // lines of the form name=value, in any section
+    bool keys_found = false;     // at least one of the keys stands in the section
+    bool keys_elsewhere = false; // one stands in another section or in front of the first
+    bool keys_in_other = false;  // one stands in the file in the other of code page 932 and UTF-8
+    std::size_t value_lines = 0; // lines of the form name=value, in any section
 };
 Ini_Survey Ini_Survey_Keys(std::string_view section, std::span<const std::string_view> keys,
                            const std::string& file);
