@@ -98,6 +98,19 @@ class SettingsFileTest(harness.TestCase):
         rec.stop()
         self.assertTrue(rec.sound_between(shown, keyed, THRESHOLD), "the music was not heard")
 
+    def test_a_save_waits_for_another_save_of_the_same_file(self):
+        folder, proc = self.open_dialog(ini=dialog.START)
+        holder = self.start_program("save_lock_holder", harness.windows_path(folder.ini), "3000")
+        self.assertEqual(self.wait_output(holder), "held")
+        self.click(dialog.OK_LABEL)
+        time.sleep(1.0)
+        self.assertTrue(proc.alive(), "the dialog's save did not wait for the other one")
+        self.assert_exits(holder, within=10, code=0)
+        self.assert_exits(proc, within=10, code=0)
+        # The other save came first; the dialog's keys went in after it.
+        self.assertEqual(folder.ini.read_bytes(), dialog.after_ok().replace(
+            b"\xcc\xda\xb0\xd1\xda\xb0\xc4=30\r\n", b"\xcc\xda\xb0\xd1\xda\xb0\xc4=30\r\nholder=1\r\n"))
+
     def small_full_disk(self):
         """A tmpfs holding a copy of Spirelle.scr and a Spirelle.ini of 4096 bytes (the
         dialog's START, padded with a comment), with one free page left: room for a new
