@@ -32,9 +32,11 @@ constexpr std::string_view Undecodable =
 // (a file in UTF-8, or in UTF-16 held in UTF-8).
 enum class Encoding { Cp932, Utf8 };
 
-// True when the bytes are well-formed UTF-8 (no overlong form, no surrogate,
-// nothing beyond U+10FFFF) and hold at least one character beyond ASCII.
-bool reads_as_utf8(std::string_view s) {
+enum class Utf8_Form { Ascii, Beyond_Ascii, Ill_Formed };
+
+// Whether the bytes are well-formed UTF-8 (no overlong form, no surrogate,
+// nothing beyond U+10FFFF), and whether they hold a character beyond ASCII.
+Utf8_Form utf8_form(std::string_view s) {
     bool beyond_ascii = false;
     for (std::size_t i = 0; i < s.size();) {
         const auto c = static_cast<unsigned char>(s[i]);
@@ -56,17 +58,20 @@ bool reads_as_utf8(std::string_view s) {
             if (c == 0xF0) lo = 0x90;
             if (c == 0xF4) hi = 0x8F;
         } else {
-            return false;
+            return Utf8_Form::Ill_Formed;
         }
-        if (i + n > s.size()) return false;
+        if (i + n > s.size()) return Utf8_Form::Ill_Formed;
         const auto second = static_cast<unsigned char>(s[i + 1]);
-        if (second < lo || second > hi) return false;
+        if (second < lo || second > hi) return Utf8_Form::Ill_Formed;
         for (std::size_t k = 2; k < n; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return Utf8_Form::Ill_Formed;
         i += n;
     }
-    return beyond_ascii;
+    return beyond_ascii ? Utf8_Form::Beyond_Ascii : Utf8_Form::Ascii;
 }
+
+// A file that reads as UTF-8 without a byte-order mark.
+bool reads_as_utf8(std::string_view s) { return utf8_form(s) == Utf8_Form::Beyond_Ascii; }
 
 bool is_utf16(Ini_Encoding e) { return e == Ini_Encoding::Utf16le || e == Ini_Encoding::Utf16be; }
 bool has_mark(Ini_Encoding e) { return e != Ini_Encoding::Cp932 && e != Ini_Encoding::Utf8; }
@@ -158,8 +163,10 @@ std::size_t char_len(std::string_view s, std::size_t i, Encoding enc = Encoding:
 
 // A UTF-8 text in the file's encoding; nullopt when code page 932 cannot hold it.
 std::optional<std::string> to_file(std::string_view utf8, Encoding enc) {
-    if (enc == Encoding::Utf8) return std::string(utf8);
-    return codepage::utf8_to_cp932(utf8);
+    if (enc == Encoding::Cp932) return codepage::utf8_to_cp932(utf8);
+    // A byte of no character would turn a file without its mark into code page 932.
+    if (utf8_form(utf8) == Utf8_Form::Ill_Formed) return std::nullopt;
+    return std::string(utf8);
 }
 
 // Code page 932 bytes in UTF-8. Bytes that form no character become the
@@ -541,7 +548,8 @@ Ini_Text::Written Ini_Text::write(std::string_view section, std::string_view key
     const auto sec_bytes = to_file(section_name, enc);
     const auto key_bytes = to_file(key_name, enc);
     const auto v = to_file(value, enc);
-    if (!sec_bytes || !key_bytes || !v) return Written::Not_In_Encoding;
+    if (!sec_bytes || !key_bytes || !v)
+        return enc == Encoding::Cp932 ? Written::Not_In_Encoding : Written::Refused;
     const std::string_view sec = trim(*sec_bytes), k = trim(*key_bytes);
     // '=' in a key would read back as another key; a key line starting with
     // '[' can read as a section line, one starting with ';' as a comment.

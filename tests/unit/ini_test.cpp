@@ -325,6 +325,10 @@ TEST_F(Ini, AWriteNeverChangesTheEncodingTheFileReadsIn) {
     EXPECT_EQ(Ini_Encoding_Of(bytes()), Ini_Encoding::Utf8);
     ASSERT_TRUE(Ini_Write("Section", "色", "ソ", path));
     EXPECT_EQ(bytes(), "[Section]\nk=é\n色=ソ\r\n");
+    // A byte that forms no character would turn it into code page 932.
+    EXPECT_FALSE(Ini_Write("Section", "\xff", "1", path));
+    EXPECT_FALSE(Ini_Write("Section", "n", "\xe3\x81", path));
+    EXPECT_EQ(bytes(), "[Section]\nk=é\n色=ソ\r\n");
 
     // Code page 932 with a byte that forms no character cannot become UTF-8.
     auto stray = Ini_Text::of_file(std::string("[Section]\r\nk=\xfd\r\n"));
