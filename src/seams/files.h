@@ -42,9 +42,9 @@ bool write_atomic(const std::string& path, const std::string& bytes);
 // Creates the folder and its missing parents; true when it exists afterwards.
 bool make_dirs(const std::string& path);
 
-// An exclusive hold, among the processes of the user, on the updates of the
-// files of one folder (a read, a change and a replace), let go when the
-// object goes. Empty when the folder offers no hold (it cannot be opened);
+// An exclusive hold, among processes (on Windows, those of the session), on
+// the updates of the files of one folder (a read, a change and a replace),
+// let go when the object goes. Empty when the folder offers no hold (it cannot be opened);
 // a replace there fails anyway.
 class Update_Lock {
   public:

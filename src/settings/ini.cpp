@@ -470,6 +470,7 @@ Ini_Survey Ini_Survey_Keys(std::string_view section, std::span<const std::string
         for (const auto& k : wanted)
             if (k && names_equal(line->name, *k, enc))
                 (inside ? survey.keys_found : survey.keys_elsewhere) = true;
+        if (survey.keys_found) return survey; // the file is read as it should be
     }
     // The keys as the other of the two encodings spells them, anywhere in
     // the bytes: a file of the other encoding that one stray byte turned.

@@ -86,7 +86,8 @@ bool Ini_Write(std::string_view section, std::string_view key, std::string_view 
 bool Ini_Can_Hold_Value(std::string_view value);
 
 // What a file holds besides the keys of a section, for telling the user why
-// none of them was found.
+// none of them was found. The walk ends at the first key found in the section;
+// the rest then does not matter, and value_lines counts only the lines up to it.
 struct Ini_Survey {
     bool readable = false;
     Ini_Encoding encoding = Ini_Encoding::Cp932;
