@@ -1,8 +1,8 @@
 """Spirelle.ini as its editors and the disk treat it: Notepad's UTF-8 file (no
 byte-order mark) read by /s; a music file whose name code page 932 cannot hold saved
-whole by the dialog (the file becomes UTF-8 with its mark) and played by /s; and a save
-on a full disk that fails whole, the dialog saying so and the file byte for byte as
-before."""
+whole by the dialog (the file becomes UTF-8 with its mark) and played by /s; a save that
+waits for another process's save of the same file; and a save on a full disk that fails
+whole, the dialog saying so and the file byte for byte as before."""
 
 import os
 import shutil
