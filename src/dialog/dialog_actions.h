@@ -20,8 +20,8 @@ inline constexpr std::string_view Unusable_File_Text =
 // Choose_Color: the chooser for swatch index 0 to 2.
 void choose_color(Dialog_State& s, int index, Common_Dialogs& dialogs, Window_Handle owner);
 
-// Choose_Bgm_File: the file-open dialog. A path that the settings file cannot
-// hold is replaced by its short form, or refused with a message, keeping the
+// Choose_Bgm_File: the file-open dialog. A path too long for the settings
+// file is replaced by its short form, or refused with a message, keeping the
 // old path.
 void choose_bgm_file(Dialog_State& s, Common_Dialogs& dialogs, Window_Handle owner);
 

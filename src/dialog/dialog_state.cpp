@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "dialog/dialog_layout.h"
-#include "seams/codepage.h"
+#include "settings/ini.h"
 #include "settings/convert.h"
 
 namespace spirelle::dialog {
@@ -141,12 +141,7 @@ std::int32_t gradient_column(const Dialog_State& s, float inner_width, int x) {
     return rgb(part(s.Range_R), part(s.Range_G), part(s.Range_B));
 }
 
-bool path_fits_settings(const std::string& path) {
-    const auto bytes = codepage::utf8_to_cp932(path);
-    // The path must also come back as itself: a character that the converter
-    // folds into another (U+301C into U+FF5E) would name another file.
-    return bytes && bytes->size() <= 255 && codepage::cp932_to_utf8(*bytes) == path;
-}
+bool path_fits_settings(const std::string& path) { return Ini_Can_Hold_Value(path); }
 
 std::optional<std::string>
 storable_path(const std::string& chosen,

@@ -106,10 +106,10 @@ std::int32_t gradient_column(const Dialog_State& s, float inner_width, int x);
 // Red + 256 green + 65536 blue, each component held within 0 to 255.
 std::int32_t rgb(int r, int g, int b);
 
-// The file chosen for the music: a path that code page 932 holds within the
-// 255 bytes that the settings file keeps for a value, and that reads back as
-// itself. Otherwise its short
-// form when that one fits; otherwise nullopt (the path cannot be stored).
+// The file chosen for the music: a path that the settings file holds so that
+// it reads back as itself, within the 255 bytes it keeps for a value (in code
+// page 932, or in UTF-8, which the save then turns the file into). Otherwise
+// its short form when that one fits; otherwise nullopt (it cannot be stored).
 bool path_fits_settings(const std::string& path);
 std::optional<std::string>
 storable_path(const std::string& chosen,

@@ -1,5 +1,7 @@
 #pragma once
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -40,6 +42,29 @@ bool write_atomic(const std::string& path, const std::string& bytes);
 // Creates the folder and its missing parents; true when it exists afterwards.
 bool make_dirs(const std::string& path);
 
+// An exclusive hold, among processes (on Windows, those of the session), on
+// the updates of the files of one folder (a read, a change and a replace),
+// let go when the object goes. Empty when the folder offers no hold (it cannot be opened);
+// a replace there fails anyway.
+class Update_Lock {
+  public:
+    Update_Lock() = default;
+    explicit Update_Lock(std::intptr_t handle) : handle_(handle) {}
+    ~Update_Lock();
+    Update_Lock(Update_Lock&& o) noexcept : handle_(o.handle_) { o.handle_ = No_Handle; }
+    Update_Lock& operator=(Update_Lock&&) = delete;
+    Update_Lock(const Update_Lock&) = delete;
+    Update_Lock& operator=(const Update_Lock&) = delete;
+
+  private:
+    static constexpr std::intptr_t No_Handle = -1;
+    std::intptr_t handle_ = No_Handle; // a descriptor or a handle of the platform
+};
+
+// Waits up to wait for the hold on the updates of the file at path (and of
+// its folder's other files); nullopt when another process kept it that long.
+std::optional<Update_Lock> lock_updates(const std::string& path, std::chrono::milliseconds wait);
+
 // The system's calls that write_atomic is made of, one object per platform;
 // write_atomic (settings/atomic_write.cpp) puts them in order, so that a
 // test can put in calls that fail.
@@ -62,10 +87,25 @@ class Replace_Calls {
     // Renames from over to in one step, replacing to.
     virtual bool rename_over(const std::string& from, const std::string& to) = 0;
     virtual void remove(const std::string& path) = 0;
+    // Waits before a rename is tried again.
+    virtual void pause(std::chrono::milliseconds how_long) = 0;
 };
 
 // The platform's own calls.
 Replace_Calls& system_replace_calls();
+
+// How a replace ended. The old file stands as it was unless it is Done.
+enum class Replaced {
+    Done,
+    Not_Writable, // the folder, or the file, may not be written: nothing was made
+    Failed,       // anything else: no room for the bytes, the file held by others
+};
+
+// write_atomic over the given calls, and why it failed. A rename that fails
+// (on Windows, while another process replaces or holds the file) is tried
+// again a few times before the replace fails.
+Replaced replace_file(Replace_Calls& calls, const std::string& path, const std::string& bytes);
+Replaced replace_file(const std::string& path, const std::string& bytes);
 
 // write_atomic over the given calls.
 bool write_atomic(Replace_Calls& calls, const std::string& path, const std::string& bytes);

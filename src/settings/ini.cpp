@@ -12,8 +12,8 @@
 
 // The file is handled as bytes throughout, so that lines the service does not
 // touch keep their bytes exactly. The file is code page 932 unless it starts
-// with a byte-order mark of UTF-8 or UTF-16, which the system's service
-// honours too.
+// with a byte-order mark of UTF-8 or UTF-16 (which the system's service
+// honours too) or is UTF-8 throughout, as the editors of today write it.
 // In code page 932, scanning steps over double-byte characters as a whole:
 // their second byte may look like an ASCII letter, ']' or '\', and is never
 // folded or taken for a delimiter. In UTF-8 no byte of a multi-byte character
@@ -28,34 +28,68 @@ constexpr std::string_view Utf8_Mark = "\xEF\xBB\xBF";
 constexpr std::string_view Undecodable =
     "\xE3\x83\xBB"; // U+30FB, code page 932's default character
 
-// How the text of the file is held while we work on it: code page 932 bytes,
-// or UTF-8 (after its byte-order mark) for a file in UTF-8 or UTF-16.
+// How the text is read while we work on it: code page 932 bytes, or UTF-8
+// (a file in UTF-8, or in UTF-16 held in UTF-8).
 enum class Encoding { Cp932, Utf8 };
 
-Encoding encoding_of(std::string_view text) {
-    return text.substr(0, Utf8_Mark.size()) == Utf8_Mark ? Encoding::Utf8 : Encoding::Cp932;
+enum class Utf8_Form { Ascii, Beyond_Ascii, Ill_Formed };
+
+// Whether the bytes are well-formed UTF-8 (no overlong form, no surrogate,
+// nothing beyond U+10FFFF), and whether they hold a character beyond ASCII.
+Utf8_Form utf8_form(std::string_view s) {
+    bool beyond_ascii = false;
+    for (std::size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        beyond_ascii = true;
+        std::size_t n = 0;
+        unsigned char lo = 0x80, hi = 0xBF; // the range of the second byte
+        if (c >= 0xC2 && c <= 0xDF) {
+            n = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            n = 3;
+            if (c == 0xE0) lo = 0xA0;
+            if (c == 0xED) hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            n = 4;
+            if (c == 0xF0) lo = 0x90;
+            if (c == 0xF4) hi = 0x8F;
+        } else {
+            return Utf8_Form::Ill_Formed;
+        }
+        if (i + n > s.size()) return Utf8_Form::Ill_Formed;
+        const auto second = static_cast<unsigned char>(s[i + 1]);
+        if (second < lo || second > hi) return Utf8_Form::Ill_Formed;
+        for (std::size_t k = 2; k < n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return Utf8_Form::Ill_Formed;
+        i += n;
+    }
+    return beyond_ascii ? Utf8_Form::Beyond_Ascii : Utf8_Form::Ascii;
 }
 
-// A file in UTF-16 (after its byte-order mark, either byte order) is worked
-// on in UTF-8 and stored back in its own form, so that a write never mixes
-// two encodings in one file.
-enum class Storage { Bytes, Utf16le, Utf16be };
+// A file that reads as UTF-8 without a byte-order mark.
+bool reads_as_utf8(std::string_view s) { return utf8_form(s) == Utf8_Form::Beyond_Ascii; }
 
-Storage storage_of(std::string_view file) {
-    if (file.substr(0, 2) == "\xFF\xFE") return Storage::Utf16le;
-    if (file.substr(0, 2) == "\xFE\xFF") return Storage::Utf16be;
-    return Storage::Bytes;
+bool is_utf16(Ini_Encoding e) { return e == Ini_Encoding::Utf16le || e == Ini_Encoding::Utf16be; }
+bool has_mark(Ini_Encoding e) { return e != Ini_Encoding::Cp932 && e != Ini_Encoding::Utf8; }
+Encoding working(Ini_Encoding e) {
+    return e == Ini_Encoding::Cp932 ? Encoding::Cp932 : Encoding::Utf8;
 }
+// Where the lines begin: behind the byte-order mark of the text worked on.
+std::size_t text_start(Ini_Encoding e) { return has_mark(e) ? Utf8_Mark.size() : 0; }
 
 // The UTF-16 file (byte-order mark included) as UTF-8 with its mark, decoded
 // straight from the bytes. A unit that forms no character (a lone surrogate,
 // a last odd byte) gives nullopt when the text must be kept whole (for a
 // write), and "・" when it is only read.
-std::optional<std::string> utf16_to_utf8(std::string_view file, Storage order, bool lenient) {
+std::optional<std::string> utf16_to_utf8(std::string_view file, Ini_Encoding order, bool lenient) {
     const auto unit = [&](std::size_t i) -> char32_t {
         const auto a = static_cast<unsigned char>(file[i]),
                    b = static_cast<unsigned char>(file[i + 1]);
-        return order == Storage::Utf16le ? (b << 8 | a) : (a << 8 | b);
+        return order == Ini_Encoding::Utf16le ? (b << 8 | a) : (a << 8 | b);
     };
     const auto is_high = [](char32_t u) { return u >= 0xD800 && u < 0xDC00; };
     const auto is_low = [](char32_t u) { return u >= 0xDC00 && u < 0xE000; };
@@ -83,15 +117,15 @@ std::optional<std::string> utf16_to_utf8(std::string_view file, Storage order, b
 
 // UTF-8 with its mark back to UTF-16 with the mark; nullopt when the text is
 // not well-formed UTF-8.
-std::optional<std::string> utf8_to_utf16(std::string_view text, Storage order) {
+std::optional<std::string> utf8_to_utf16(std::string_view text, Ini_Encoding order) {
     const auto units = unicode::utf8_to_utf16(text.substr(std::min(Utf8_Mark.size(), text.size())));
     if (!units) return std::nullopt;
     std::string out;
     out.reserve(units->size() * 2 + 2);
     for (const char16_t u : u"\uFEFF" + *units) {
         const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
-        out += order == Storage::Utf16le ? lo : hi;
-        out += order == Storage::Utf16le ? hi : lo;
+        out += order == Ini_Encoding::Utf16le ? lo : hi;
+        out += order == Ini_Encoding::Utf16le ? hi : lo;
     }
     return out;
 }
@@ -100,27 +134,20 @@ std::optional<std::string> utf8_to_utf16(std::string_view text, Storage order) {
 // or a UTF-16 file's text in UTF-8, after which the UTF-16 bytes are gone.
 struct Text {
     std::string bytes;
-    Storage storage = Storage::Bytes;
-    Encoding enc = Encoding::Cp932;
+    Ini_Encoding encoding = Ini_Encoding::Cp932;
 };
 
 std::optional<Text> text_of(std::string file, bool lenient) {
     Text t;
-    t.storage = storage_of(file);
-    if (t.storage == Storage::Bytes) {
+    t.encoding = Ini_Encoding_Of(file);
+    if (!is_utf16(t.encoding)) {
         t.bytes = std::move(file);
-    } else {
-        auto utf8 = utf16_to_utf8(file, t.storage, lenient);
-        if (!utf8) return std::nullopt;
-        t.bytes = std::move(*utf8);
+        return t;
     }
-    t.enc = encoding_of(t.bytes);
+    auto utf8 = utf16_to_utf8(file, t.encoding, lenient);
+    if (!utf8) return std::nullopt;
+    t.bytes = std::move(*utf8);
     return t;
-}
-
-std::optional<std::string> file_of(std::string_view text, Storage storage) {
-    if (storage == Storage::Bytes) return std::string(text);
-    return utf8_to_utf16(text, storage);
 }
 
 bool is_lead_byte(char c) {
@@ -136,8 +163,10 @@ std::size_t char_len(std::string_view s, std::size_t i, Encoding enc = Encoding:
 
 // A UTF-8 text in the file's encoding; nullopt when code page 932 cannot hold it.
 std::optional<std::string> to_file(std::string_view utf8, Encoding enc) {
-    if (enc == Encoding::Utf8) return std::string(utf8);
-    return codepage::utf8_to_cp932(utf8);
+    if (enc == Encoding::Cp932) return codepage::utf8_to_cp932(utf8);
+    // A byte of no character would turn a file without its mark into code page 932.
+    if (utf8_form(utf8) == Utf8_Form::Ill_Formed) return std::nullopt;
+    return std::string(utf8);
 }
 
 // Code page 932 bytes in UTF-8. Bytes that form no character become the
@@ -238,8 +267,8 @@ using First_Bytes = std::array<bool, 256>;
 // the lines already passed. Lines end at CR LF, LF or a lone CR.
 class Line_Walk {
   public:
-    Line_Walk(std::string_view text, Encoding enc)
-        : text_(text), enc_(enc), pos_(enc == Encoding::Utf8 ? Utf8_Mark.size() : 0) {}
+    Line_Walk(std::string_view text, Ini_Encoding encoding)
+        : text_(text), enc_(working(encoding)), pos_(std::min(text_start(encoding), text.size())) {}
 
     // The next line that holds anything: empty lines read as nothing, for
     // reads and writes alike, and are passed over. So are lines whose first
@@ -320,7 +349,10 @@ std::string value_text(std::string_view bytes, Encoding enc) {
     bytes = bytes.substr(0, bytes.find('\0'));
     if (enc == Encoding::Cp932) return cp932_lenient(cut_bytes(bytes, Read_Capacity));
     const std::string utf8 = unicode::repair_utf8(bytes, Undecodable);
-    if (const auto cp932 = codepage::utf8_to_cp932(utf8))
+    // A text that code page 932 holds as itself is cut as the system cuts it;
+    // one that it folds into other characters (U+301C into U+FF5E) would name
+    // another file, and is kept as it stands.
+    if (const auto cp932 = codepage::utf8_to_cp932(utf8); cp932 && cp932_lenient(*cp932) == utf8)
         return cp932_lenient(cut_bytes(*cp932, Read_Capacity));
     // Beyond code page 932: cut in front of the UTF-8 character that would not fit.
     std::size_t n = std::min(utf8.size(), Read_Capacity);
@@ -328,6 +360,30 @@ std::string value_text(std::string_view bytes, Encoding enc) {
         while (n > 0 && (static_cast<unsigned char>(utf8[n]) & 0xC0) == 0x80)
             --n;
     return utf8.substr(0, n);
+}
+
+} // namespace
+
+Ini_Encoding Ini_Encoding_Of(std::string_view file) {
+    if (file.substr(0, 2) == "\xFF\xFE") return Ini_Encoding::Utf16le;
+    if (file.substr(0, 2) == "\xFE\xFF") return Ini_Encoding::Utf16be;
+    if (file.substr(0, Utf8_Mark.size()) == Utf8_Mark) return Ini_Encoding::Utf8_Mark;
+    return reads_as_utf8(file) ? Ini_Encoding::Utf8 : Ini_Encoding::Cp932;
+}
+
+namespace {
+
+// The names in the file's encoding, trimmed; nullopt for a name it cannot hold.
+std::vector<std::optional<std::string>> names_in(std::span<const std::string_view> keys,
+                                                 Encoding enc) {
+    std::vector<std::optional<std::string>> out;
+    out.reserve(keys.size());
+    for (const std::string_view key : keys) {
+        auto k = to_file(key, enc);
+        if (k) k = std::string(trim(*k));
+        out.push_back(std::move(k));
+    }
+    return out;
 }
 
 } // namespace
@@ -345,16 +401,10 @@ std::vector<std::string> Ini_Read_Keys(std::string_view section,
     if (!raw) return values;
     auto text = text_of(std::move(*raw), true);
     if (!text) return values;
-    const Encoding enc = text->enc;
+    const Encoding enc = working(text->encoding);
     const auto sec = to_file(section, enc);
     if (!sec) return values;
-    std::vector<std::optional<std::string>> wanted;
-    wanted.reserve(keys.size());
-    for (const std::string_view key : keys) {
-        auto k = to_file(key, enc);
-        if (k) k = std::string(trim(*k));
-        wanted.push_back(std::move(k));
-    }
+    const std::vector<std::optional<std::string>> wanted = names_in(keys, enc);
     std::vector<bool> found(keys.size(), false);
     std::size_t missing = keys.size();
 
@@ -374,7 +424,7 @@ std::vector<std::string> Ini_Read_Keys(std::string_view section,
 
     // Keys in front of the first section line belong to the unnamed section.
     bool inside = trim(*sec).empty();
-    Line_Walk walk(text->bytes, enc);
+    Line_Walk walk(text->bytes, text->encoding);
     while (missing > 0) {
         const auto line = walk.next(&first_bytes);
         if (!line) break;
@@ -396,6 +446,43 @@ std::vector<std::string> Ini_Read_Keys(std::string_view section,
     return values;
 }
 
+Ini_Survey Ini_Survey_Keys(std::string_view section, std::span<const std::string_view> keys,
+                           const std::string& file) {
+    Ini_Survey survey;
+    auto raw = files::read_all(file);
+    if (!raw) return survey;
+    auto text = text_of(std::move(*raw), true);
+    if (!text) return survey;
+    survey.readable = true;
+    survey.encoding = text->encoding;
+    const Encoding enc = working(text->encoding);
+    const auto sec = to_file(section, enc);
+    const std::vector<std::optional<std::string>> wanted = names_in(keys, enc);
+    bool inside = sec && trim(*sec).empty();
+    Line_Walk walk(text->bytes, text->encoding);
+    while (const auto line = walk.next()) {
+        if (line->kind == Line_Kind::Section) {
+            inside = sec && names_equal(line->name, trim(*sec), enc);
+            continue;
+        }
+        if (line->kind != Line_Kind::Key) continue;
+        if (line->has_value) ++survey.value_lines;
+        for (const auto& k : wanted)
+            if (k && names_equal(line->name, *k, enc))
+                (inside ? survey.keys_found : survey.keys_elsewhere) = true;
+        if (survey.keys_found) return survey; // the file is read as it should be
+    }
+    // The keys as the other of the two encodings spells them, anywhere in
+    // the bytes: a file of the other encoding that one stray byte turned.
+    if (!survey.keys_found) {
+        const Encoding other = enc == Encoding::Cp932 ? Encoding::Utf8 : Encoding::Cp932;
+        for (const auto& k : names_in(keys, other))
+            if (k && !k->empty() && text->bytes.find(*k) != std::string::npos)
+                survey.keys_in_other = true;
+    }
+    return survey;
+}
+
 namespace {
 
 // Where a write goes, from one walk over the file's lines.
@@ -406,10 +493,11 @@ struct Write_Place {
     bool insert_needs_break = false; // that line is the last one and has no line break
 };
 
-Write_Place find_write_place(std::string_view text, std::string_view section, std::string_view key,
-                             Encoding enc) {
+Write_Place find_write_place(std::string_view text, Ini_Encoding encoding, std::string_view section,
+                             std::string_view key) {
+    const Encoding enc = working(encoding);
     Write_Place p;
-    Line_Walk walk(text, enc);
+    Line_Walk walk(text, encoding);
     bool inside = false;
     while (const auto line = walk.next()) {
         if (line->kind == Line_Kind::Section) {
@@ -443,64 +531,119 @@ std::string Ini_Read(std::string_view section, std::string_view key, const std::
     return Ini_Read_Keys(section, std::span(&key, 1), file).front();
 }
 
-bool Ini_Write(std::string_view section, std::string_view key, std::string_view value,
-               const std::string& file) {
+std::optional<Ini_Text> Ini_Text::of_file(std::optional<std::string> bytes) {
+    if (!bytes) return Ini_Text({}, Ini_Encoding::Cp932);
+    auto t = text_of(std::move(*bytes), false);
+    if (!t) return std::nullopt;
+    return Ini_Text(std::move(t->bytes), t->encoding);
+}
+
+Ini_Text::Written Ini_Text::write(std::string_view section, std::string_view key,
+                                  std::string_view value) {
     const std::string_view section_name = field_name(section);
     const std::string_view key_name = field_name(key);
     // A line break in a name or value would add lines of its own to the file.
     if (holds_line_break(section_name) || holds_line_break(key_name) || holds_line_break(value))
-        return false;
-    Text text;
-    if (files::exists(file)) {
-        auto old = files::read_all(file);
-        if (!old) return false; // never replace a file that could not be read
-        auto t = text_of(std::move(*old), false);
-        if (!t) return false; // nor one whose text we could not keep
-        text = std::move(*t);
-    }
-    std::string& bytes = text.bytes;
-    const Encoding enc = text.enc;
+        return Written::Refused;
+    const Encoding enc = working(encoding_);
     const auto sec_bytes = to_file(section_name, enc);
     const auto key_bytes = to_file(key_name, enc);
     const auto v = to_file(value, enc);
-    if (!sec_bytes || !key_bytes || !v) return false;
+    if (!sec_bytes || !key_bytes || !v)
+        return enc == Encoding::Cp932 ? Written::Not_In_Encoding : Written::Refused;
     const std::string_view sec = trim(*sec_bytes), k = trim(*key_bytes);
     // '=' in a key would read back as another key; a key line starting with
     // '[' can read as a section line, one starting with ';' as a comment.
     if (sec.empty() || k.empty() || k.find('=') != k.npos || k.front() == '[' || k.front() == ';')
-        return false;
+        return Written::Refused;
     // Names are matched without their blanks and are written so. A value
     // loses its leading blanks and keeps the trailing ones, as the system's
     // service does; readers trim both.
     const std::string new_value(trim_front(*v));
     std::string header = "[";
     header.append(sec).append("]");
-    const Write_Place place = find_write_place(bytes, sec, k, enc);
+    const Write_Place place = find_write_place(text_, encoding_, sec, k);
     // The key keeps the spelling it has in the file.
     const std::string entry = std::string(place.key ? place.key->name : k) + "=" + new_value;
     // The line written must read back as written, and a section line made
-    // must read as that section, or other lines would read differently.
-    if (!reads_back(entry, place.key ? place.key->name : k, value, enc)) return false;
+    // must read as that section, or other lines would read differently. In
+    // code page 932 a value may be held, yet cut at 255 bytes where UTF-8
+    // would keep it whole: either way this encoding cannot hold it.
+    if (!reads_back(entry, place.key ? place.key->name : k, value, enc))
+        return enc == Encoding::Cp932 && Ini_Can_Hold_Value(trim(value)) ? Written::Not_In_Encoding
+                                                                         : Written::Refused;
     if (!place.section_found) {
         const Line h = parse_line(header, enc);
-        if (h.kind != Line_Kind::Section || h.name != sec) return false;
+        if (h.kind != Line_Kind::Section || h.name != sec) return Written::Refused;
     }
 
+    // What changes, so that it can be put back: the bytes from at on, of
+    // which added are new, stood as removed before.
+    std::size_t at = 0, added = 0;
+    std::string removed;
     if (!place.section_found) {
-        const std::size_t start = enc == Encoding::Utf8 ? Utf8_Mark.size() : 0;
-        if (bytes.size() > start && bytes.back() != '\n' && bytes.back() != '\r') bytes += "\r\n";
-        bytes.append(header).append("\r\n").append(entry).append("\r\n");
+        at = text_.size();
+        if (text_.size() > text_start(encoding_) && text_.back() != '\n' && text_.back() != '\r')
+            text_ += "\r\n";
+        text_.append(header).append("\r\n").append(entry).append("\r\n");
+        added = text_.size() - at;
     } else if (place.key) {
         // Only the key's own line changes, and keeps its line break.
-        bytes.replace(place.key->begin, place.key->end - place.key->begin, entry);
+        at = place.key->begin;
+        removed = text_.substr(at, place.key->end - at);
+        text_.replace(at, removed.size(), entry);
+        added = entry.size();
     } else {
         // The last line of the file may lack its line break.
         std::string lines = place.insert_needs_break ? "\r\n" : "";
         lines.append(entry).append("\r\n");
-        bytes.insert(place.insert_at, lines);
+        at = place.insert_at;
+        text_.insert(at, lines);
+        added = lines.size();
     }
-    const auto stored = file_of(bytes, text.storage);
+    // Bytes of code page 932 that happen to make the whole file UTF-8 would
+    // change how every line of it reads.
+    if (encoding_ == Ini_Encoding::Cp932 && reads_as_utf8(text_)) {
+        text_.replace(at, added, removed);
+        return Written::Not_In_Encoding;
+    }
+    return Written::Done;
+}
+
+bool Ini_Text::to_utf8() {
+    if (encoding_ != Ini_Encoding::Cp932) return false;
+    auto utf8 = codepage::cp932_to_utf8(text_);
+    if (!utf8) return false;
+    text_ = std::string(Utf8_Mark) + *utf8;
+    encoding_ = Ini_Encoding::Utf8_Mark;
+    return true;
+}
+
+std::optional<std::string> Ini_Text::file_bytes() const {
+    if (is_utf16(encoding_)) return utf8_to_utf16(text_, encoding_);
+    return text_;
+}
+
+bool Ini_Write(std::string_view section, std::string_view key, std::string_view value,
+               const std::string& file) {
+    std::optional<std::string> old;
+    if (files::exists(file)) {
+        old = files::read_all(file);
+        if (!old) return false; // never replace a file that could not be read
+    }
+    auto text = Ini_Text::of_file(std::move(old));
+    if (!text || text->write(section, key, value) != Ini_Text::Written::Done) return false;
+    const auto stored = text->file_bytes();
     return stored && files::write_atomic(file, *stored);
+}
+
+bool Ini_Can_Hold_Value(std::string_view value) {
+    if (holds_line_break(value) || trim(value) != value) return false;
+    for (const Encoding enc : {Encoding::Cp932, Encoding::Utf8}) {
+        const auto v = to_file(value, enc);
+        if (v && reads_back("k=" + *v, "k", value, enc)) return true;
+    }
+    return false;
 }
 
 } // namespace spirelle

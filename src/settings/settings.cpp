@@ -1,6 +1,7 @@
 #include "settings/settings.h"
 
 #include <algorithm>
+#include <chrono>
 #include <iterator>
 
 #include "seams/files.h"
@@ -10,6 +11,12 @@
 namespace spirelle {
 
 namespace {
+
+// Every key of the file, in the key table's order.
+constexpr std::string_view Every_Key[] = {keys::From,       keys::To,         keys::Background,
+                                          keys::Wave_Len,   keys::Tube_Count, keys::Twirl_Degree,
+                                          keys::Twirl_Auto, keys::BGM_Kind,   keys::BGM_Track,
+                                          keys::BGM_File,   keys::Frame_Rate};
 
 constexpr std::int16_t Default_Frame_Rate = 60;
 constexpr std::int16_t Max_Frame_Rate = 1000;
@@ -44,16 +51,12 @@ std::string settings_read_path(const Ini_Location& where) {
 }
 
 Settings Load_Settings(const Ini_Location& where) {
-    // Every key in one reading of the file, in the key table's order.
-    static constexpr std::string_view Keys[] = {
-        keys::From,       keys::To,           keys::Background, keys::Wave_Len,
-        keys::Tube_Count, keys::Twirl_Degree, keys::Twirl_Auto, keys::BGM_Kind,
-        keys::BGM_Track,  keys::BGM_File,     keys::Frame_Rate};
+    // Every key in one reading of the file.
     const std::vector<std::string> text =
-        Ini_Read_Keys(keys::Section, Keys, settings_read_path(where));
+        Ini_Read_Keys(keys::Section, Every_Key, settings_read_path(where));
     const auto read = [&](std::string_view key) -> const std::string& {
-        return text[static_cast<std::size_t>(std::find(std::begin(Keys), std::end(Keys), key) -
-                                             std::begin(Keys))];
+        return text[static_cast<std::size_t>(
+            std::find(std::begin(Every_Key), std::end(Every_Key), key) - std::begin(Every_Key))];
     };
 
     Settings s;
@@ -86,7 +89,27 @@ bool File_Exists(std::string path) {
     return files::can_open_for_reading(path);
 }
 
-std::optional<std::string> Save_Sequence(const Ini_Location& where, const Ini_Writes& writes) {
+namespace {
+
+// Another process's save takes a few milliseconds as a rule, a second or
+// two for a large file on a slow disk.
+constexpr std::chrono::milliseconds Save_Lock_Wait{10000};
+
+// Every write applied to the text in memory; false when one cannot be held.
+bool apply(Ini_Text& text, const Ini_Writes& writes) {
+    for (const auto& [key, value] : writes) {
+        auto r = text.write(keys::Section, key, value);
+        if (r == Ini_Text::Written::Not_In_Encoding && text.to_utf8())
+            r = text.write(keys::Section, key, value);
+        if (r != Ini_Text::Written::Done) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<std::string> Save_Sequence(const Ini_Location& where, const Ini_Writes& writes,
+                                         files::Replace_Calls& calls) {
     // The per-user file, once it exists, holds the settings; otherwise the
     // file beside the program, and the per-user file when that one cannot be
     // written (a folder that users may not write would lose every save).
@@ -101,20 +124,61 @@ std::optional<std::string> Save_Sequence(const Ini_Location& where, const Ini_Wr
         if (path.empty()) continue;
         if (path == where.per_user) files::make_dirs(parent_folder(path));
         if (writes.empty()) return path;
-        // A new per-user file starts as a copy of the file beside the program,
-        // so that what the dialog never writes (the frame rate, hand-made
-        // lines) is not lost once reads go to the per-user file.
-        if (path == where.per_user && !files::exists(path))
-            if (const auto old = files::read_all(where.beside_program))
-                files::write_atomic(path, *old);
-        if (!Ini_Write(keys::Section, writes.front().first, writes.front().second, path)) continue;
-        // Once the first key is in, a later failure is a failed save, not a
-        // reason to scatter the keys over two files.
-        for (std::size_t i = 1; i < writes.size(); ++i)
-            if (!Ini_Write(keys::Section, writes[i].first, writes[i].second, path))
-                return std::nullopt;
-        return path;
+        // Read, change and replace while no other save of this folder runs,
+        // or the keys of two saves would mix.
+        const auto lock = files::lock_updates(path, Save_Lock_Wait);
+        if (!lock) return std::nullopt;
+        std::optional<std::string> old;
+        if (files::exists(path)) {
+            old = files::read_all(path);
+            if (!old) continue; // never replace a file that could not be read
+        } else if (path == where.per_user) {
+            // A new per-user file starts from the file beside the program, so
+            // that what the dialog never writes (the frame rate, hand-made
+            // lines) is not lost once reads go to the per-user file.
+            old = files::read_all(where.beside_program);
+        }
+        auto text = Ini_Text::of_file(std::move(old));
+        if (!text) continue; // a text that cannot be kept whole is not replaced
+        if (!apply(*text, writes)) return std::nullopt;
+        const auto bytes = text->file_bytes();
+        if (!bytes) return std::nullopt;
+        switch (files::replace_file(calls, path, *bytes)) {
+        case files::Replaced::Done:
+            return path;
+        case files::Replaced::Not_Writable:
+            continue;
+        case files::Replaced::Failed:
+            // No room on the disk, or a file that others hold: the next file
+            // would take the settings away from this one for good.
+            return std::nullopt;
+        }
     }
+    return std::nullopt;
+}
+
+std::optional<std::string> Save_Sequence(const Ini_Location& where, const Ini_Writes& writes) {
+    return Save_Sequence(where, writes, files::system_replace_calls());
+}
+
+std::optional<std::string> settings_file_warning(const std::string& path) {
+    const Ini_Survey s = Ini_Survey_Keys(keys::Section, Every_Key, path);
+    if (!s.readable || s.keys_found) return std::nullopt;
+    const bool utf8 = s.encoding != Ini_Encoding::Cp932;
+    if (s.keys_in_other)
+        return path + " holds the settings' keys in " +
+               (utf8 ? "code page 932, but reads as UTF-8 (it starts with a byte-order mark)"
+                     : "UTF-8, but is not UTF-8 throughout, so it reads as code page 932") +
+               ", and none of them is found; the defaults follow";
+    if (s.keys_elsewhere)
+        return path + " holds the settings' keys outside their section [" +
+               std::string(keys::Section) + "]; the defaults follow";
+    if (s.value_lines > 0)
+        return path + " holds " + std::to_string(s.value_lines) +
+               (s.value_lines == 1 ? " line" : " lines") +
+               " of the form name=value but none of the settings' keys (such as " +
+               std::string(keys::Tube_Count) + " in [" + std::string(keys::Section) +
+               "]); the defaults follow";
     return std::nullopt;
 }
 

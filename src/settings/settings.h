@@ -61,13 +61,32 @@ Settings Load_Settings(const Ini_Location& where);
 // reading; a folder is no file. The caller's text is not changed.
 bool File_Exists(std::string path);
 
-// Writes the values in order into the settings file with Ini_Write: into the
-// per-user file when it exists; otherwise into the file beside the program,
-// and when its first write fails, into the per-user file (its folder created,
-// the file itself started as a copy of the one beside the program) instead.
-// A failure after the first key stops the sequence. Returns the path
-// that was written, or nullopt when the settings could not be saved.
+// Stores the values in order in the settings file, all of them in one
+// replace of the file: into the per-user file when it exists; otherwise into
+// the file beside the program, and when its folder (or the file) may not be
+// written, into the per-user file (its folder created, its text started from
+// the file beside the program) instead. The file keeps its encoding; a text
+// that code page 932 cannot hold turns a file in code page 932 into UTF-8
+// with a byte-order mark. A save waits for another process's save of the same
+// folder. Returns the path that was written, or nullopt when the settings
+// could not be saved: every file then stands as it was.
 using Ini_Writes = std::vector<std::pair<std::string, std::string>>; // key, value (UTF-8)
 std::optional<std::string> Save_Sequence(const Ini_Location& where, const Ini_Writes& writes);
+} // namespace spirelle
+
+namespace spirelle::files {
+class Replace_Calls;
+}
+
+namespace spirelle {
+// Save_Sequence over the given system calls.
+std::optional<std::string> Save_Sequence(const Ini_Location& where, const Ini_Writes& writes,
+                                         files::Replace_Calls& calls);
+
+// One line for the user when the file can be read but none of the settings'
+// keys is found in it, although lines of it look like settings (name=value
+// lines, or the keys spelled in another encoding or in another section);
+// nullopt otherwise.
+std::optional<std::string> settings_file_warning(const std::string& path);
 
 } // namespace spirelle

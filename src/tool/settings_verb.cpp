@@ -44,6 +44,8 @@ int settings_verb(const Args& args) {
     if (const auto why = files::unreadable_reason(path))
         std::fprintf(stderr, "spirelle-tool: warning: cannot read %s (%s); the defaults follow\n",
                      path.c_str(), why->c_str());
+    else if (const auto warning = settings_file_warning(path))
+        std::fprintf(stderr, "spirelle-tool: warning: %s\n", warning->c_str());
     const Settings s = load_tool_settings(ini);
     const auto line = [](const char* name, const std::string& value) {
         std::printf("%s=%s\n", name, value.c_str());

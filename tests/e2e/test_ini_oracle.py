@@ -89,6 +89,9 @@ CASES = {
     "utf8_byte_order_mark": (b"\xef\xbb\xbf" + ini("[Section]", "k=v"), [read(S, "k")]),
     "utf8_byte_order_mark_write": (b"\xef\xbb\xbf" + "[Section]\r\n色=あ\r\n".encode("utf-8"),
                                    [read(S, "色"), write(S, "k", "ソ"), read(S, "k")]),
+    "utf8_without_byte_order_mark": ("[Section]\r\n色=あ\r\n".encode("utf-8"), [read(S, "色")]),
+    "utf8_without_byte_order_mark_write": ("[Section]\r\n色=あ\r\n".encode("utf-8"),
+                                           [write(S, "k", "ソ"), read(S, "k")]),
     "utf16_byte_order_mark": (b"\xff\xfe" + "[Section]\r\n色=あ\r\nk=1\r\n".encode("utf-16-le"),
                               [read(S, "色"), write(S, "k", "ソ"), write(S, "n", "2"), read(S, "k")]),
     "lone_first_byte_of_a_double_byte_character": (b"[Section]\r\na=x\x80y\r\nb=x\x82\r\n",
@@ -175,6 +178,14 @@ DELIBERATE = {
         "a value longer than the 255 bytes a read gives back would read back cut, so ours "
         "refuses it and writes nothing",
         {"write 1": 0, "read 2": b"", "file": "-"}),
+    "utf8_without_byte_order_mark": (
+        "a file that is UTF-8 throughout (as Notepad and the editors of Linux write it) "
+        "reads as UTF-8; the system reads every file without a byte-order mark in code "
+        "page 932, where the key's UTF-8 bytes are another name",
+        {"read 1": "あ".encode("cp932")}),
+    "utf8_without_byte_order_mark_write": (
+        "a write keeps a file that is UTF-8 throughout in UTF-8, without a mark",
+        {"file": "[Section]\r\n色=あ\r\nk=ソ\r\n".encode("utf-8")}),
     "bytes_outside_code_page_932": (
         "0xA0 and 0xFD to 0xFF are no characters of code page 932: ours reads each as the "
         "default character '・' (81 45), as for a lone first byte; the system passes them on "

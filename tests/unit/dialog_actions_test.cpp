@@ -23,23 +23,27 @@ TEST(DialogChooseFile, CancelKeepsThePathAndAChosenOneIsTaken) {
     EXPECT_EQ(dialogs.calls, (std::vector<std::string>{"file:4660", "file:4660"}));
 }
 
-TEST(DialogChooseFile, PathOutsideCodePage932TakesItsShortFormOrIsRefused) {
+// The whole name, not its short form; only a name too long for the file
+// takes its short form or is refused.
+TEST(DialogChooseFile, PathOutsideCodePage932IsKeptWholeAndOneTooLongIsRefused) {
     fakes::Fake_Dialogs dialogs;
     Dialog_State s;
     s.BGM_File = "C:\\old.mp3";
-    dialogs.file_answer = "C:\\Musique\\café.mp3";
-    dialogs.short_answer = "C:\\Musique\\CAF~1.MP3";
+    dialogs.file_answer = "C:\\Musique\\Café Müller.mp3";
+    dialogs.short_answer = "C:\\Musique\\CAF_~IZZ.MP3";
     choose_bgm_file(s, dialogs, Owner);
-    EXPECT_EQ(s.BGM_File, "C:\\Musique\\CAF~1.MP3");
+    EXPECT_EQ(s.BGM_File, "C:\\Musique\\Café Müller.mp3");
     EXPECT_TRUE(dialogs.messages.empty());
 
     // No short form (short names switched off on the volume): told, old path kept.
+    const std::string too_long = "C:\\" + std::string(250, 'x') + "é.mp3";
     s.BGM_File = "C:\\old.mp3";
+    dialogs.file_answer = too_long;
     dialogs.short_answer.reset();
     choose_bgm_file(s, dialogs, Owner);
     EXPECT_EQ(s.BGM_File, "C:\\old.mp3");
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_NE(dialogs.messages[0].find("C:\\Musique\\café.mp3"), std::string::npos);
+    EXPECT_NE(dialogs.messages[0].find(too_long), std::string::npos);
 }
 
 TEST(DialogChooseColor, ConfirmedColourReachesTheSwatchAndCancelChangesNothing) {

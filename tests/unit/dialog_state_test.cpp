@@ -282,16 +282,19 @@ TEST(DialogSave, WhatIsSavedLoadsBackAsShown) {
 TEST(DialogFilePath, KeepsWhatTheSettingsFileCanHold) {
     const auto no_short = [] { return std::optional<std::string>{}; };
     EXPECT_EQ(storable_path("C:\\音楽\\ﾃｽﾄ.mp3", no_short), "C:\\音楽\\ﾃｽﾄ.mp3");
-    // Letters outside code page 932: the short form, when there is one.
-    EXPECT_EQ(storable_path("C:\\Musique\\été.mp3",
-                            [] { return std::optional<std::string>("C:\\MUSIQU~1\\T~1.MP3"); }),
-              "C:\\MUSIQU~1\\T~1.MP3");
-    EXPECT_EQ(storable_path("C:\\Musique\\été.mp3", no_short), std::nullopt);
-    EXPECT_EQ(
-        storable_path("C:\\été.mp3", [] { return std::optional<std::string>("C:\\été.mp3"); }),
-        std::nullopt);
-    // 〜 (U+301C) would be stored as the bytes of ～ (U+FF5E), another name.
-    EXPECT_EQ(storable_path("C:\\\u301c.mp3", no_short), std::nullopt);
+    // Letters outside code page 932 are kept whole (the file becomes UTF-8),
+    // and so is 〜 (U+301C), which code page 932 would store as ～ (U+FF5E).
+    const auto short_form = [] { return std::optional<std::string>("C:\\MUSIQU~1\\T~1.MP3"); };
+    EXPECT_EQ(storable_path("C:\\Musique\\été.mp3", short_form), "C:\\Musique\\été.mp3");
+    EXPECT_EQ(storable_path("C:\\\u301c.mp3", no_short), "C:\\\u301c.mp3");
+    // Beyond 255 bytes of UTF-8: the short form, when there is one that fits.
+    const std::string long_utf8 = "C:\\" + std::string(250, 'a') + "été.mp3";
+    EXPECT_EQ(storable_path(long_utf8, short_form), "C:\\MUSIQU~1\\T~1.MP3");
+    EXPECT_EQ(storable_path(long_utf8, no_short), std::nullopt);
+    EXPECT_EQ(storable_path(long_utf8, [&] { return std::optional<std::string>(long_utf8); }),
+              std::nullopt);
+    // Blanks at its ends would be lost on reading.
+    EXPECT_EQ(storable_path("C:\\a.mp3 ", no_short), std::nullopt);
     // Longer than the 255 bytes that a settings value keeps.
     const std::string longest = "C:\\" + std::string(252, 'a');
     EXPECT_EQ(storable_path(longest, no_short), longest);

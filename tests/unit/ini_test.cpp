@@ -112,7 +112,9 @@ TEST_F(Ini, BytesThatFormNoCharacterReadAsTheDefaultCharacterInEveryEncoding) {
          "a・・b"},
         {"UTF-8 with its mark, beyond code page 932",
          "\xef\xbb\xbf[Section]\r\nk=\xf0\x9f\x8e\xb5\xff\r\n", "\xf0\x9f\x8e\xb5・"},
-        {"UTF-8 without a mark reads as code page 932", "[Section]\r\nk=\xe3\x81\x82\r\n", "縺・"},
+        {"UTF-8 throughout, without a mark", "[Section]\r\nk=\xe3\x81\x82\r\n", "あ"},
+        {"UTF-8 but for one byte reads as code page 932", "[Section]\r\nk=\xe3\x81\x82\xff\r\n",
+         "縺・"},
         {"UTF-16: a lone low surrogate", utf16le(u"[Section]\r\nk=a") + std::string("\x00\xDC", 2),
          "a・"},
         {"UTF-16: a last odd byte", utf16le(u"[Section]\r\nk=a") + "b", "a・"},
@@ -297,6 +299,64 @@ TEST_F(Ini, AWriteChangesHowNoOtherKeyReads) {
                 }
         }
     }
+}
+
+// Bytes of code page 932 that would make the whole file valid UTF-8 (ﾃｩ is
+// C3 A9, é in UTF-8) would change how the file reads: such a write is not
+// made in code page 932, and the text in memory can become UTF-8 instead.
+TEST_F(Ini, AWriteNeverChangesTheEncodingTheFileReadsIn) {
+    put("[Section]\r\nk=1\r\n");
+    EXPECT_FALSE(Ini_Write("Section", "k", "ﾃｩ", path));
+    EXPECT_EQ(bytes(), "[Section]\r\nk=1\r\n");
+
+    auto text = Ini_Text::of_file(bytes());
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->write("Section", "k", "ﾃｩ"), Ini_Text::Written::Not_In_Encoding);
+    EXPECT_EQ(text->write("Section", "k", "\xf0\x9f\x8e\xb5"), Ini_Text::Written::Not_In_Encoding);
+    EXPECT_EQ(text->write("Section", "k", std::string(256, 'v')), Ini_Text::Written::Refused);
+    ASSERT_TRUE(text->to_utf8());
+    EXPECT_EQ(text->encoding(), Ini_Encoding::Utf8_Mark);
+    EXPECT_EQ(text->write("Section", "k", "ﾃｩ"), Ini_Text::Written::Done);
+    put(*text->file_bytes());
+    EXPECT_EQ(read("k"), "ﾃｩ");
+
+    // A file in UTF-8 without its mark takes UTF-8 and stays without it.
+    put("[Section]\nk=é\n");
+    EXPECT_EQ(Ini_Encoding_Of(bytes()), Ini_Encoding::Utf8);
+    ASSERT_TRUE(Ini_Write("Section", "色", "ソ", path));
+    EXPECT_EQ(bytes(), "[Section]\nk=é\n色=ソ\r\n");
+    // A byte that forms no character would turn it into code page 932.
+    EXPECT_FALSE(Ini_Write("Section", "\xff", "1", path));
+    EXPECT_FALSE(Ini_Write("Section", "n", "\xe3\x81", path));
+    EXPECT_EQ(bytes(), "[Section]\nk=é\n色=ソ\r\n");
+
+    // Code page 932 with a byte that forms no character cannot become UTF-8.
+    auto stray = Ini_Text::of_file(std::string("[Section]\r\nk=\xfd\r\n"));
+    ASSERT_TRUE(stray);
+    EXPECT_FALSE(stray->to_utf8());
+    EXPECT_EQ(stray->file_bytes(), "[Section]\r\nk=\xfd\r\n");
+}
+
+TEST(IniEncoding, TheBytesTellTheEncoding) {
+    const struct {
+        std::string bytes;
+        Ini_Encoding encoding;
+    } cases[] = {
+        {"", Ini_Encoding::Cp932},
+        {"[Section]\r\nk=1\r\n", Ini_Encoding::Cp932}, // plain ASCII reads alike in both
+        {"k=\x82\xa0", Ini_Encoding::Cp932},
+        {"k=\xe3\x81\x82", Ini_Encoding::Utf8},
+        {"k=\xe3\x81", Ini_Encoding::Cp932},         // a cut character
+        {"k=\xc0\xaf", Ini_Encoding::Cp932},         // an overlong form
+        {"k=\xed\xa0\x80", Ini_Encoding::Cp932},     // a surrogate
+        {"k=\xf4\x90\x80\x80", Ini_Encoding::Cp932}, // beyond U+10FFFF
+        {"k=\xf0\x9f\x8e\xb5", Ini_Encoding::Utf8},
+        {"\xef\xbb\xbfk=\x82", Ini_Encoding::Utf8_Mark},
+        {"\xff\xfek\0", Ini_Encoding::Utf16le},
+        {"\xfe\xff\0k", Ini_Encoding::Utf16be},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Ini_Encoding_Of(c.bytes), c.encoding) << ::testing::PrintToString(c.bytes);
 }
 
 TEST_F(Ini, MalformedUtf16FileIsReadButNotReplaced) {

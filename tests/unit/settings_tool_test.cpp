@@ -71,6 +71,58 @@ TEST(SettingsTool, UnreadableFileGivesTheDefaultsAndOneWarning) {
     }
 }
 
+// What every Linux editor writes: UTF-8 without a byte-order mark.
+TEST(SettingsTool, AFileInUtf8ReadsAsUtf8) {
+    Temp_Dir dir;
+    const std::string ini = dir.write("my.ini", "[Section]\nﾁｭｰﾌﾞの数=450\n背景色=255\n");
+    const Tool_Run r = tool(dir, "settings --ini '" + ini + "'");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find("Ring_Color(2)=255\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Tube_Count=450\n"), std::string::npos) << r.out;
+}
+
+// A file that holds none of the keys, but lines that look like settings:
+// the defaults, after one line that says why.
+TEST(SettingsTool, AFileWithoutTheKeysButWithSettingsLikeLinesGivesOneWarning) {
+    Temp_Dir dir;
+    const std::string tubes_cp932 = "\xc1\xad\xb0\xcc\xde\x82\xcc\x90\x94";
+    const struct {
+        const char* name;
+        std::string file;
+        const char* warning; // a part of the line; nullptr: no warning
+    } cases[] = {
+        {"UTF-8 but for one byte", "[Section]\nﾁｭｰﾌﾞの数=450\n; \xff\n",
+         "holds the settings' keys in UTF-8, but is not UTF-8 throughout"},
+        {"code page 932 behind a UTF-8 mark",
+         "\xef\xbb\xbf[Section]\r\n" + tubes_cp932 + "=450\r\n",
+         "holds the settings' keys in code page 932, but reads as UTF-8"},
+        {"another section", "[Settings]\r\n" + tubes_cp932 + "=450\r\n",
+         "holds the settings' keys outside their section [Section]"},
+        {"names of its own", "[Section]\nrings=450\nbackground=255\n",
+         "holds 2 lines of the form name=value but none of the settings' keys"},
+        {"full-width katakana", "[Section]\r\n\x83\x60\x83\x85\x81\x5b\x83\x75=450\r\n",
+         "holds 1 line of the form name=value"},
+        {"comments only", "; nothing here\n\n", nullptr},
+        {"an empty file", "", nullptr},
+        {"one key among others", "[Section]\nrings=1\n" + std::string("BGMﾘﾋﾟｰﾄ=3\n"), nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::string ini = dir.write("my.ini", c.file);
+        const Tool_Run r = tool(dir, "settings --ini '" + ini + "'");
+        EXPECT_EQ(r.status, 0) << c.name;
+        if (!c.warning) {
+            EXPECT_EQ(r.err, "") << c.name;
+            continue;
+        }
+        EXPECT_EQ(r.err.rfind("spirelle-tool: warning: " + ini + " holds ", 0), 0u)
+            << c.name << r.err;
+        EXPECT_NE(r.err.find(c.warning), std::string::npos) << c.name << ": " << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << c.name << ": one line";
+        EXPECT_NE(r.out.find("Tube_Count=300\n"), std::string::npos) << c.name;
+    }
+}
+
 TEST(SettingsTool, BadArgumentsGiveOneLineAndStatusTwo) {
     Temp_Dir dir;
     for (const char* args : {"settings --ini", "settings --size 1x1", "settings extra",

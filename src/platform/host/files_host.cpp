@@ -1,6 +1,7 @@
 #include "seams/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 #include <utility>
 
 namespace spirelle::files {
@@ -30,6 +32,7 @@ class Fd {
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
     bool ok() const { return fd_ >= 0; }
     bool close() {
         if (fd_ < 0) return true;
@@ -130,7 +133,13 @@ class Posix_Replace_Calls final : public Replace_Calls {
         return ::rename(from.c_str(), to.c_str()) == 0;
     }
     void remove(const std::string& path) override { ::unlink(path.c_str()); }
+    void pause(std::chrono::milliseconds how_long) override {
+        std::this_thread::sleep_for(how_long);
+    }
 };
+
+// How often a wait for the hold on a folder looks again.
+constexpr std::chrono::milliseconds Lock_Poll{20};
 
 } // namespace
 
@@ -172,6 +181,31 @@ bool exists(const std::string& path) {
 Replace_Calls& system_replace_calls() {
     static Posix_Replace_Calls calls;
     return calls;
+}
+
+Update_Lock::~Update_Lock() {
+    if (handle_ != No_Handle) ::close(static_cast<int>(handle_)); // lets the hold go
+}
+
+// flock on the folder itself: it is there for every file in it and leaves
+// nothing behind; a process that ends lets its hold go.
+std::optional<Update_Lock> lock_updates(const std::string& path, std::chrono::milliseconds wait) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : path.substr(0, slash);
+    Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.ok()) return Update_Lock{};
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
+            return Update_Lock(fd.release());
+        }
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK) return Update_Lock{};
+        if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+        std::this_thread::sleep_for(Lock_Poll);
+    }
 }
 
 bool make_dirs(const std::string& path) {

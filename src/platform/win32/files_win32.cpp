@@ -191,6 +191,9 @@ class Win32_Replace_Calls final : public Replace_Calls {
                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     }
     void remove(const std::string& path) override { DeleteFileW(win32::widen(path).c_str()); }
+    void pause(std::chrono::milliseconds how_long) override {
+        Sleep(static_cast<DWORD>(how_long.count()));
+    }
 };
 
 } // namespace
@@ -198,6 +201,43 @@ class Win32_Replace_Calls final : public Replace_Calls {
 Replace_Calls& system_replace_calls() {
     static Win32_Replace_Calls calls;
     return calls;
+}
+
+Update_Lock::~Update_Lock() {
+    if (handle_ == No_Handle) return;
+    const HANDLE mutex = reinterpret_cast<HANDLE>(handle_);
+    ReleaseMutex(mutex);
+    CloseHandle(mutex);
+}
+
+// A named mutex of the session whose name comes from the folder's path
+// (the case of ASCII letters aside): no file is left behind,
+// and a process that ends lets its hold go (the wait then counts as won).
+std::optional<Update_Lock> lock_updates(const std::string& path, std::chrono::milliseconds wait) {
+    std::wstring folder = win32::widen(path);
+    const std::size_t slash = folder.find_last_of(L"\\/");
+    folder.resize(slash == std::wstring::npos ? 0 : slash);
+    std::uint64_t hash = 14695981039346656037ull; // FNV-1a over the UTF-16 units
+    for (wchar_t c : folder) {
+        if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+        hash = (hash ^ static_cast<std::uint16_t>(c)) * 1099511628211ull;
+    }
+    std::wstring name = L"Local\\Spirelle-settings-";
+    for (int shift = 60; shift >= 0; shift -= 4)
+        name += L"0123456789abcdef"[(hash >> shift) & 15];
+    const HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
+    if (!mutex) return Update_Lock{};
+    switch (WaitForSingleObject(mutex, static_cast<DWORD>(wait.count()))) {
+    case WAIT_OBJECT_0:
+    case WAIT_ABANDONED:
+        return Update_Lock(reinterpret_cast<std::intptr_t>(mutex));
+    case WAIT_TIMEOUT:
+        CloseHandle(mutex);
+        return std::nullopt;
+    default:
+        CloseHandle(mutex);
+        return Update_Lock{};
+    }
 }
 
 bool make_dirs(const std::string& path) {

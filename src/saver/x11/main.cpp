@@ -367,8 +367,11 @@ int run_program(int argc, char** argv) {
     XSetIOErrorHandler(display_lost);
     Display* d = display.get();
 
-    Settings settings = Load_Settings(
-        {hack_settings_path(environment("XDG_CONFIG_HOME"), environment("HOME")), {}});
+    const std::string ini_path =
+        hack_settings_path(environment("XDG_CONFIG_HOME"), environment("HOME"));
+    if (const auto warning = settings_file_warning(ini_path))
+        std::fprintf(stderr, "spirelle: warning: %s\n", warning->c_str());
+    Settings settings = Load_Settings({ini_path, {}});
     const std::string colour_error = apply_hack_options(
         settings, options, [d](const std::string& name) { return lookup_colour(d, name); });
     if (!colour_error.empty()) return fail(Usage_Status, colour_error);
