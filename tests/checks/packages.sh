@@ -145,8 +145,11 @@ if command -v xscreensaver-settings >/dev/null && command -v strace >/dev/null &
     for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
     [ -s "$work/display" ] || fail "Xvfb did not start"
     display=:$(cat "$work/display")
+    # No session bus: otherwise the toolkit starts a dbus-launch of its own, which
+    # outlives xscreensaver-settings under strace and keeps the trace from ending.
     (cd "$home" && exec strace -f -qq -e trace=openat,newfstatat,execve -o "$work/trace" \
-        runuser -u nobody -- env HOME="$home" DISPLAY="$display" xscreensaver-settings \
+        runuser -u nobody -- env HOME="$home" DISPLAY="$display" \
+        DBUS_SESSION_BUS_ADDRESS=disabled: xscreensaver-settings \
         >"$work/settings.log" 2>&1) &
     strace_pid=$!
     read_config="openat\\(AT_FDCWD, \"$config\", O_RDONLY\\) = [0-9]"
