@@ -28,6 +28,7 @@ RequestExecutionLevel user
 SetCompressor /SOLID lzma
 
 Name "Spirelle"
+BrandingText "Spirelle ${VERSION}"
 OutFile "${OUTFILE}"
 ; Empty: .onInit picks the folder for the mode unless /D= gave one.
 InstallDir ""
@@ -337,7 +338,8 @@ FunctionEnd
 Section "un.$(UnProgram)" SecUnProgram
     SectionIn RO
     Call un.RestoreChoice
-    Delete "$ScrDir\Spirelle.scr"
+    ; A saver still running holds its file: it goes at the next start of Windows.
+    Delete /REBOOTOK "$ScrDir\Spirelle.scr"
     Delete "$INSTDIR\Uninstall.exe"
 SectionEnd
 
