@@ -5,6 +5,8 @@ The prefix's user is an administrator (Wine's always is), so /AllUsers is allowe
 test puts back the screen-saver choice it found and removes whatever the installer left,
 so that the shared prefix stays as the other tests know it."""
 
+import os
+import pwd
 import re
 import shutil
 import time
@@ -38,8 +40,7 @@ class InstallerTest(harness.TestCase):
                           "makensis is installed (Debian package nsis, in scripts/lib.sh)")
         self.calls = 0
         self.drive_c = self.session.prefix / "drive_c"
-        users = [p for p in (self.drive_c / "users").iterdir() if p.name != "Public"]
-        self.profile = users[0]
+        self.profile = self.drive_c / "users" / pwd.getpwuid(os.getuid()).pw_name  # as Wine names it
         self.user_dir = self.profile / "AppData/Local/Programs/Spirelle"
         self.roaming_ini = self.profile / "AppData/Roaming/Spirelle/Spirelle.ini"
         self.system_scr = self.drive_c / "windows/system32/Spirelle.scr"
