@@ -39,10 +39,11 @@ if(WIN32 AND TARGET Spirelle)
         if(NOT "${PROJECT_VERSION_TWEAK}" STREQUAL "")
             set(SETUP_VERSION4 "${PROJECT_VERSION}")
         endif()
+        # -WX: a warning of makensis fails the build.
         add_custom_command(
             OUTPUT ${SETUP_EXE}
             COMMAND ${CMAKE_COMMAND} -E make_directory ${CPACK_PACKAGE_DIRECTORY}
-            COMMAND ${MAKENSIS} -V2 -INPUTCHARSET UTF8 -DVERSION=${PROJECT_VERSION}
+            COMMAND ${MAKENSIS} -V2 -WX -INPUTCHARSET UTF8 -DVERSION=${PROJECT_VERSION}
                     -DVERSION4=${SETUP_VERSION4} -DPUBLISHER=${CPACK_PACKAGE_VENDOR}
                     -DSCR=$<TARGET_FILE:Spirelle> -DICON=${SETUP_ICON} -DOUTFILE=${SETUP_EXE}
                     ${SETUP_SCRIPT}

@@ -1,6 +1,6 @@
 ; Spirelle-Setup.exe: installs Spirelle.scr and makes it the screen saver.
 ;
-; makensis -INPUTCHARSET UTF8 -DVERSION=1.0.0 -DVERSION4=1.0.0.0 -DPUBLISHER=Spirelle
+; makensis -WX -INPUTCHARSET UTF8 -DVERSION=1.0.0 -DVERSION4=1.0.0.0 -DPUBLISHER=Spirelle
 ;          -DSCR=Spirelle.scr -DICON=spirelle.ico -DOUTFILE=Spirelle-Setup.exe Spirelle.nsi
 ;
 ; For the current user (the default, no administrator rights): the .scr and the
