@@ -190,6 +190,15 @@ class InstallerTest(harness.TestCase):
         self.assertFalse(self.machine_dir.exists())
         self.assertEqual(self.choice(), (PREVIOUS, "1"))
 
+    def test_a_screen_saver_chosen_after_the_install_survives_the_uninstall(self):
+        self.choose_before(PREVIOUS, "0")
+        self.install()
+        later = r"C:\windows\system32\chosen-later.scr"
+        self.set_value(DESKTOP, "SCRNSAVE.EXE", later)
+        self.uninstall(USER_ENTRY)
+        self.assertEqual(self.choice(), (later, "1"))
+        self.assertIsNone(self.query(OWN_KEY), "the kept choice goes with the install")
+
     def test_a_program_file_that_cannot_be_written_fails_the_setup_and_changes_nothing(self):
         self.choose_before(PREVIOUS, "0")
         blocked = self.folder / "blocked"
