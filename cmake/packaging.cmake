@@ -1,8 +1,8 @@
 # Install rules and packages. Linux: the X11 program as an xscreensaver hack, with
 # its settings description, desktop entry and man page, packed as a .deb (the
 # prefix /usr puts the files where Debian's xscreensaver looks). Windows: a ZIP of
-# Spirelle.scr and a short text on installing it. `scripts/package` runs cpack in
-# both build folders.
+# Spirelle.scr and a short text on installing it, and an NSIS installer beside it.
+# `scripts/package` runs cpack in both build folders.
 
 set(PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
 
@@ -23,6 +23,37 @@ if(WIN32 AND TARGET Spirelle)
     set(CPACK_PACKAGE_FILE_NAME Spirelle-${PROJECT_VERSION}-win64)
     set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
     include(CPack)
+
+    # Spirelle-Setup.exe beside the ZIP, made with every build once makensis (NSIS) is
+    # there; without it the build goes on and scripts/package says what is missing.
+    find_program(MAKENSIS makensis)
+    if(MAKENSIS)
+        set(SETUP_EXE ${CPACK_PACKAGE_DIRECTORY}/Spirelle-Setup.exe)
+        set(SETUP_SCRIPT ${PACKAGING_DIR}/windows/Spirelle.nsi)
+        set(SETUP_ICON ${CMAKE_SOURCE_DIR}/resources/art/spirelle.ico)
+        # The version resource takes four numbers.
+        set(SETUP_VERSION4 "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.0.0")
+        if(NOT "${PROJECT_VERSION_PATCH}" STREQUAL "")
+            set(SETUP_VERSION4 "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0")
+        endif()
+        if(NOT "${PROJECT_VERSION_TWEAK}" STREQUAL "")
+            set(SETUP_VERSION4 "${PROJECT_VERSION}")
+        endif()
+        # -WX: a warning of makensis fails the build.
+        add_custom_command(
+            OUTPUT ${SETUP_EXE}
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${CPACK_PACKAGE_DIRECTORY}
+            COMMAND ${MAKENSIS} -V2 -WX -INPUTCHARSET UTF8 -DVERSION=${PROJECT_VERSION}
+                    -DVERSION4=${SETUP_VERSION4} -DPUBLISHER=${CPACK_PACKAGE_VENDOR}
+                    -DSCR=$<TARGET_FILE:Spirelle> -DICON=${SETUP_ICON} -DOUTFILE=${SETUP_EXE}
+                    ${SETUP_SCRIPT}
+            DEPENDS Spirelle ${SETUP_SCRIPT} ${SETUP_ICON}
+            COMMENT "Making Spirelle-Setup.exe"
+            VERBATIM)
+        add_custom_target(Spirelle_Setup ALL DEPENDS ${SETUP_EXE})
+    else()
+        message(STATUS "makensis not found (Debian package nsis): no Spirelle-Setup.exe")
+    endif()
 elseif(NOT WIN32 AND TARGET spirelle)
     include(GNUInstallDirs)
     set(HACK_DIR ${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver)

@@ -21,6 +21,8 @@ SPIRELLE_PACKAGES=(
     # desktop-file-validate to look inside them, strace to see where
     # xscreensaver-settings finds a hack.
     dpkg-dev unzip desktop-file-utils strace
+    # The Windows installer (makensis).
+    nsis
     # The fuzz targets: clang and its runtime libraries (libFuzzer, the sanitizers).
     clang libclang-rt-dev
 )

@@ -2,6 +2,8 @@
 # Builds the packages with scripts/package and looks inside them.
 #  - The ZIP holds Spirelle.scr (the very file the win64 build made) and
 #    INSTALL.txt, nothing else.
+#  - Spirelle-Setup.exe is a 64-bit Windows program whose version resource gives
+#    the version in the ZIP's name (tests/e2e/test_installer.py runs it under Wine).
 #  - The .deb holds the hack, its settings description, desktop entry and man
 #    page at the paths Debian's xscreensaver uses, and no other file; it depends
 #    on the X libraries; the desktop entry and man page are free of errors.
@@ -80,8 +82,30 @@ deb=$(grep '\.deb$' "$work/made") || deb=
 unzip -p "$zip" Spirelle.scr | cmp -s - build/win64/Spirelle.scr ||
     fail "the Spirelle.scr in $zip is not build/win64/Spirelle.scr"
 
+# --- the installer
+setup=$(grep 'Spirelle-Setup\.exe$' "$work/made") || fail "scripts/package made no Spirelle-Setup.exe"
+version=$(basename "$zip" | sed -E 's/^Spirelle-(.*)-win64\.zip$/\1/')
+python3 - "$setup" "$version" <<'PY' || fail "$setup is not the installer of Spirelle $version"
+import struct, sys
+blob = open(sys.argv[1], "rb").read()
+pe = struct.unpack_from("<I", blob, 0x3C)[0]
+assert blob[:2] == b"MZ" and blob[pe:pe + 4] == b"PE\0\0", "not a Windows program"
+machine = struct.unpack_from("<H", blob, pe + 4)[0]
+assert machine == 0x8664, f"machine {machine:#x}, not x86-64"
+# A string of the version resource: its key, zero padding to 32 bits, the value.
+key = "ProductVersion\0".encode("utf-16-le")
+at = blob.index(key) + len(key)
+at += (-at) % 4
+end = at
+while blob[end:end + 2] != b"\0\0":
+    end += 2
+value = blob[at:end].decode("utf-16-le")
+assert value == sys.argv[2], f"ProductVersion {value!r}, not {sys.argv[2]!r}"
+assert "Spirelle screen saver setup".encode("utf-16-le") in blob, "not the setup's description"
+PY
+
 if [ -z "$deb" ]; then
-    echo "packages: SKIP the .deb: the host build has no spirelle program yet (the ZIP is checked)" >&2
+    echo "packages: SKIP the .deb: the host build has no spirelle program yet (the ZIP and the installer are checked)" >&2
     exit 0
 fi
 
@@ -180,4 +204,4 @@ dpkg_when_free -r spirelle || fail "dpkg -r spirelle failed"
 for file in "$hack" "$config" "$desktop" "$man"; do
     [ ! -e "$file" ] || fail "$file is left after dpkg -r"
 done
-echo "packages: ok ($(basename "$deb"), $(basename "$zip"))"
+echo "packages: ok ($(basename "$deb"), $(basename "$zip"), $(basename "$setup"))"

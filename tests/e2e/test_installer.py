@@ -1,0 +1,214 @@
+"""Spirelle-Setup.exe under Wine, silently: what an install, an upgrade and an uninstall
+leave in the files and the registry, for the current user and for all users.
+
+The prefix's user is an administrator (Wine's always is), so /AllUsers is allowed. Each
+test puts back the screen-saver choice it found and removes whatever the installer left,
+so that the shared prefix stays as the other tests know it."""
+
+import os
+import pwd
+import re
+import shutil
+import time
+import unittest
+from pathlib import Path
+
+import harness
+
+DESKTOP = r"HKCU\Control Panel\Desktop"
+OWN_KEY = r"HKCU\Software\Spirelle"
+UNINSTALL = r"Software\Microsoft\Windows\CurrentVersion\Uninstall\Spirelle"
+USER_ENTRY = "HKCU\\" + UNINSTALL
+MACHINE_ENTRY = "HKLM\\" + UNINSTALL
+CHOICE = ("SCRNSAVE.EXE", "ScreenSaveActive")
+PREVIOUS = r"C:\windows\system32\previous.scr"
+
+
+def project_version() -> str:
+    text = (harness.REPO / "CMakeLists.txt").read_text()
+    return re.search(r"project\(\s*Spirelle\s+VERSION\s+([0-9.]+)", text).group(1)
+
+
+class InstallerTest(harness.TestCase):
+    timeout = 180
+
+    def setUp(self):
+        super().setUp()
+        self.setup_exe = harness.build_dir() / "packages" / "Spirelle-Setup.exe"
+        if not self.setup_exe.exists():
+            self.skipTest(f"{self.setup_exe} is not built: the win64 build makes it when "
+                          "makensis is installed (Debian package nsis, in scripts/lib.sh)")
+        self.calls = 0
+        self.drive_c = self.session.prefix / "drive_c"
+        self.profile = self.drive_c / "users" / pwd.getpwuid(os.getuid()).pw_name  # as Wine names it
+        self.user_dir = self.profile / "AppData/Local/Programs/Spirelle"
+        self.roaming_ini = self.profile / "AppData/Roaming/Spirelle/Spirelle.ini"
+        self.system_scr = self.drive_c / "windows/system32/Spirelle.scr"
+        self.machine_dir = self.drive_c / "Program Files/Spirelle"
+        self.choice_before = self.query(DESKTOP)
+        self.roaming_before = self.roaming_ini.read_bytes() if self.roaming_ini.is_file() else None
+        self.addCleanup(self.put_prefix_back)
+
+    # -- Wine's registry and paths
+
+    def wine(self, *args: str, within: float = 60):
+        """Runs a Windows program to its end; its exit code and output (code page 932)."""
+        self.calls += 1
+        log = self.folder / f"wine-{self.calls}.out"
+        proc = self.session.wine(Path(args[0]), *args[1:], cwd=self.folder, log=log)
+        self._procs.append(proc)
+        code = self.assert_exits(proc, within=within)
+        return code, log.read_bytes().decode("cp932", "replace")
+
+    def query(self, key: str) -> dict[str, str] | None:
+        """The values of a key (names as Windows spells them), or None without the key."""
+        code, text = self.wine("reg", "query", key)
+        if code != 0:
+            return None
+        values, head = {}, key.split("\\", 1)[1].lower()
+        in_key = False
+        for line in text.splitlines():
+            if line.startswith("HKEY_"):
+                in_key = line.split("\\", 1)[1].lower() == head
+            elif in_key and (match := re.match(r"^    (.+?)    (REG_\w+)    ?(.*)$", line)):
+                values[match.group(1)] = match.group(3)
+        return values
+
+    def set_value(self, key: str, name: str, data: str | None) -> None:
+        args = ["add", key, "/v", name, "/d", data] if data is not None else ["delete", key, "/v", name]
+        self.wine("reg", *args, "/f")
+
+    def unix(self, windows: str) -> Path:
+        """The Linux path of a C: path, matching names without regard to case as Wine does."""
+        self.assertRegex(windows, r"^[Cc]:\\", "a path on drive C:")
+        path = self.drive_c
+        for part in filter(None, windows[3:].split("\\")):
+            found = [p for p in path.iterdir() if p.name.lower() == part.lower()] if path.is_dir() else []
+            path = found[0] if found else path / part
+        return path
+
+    def put_prefix_back(self) -> None:
+        for name in CHOICE:
+            self.set_value(DESKTOP, name, (self.choice_before or {}).get(name))
+        for key in (USER_ENTRY, MACHINE_ENTRY, OWN_KEY):
+            self.wine("reg", "delete", key, "/f")
+        shutil.rmtree(self.user_dir, ignore_errors=True)
+        shutil.rmtree(self.machine_dir, ignore_errors=True)
+        self.system_scr.unlink(missing_ok=True)
+        if self.roaming_before is None:
+            shutil.rmtree(self.roaming_ini.parent, ignore_errors=True)
+        else:
+            self.roaming_ini.write_bytes(self.roaming_before)
+
+    # -- the installer
+
+    def install(self, *switches: str, code: int = 0) -> None:
+        result, output = self.wine(str(self.setup_exe), "/S", *switches)
+        self.assertEqual(result, code, f"Spirelle-Setup.exe /S {' '.join(switches)}: {output}")
+
+    def uninstall(self, entry_key: str, *switches: str) -> None:
+        """Runs the entry's UninstallString, as Settings > Apps does, and waits for the
+        copy of itself that it leaves running to remove the entry, its last step."""
+        command = self.query(entry_key)["UninstallString"]
+        program = re.fullmatch(r'"([^"]+)"', command)
+        self.assertIsNotNone(program, f"UninstallString {command!r} is one quoted path")
+        self.assertEqual(self.wine(program.group(1), "/S", *switches)[0], 0, "uninstaller exit code")
+        deadline = time.monotonic() + 30
+        while self.query(entry_key) is not None:
+            self.assertLess(time.monotonic(), deadline, f"{entry_key} still there after 30 s")
+            time.sleep(0.2)
+
+    def choose_before(self, saver: str | None, active: str | None) -> None:
+        self.set_value(DESKTOP, "SCRNSAVE.EXE", saver)
+        self.set_value(DESKTOP, "ScreenSaveActive", active)
+
+    def choice(self) -> tuple[str | None, str | None]:
+        values = self.query(DESKTOP) or {}
+        return tuple(values.get(name) for name in CHOICE)
+
+    def assert_installed(self, entry_key: str, scr: Path, folder: Path) -> None:
+        """The entry describes an install whose program is `scr` and whose uninstaller
+        is in `folder`, and Spirelle is the screen saver."""
+        entry = self.query(entry_key)
+        self.assertIsNotNone(entry, f"no {entry_key}")
+        built = (harness.build_dir() / "Spirelle.scr").read_bytes()
+        self.assertEqual(scr.read_bytes(), built, f"{scr} is the built Spirelle.scr")
+        self.assertEqual(
+            {k: entry.get(k) for k in ("DisplayName", "DisplayVersion", "Publisher", "NoModify", "NoRepair")},
+            {"DisplayName": "Spirelle", "DisplayVersion": project_version(), "Publisher": "Spirelle",
+             "NoModify": "0x1", "NoRepair": "0x1"})
+        self.assertEqual(self.unix(entry["InstallLocation"]), folder)
+        self.assertEqual(entry["UninstallString"], f'"{entry["InstallLocation"]}\\Uninstall.exe"')
+        self.assertTrue((folder / "Uninstall.exe").is_file())
+        size_kb = int(entry["EstimatedSize"], 16)
+        self.assertAlmostEqual(size_kb, len(built) / 1024, delta=64, msg="EstimatedSize in KB")
+        saver, active = self.choice()
+        self.assertNotIn(" ", saver, "SCRNSAVE.EXE is started unquoted")
+        self.assertTrue(self.unix(saver).samefile(scr), f"SCRNSAVE.EXE {saver!r} is {scr}")
+        self.assertEqual(active, "1")
+
+    def test_for_the_current_user_an_upgrade_keeps_the_first_choice_and_uninstall_restores_it(self):
+        self.choose_before(PREVIOUS, "0")
+        self.install()
+        scr = self.user_dir / "Spirelle.scr"
+        self.assert_installed(USER_ENTRY, scr, self.user_dir)
+        self.assertIsNone(self.query(MACHINE_ENTRY), "a per-user install writes nothing to HKLM")
+
+        scr.write_bytes(b"an older Spirelle.scr")
+        self.install()
+        self.assert_installed(USER_ENTRY, scr, self.user_dir)
+
+        # The settings the saver's dialog writes: beside the program and per user.
+        (self.user_dir / "Spirelle.ini").write_bytes(b"[Section]\r\n")
+        self.roaming_ini.parent.mkdir(parents=True, exist_ok=True)
+        self.roaming_ini.write_bytes(b"[Section]\r\n")
+        self.uninstall(USER_ENTRY)
+        self.assertEqual(self.choice(), (PREVIOUS, "0"), "the choice from before the first install")
+        self.assertEqual(sorted(p.name for p in self.user_dir.iterdir()), ["Spirelle.ini"])
+        self.assertTrue(self.roaming_ini.is_file(), "the per-user settings file is kept")
+        self.assertIsNone(self.query(OWN_KEY), "HKCU\\Software\\Spirelle is removed")
+
+    def test_uninstall_asked_to_remove_the_settings_leaves_nothing_and_no_screen_saver(self):
+        self.choose_before(None, None)
+        self.install()
+        (self.user_dir / "Spirelle.ini").write_bytes(b"[Section]\r\n")
+        self.roaming_ini.parent.mkdir(parents=True, exist_ok=True)
+        self.roaming_ini.write_bytes(b"[Section]\r\n")
+        self.uninstall(USER_ENTRY, "/RemoveSettings")
+        self.assertFalse(self.user_dir.exists(), "the program folder is removed")
+        self.assertFalse(self.roaming_ini.parent.exists(), "%APPDATA%\\Spirelle is removed")
+        self.assertEqual(self.choice(), (None, None), "no screen saver, as before")
+        self.assertIsNone(self.query(OWN_KEY))
+
+    def test_for_all_users_into_the_system_folder_with_the_entry_in_hklm(self):
+        self.choose_before(PREVIOUS, "1")
+        self.install("/AllUsers")
+        self.assert_installed(MACHINE_ENTRY, self.system_scr, self.machine_dir)
+        self.assertIsNone(self.query(USER_ENTRY), "an all-users install has no per-user entry")
+        self.uninstall(MACHINE_ENTRY)
+        self.assertFalse(self.system_scr.exists())
+        self.assertFalse(self.machine_dir.exists())
+        self.assertEqual(self.choice(), (PREVIOUS, "1"))
+
+    def test_a_screen_saver_chosen_after_the_install_survives_the_uninstall(self):
+        self.choose_before(PREVIOUS, "0")
+        self.install()
+        later = r"C:\windows\system32\chosen-later.scr"
+        self.set_value(DESKTOP, "SCRNSAVE.EXE", later)
+        self.uninstall(USER_ENTRY)
+        self.assertEqual(self.choice(), (later, "1"))
+        self.assertIsNone(self.query(OWN_KEY), "the kept choice goes with the install")
+
+    def test_a_program_file_that_cannot_be_written_fails_the_setup_and_changes_nothing(self):
+        self.choose_before(PREVIOUS, "0")
+        blocked = self.folder / "blocked"
+        (blocked / "Spirelle.scr").mkdir(parents=True)  # a folder where the file would go
+        self.install("/D=" + harness.windows_path(blocked), code=2)
+        self.assertIsNone(self.query(USER_ENTRY))
+        self.assertFalse((blocked / "Uninstall.exe").exists())
+        self.assertEqual(self.choice(), (PREVIOUS, "0"))
+        self.assertIsNone(self.query(OWN_KEY))
+
+
+if __name__ == "__main__":
+    unittest.main()
