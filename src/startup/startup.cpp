@@ -83,10 +83,11 @@ void Set_Saver_Running(System_Services& system, std::int16_t value) {
 Start_Decision Main(std::string_view command_line, System_Services& system, Startup_State& state,
                     const std::function<void()>& load_settings) {
     Start_Decision d;
-    // Both titles are always probed.
+    // Every title is always probed, the dialog's in both of its languages.
     const bool saver_found = system.window_exists(Saver_Window_Title);
     const bool dialog_found = system.window_exists(Dialog_Window_Title);
-    if (saver_found || dialog_found) return d;
+    const bool english_dialog_found = system.window_exists(English_Dialog_Window_Title);
+    if (saver_found || dialog_found || english_dialog_found) return d;
 
     const char mode = mode_letter(command_line);
     if (mode == 'P') {

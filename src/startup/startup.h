@@ -13,6 +13,8 @@ namespace spirelle {
 
 inline constexpr std::string_view Saver_Window_Title = "Spirelle_Main";
 inline constexpr std::string_view Dialog_Window_Title = "Spirelleの設定";
+// The dialog's title for a user whose Windows does not speak Japanese.
+inline constexpr std::string_view English_Dialog_Window_Title = "Spirelle Settings";
 
 // The second character of the command line, upper-cased; 0 when the command
 // line is shorter than two characters (or that character is not ASCII).

@@ -63,8 +63,8 @@ TEST(SetSaverRunning, PassesTheComplementSignExtended) {
     EXPECT_EQ(s.calls, (std::vector<std::string>{"spi:97:4294967295", "spi:97:0"}));
 }
 
-TEST(Main, AnotherInstanceEndsAtOnceAfterProbingBothTitles) {
-    for (const char* title : {"Spirelle_Main", "Spirelleの設定"}) {
+TEST(Main, AnotherInstanceEndsAtOnceAfterProbingEveryTitle) {
+    for (const char* title : {"Spirelle_Main", "Spirelleの設定", "Spirelle Settings"}) {
         fakes::Fake_System s;
         s.windows_titled.insert(title);
         s.live_windows.insert(1234);
@@ -73,7 +73,8 @@ TEST(Main, AnotherInstanceEndsAtOnceAfterProbingBothTitles) {
             EXPECT_EQ(r.decision.action, Action::End) << line;
             EXPECT_EQ(r.loads, 0);
             EXPECT_EQ(r.system.calls,
-                      (std::vector<std::string>{"find:Spirelle_Main", "find:Spirelleの設定"}));
+                      (std::vector<std::string>{"find:Spirelle_Main", "find:Spirelleの設定",
+                                                "find:Spirelle Settings"}));
         }
     }
 }
@@ -86,8 +87,9 @@ TEST(Main, SaverSwitchHidesTheCursorAndSetsTheRunningState) {
     EXPECT_TRUE(r.decision.saver_switch);
     EXPECT_EQ(r.loads, 1);
     EXPECT_EQ(r.state.Cursor_Count, -1);
-    EXPECT_EQ(r.system.calls, (std::vector<std::string>{"find:Spirelle_Main", "find:Spirelleの設定",
-                                                        "cursor:0", "spi:97:4294967295"}));
+    EXPECT_EQ(r.system.calls,
+              (std::vector<std::string>{"find:Spirelle_Main", "find:Spirelleの設定",
+                                        "find:Spirelle Settings", "cursor:0", "spi:97:4294967295"}));
 }
 
 TEST(Main, EmptyCommandLineRunsTheSaverWithoutTheSystemSteps) {
@@ -96,7 +98,7 @@ TEST(Main, EmptyCommandLineRunsTheSaverWithoutTheSystemSteps) {
     EXPECT_FALSE(r.decision.saver_switch);
     EXPECT_EQ(r.loads, 1);
     EXPECT_FALSE(r.state.Cursor_Count.has_value());
-    EXPECT_EQ(r.system.calls.size(), 2u); // the two probes only
+    EXPECT_EQ(r.system.calls.size(), 3u); // the three probes only
 }
 
 TEST(Main, ConfigureAndUnknownSwitchesLoadTheSettingsFirst) {
