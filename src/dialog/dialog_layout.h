@@ -95,7 +95,9 @@ inline constexpr std::array<Heading, 6> Headings = {{
     {{Container::Pic_E, {180, 2700, 1425, 330}},
      {Container::Pic_E, {180, 2760, 1395, 255}},
      Text::Heading_Background},
-    {{Container::Pic_D, {180, 180, 1425, 330}}, {Container::Pic_D, {180, 240, 1395, 255}}, Text::Heading_Music},
+    {{Container::Pic_D, {180, 180, 1425, 330}},
+     {Container::Pic_D, {180, 240, 1395, 255}},
+     Text::Heading_Music},
 }};
 
 // The captions of the buttons and the plain labels, with the keys of their

@@ -100,8 +100,8 @@ Language choose_language(std::optional<std::string_view> forced, std::uint16_t u
 // installed wins. The dialog's own face comes first (under both of its
 // names), then the Japanese UI faces of Windows 10 and 11.
 inline constexpr std::array<std::string_view, 7> Japanese_Faces = {
-    "ＭＳ Ｐゴシック", "MS PGothic", "Yu Gothic UI", "Meiryo UI", "MS UI Gothic", "ＭＳ ゴシック",
-    "MS Gothic"};
+    "ＭＳ Ｐゴシック", "MS PGothic",    "Yu Gothic UI", "Meiryo UI",
+    "MS UI Gothic",    "ＭＳ ゴシック", "MS Gothic"};
 
 // The first of the faces that is_installed accepts; nullopt when none is.
 std::optional<std::string_view>

@@ -87,9 +87,9 @@ TEST(Main, SaverSwitchHidesTheCursorAndSetsTheRunningState) {
     EXPECT_TRUE(r.decision.saver_switch);
     EXPECT_EQ(r.loads, 1);
     EXPECT_EQ(r.state.Cursor_Count, -1);
-    EXPECT_EQ(r.system.calls,
-              (std::vector<std::string>{"find:Spirelle_Main", "find:Spirelleの設定",
-                                        "find:Spirelle Settings", "cursor:0", "spi:97:4294967295"}));
+    EXPECT_EQ(r.system.calls, (std::vector<std::string>{"find:Spirelle_Main", "find:Spirelleの設定",
+                                                        "find:Spirelle Settings", "cursor:0",
+                                                        "spi:97:4294967295"}));
 }
 
 TEST(Main, EmptyCommandLineRunsTheSaverWithoutTheSystemSteps) {
@@ -144,7 +144,7 @@ TEST(Main, PasswordChangeOnlyOnThe9xFamilyWithANumericHandle) {
     fakes::Fake_System nt;
     auto r = run_main("/a 1234", nt);
     EXPECT_EQ(r.decision.action, Action::End);
-    EXPECT_EQ(r.system.calls.size(), 2u);
+    EXPECT_EQ(r.system.calls.size(), 3u); // the probes only
 
     fakes::Fake_System win9x;
     win9x.version_info = {1, 1};
@@ -153,7 +153,7 @@ TEST(Main, PasswordChangeOnlyOnThe9xFamilyWithANumericHandle) {
     EXPECT_EQ(r.loads, 1);
     for (const char* line : {"/a", "/a abc", "/a 99999999999"}) {
         r = run_main(line, win9x);
-        EXPECT_EQ(r.system.calls.size(), 2u) << line; // no password dialog
+        EXPECT_EQ(r.system.calls.size(), 3u) << line; // no password dialog
     }
 }
 

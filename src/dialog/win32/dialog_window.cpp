@@ -193,9 +193,9 @@ void write_text_check(const std::wstring& file, Language language, const Face& f
         const auto line = [&](std::string key, std::string_view t, HFONT font, const Place& p) {
             const Text_Measure m = measure(font, t);
             report += "fit\t" + number(dpi) + "\t" + key + "\t" + number(m.extent.cx) + "\t" +
-                      number(MulDiv(p.rect.width, dpi, 1440)) + "\t" + number(m.extent.cy) +
-                      "\t" + number(MulDiv(p.rect.height, dpi, 1440)) + "\t" +
-                      number(m.missing) + "\t" + std::string(t) + "\n";
+                      number(MulDiv(p.rect.width, dpi, 1440)) + "\t" + number(m.extent.cy) + "\t" +
+                      number(MulDiv(p.rect.height, dpi, 1440)) + "\t" + number(m.missing) + "\t" +
+                      std::string(t) + "\n";
         };
         for (const auto& c : Captions)
             line(number(static_cast<int>(c.text)), text(language, c.text), box.get(), c.control);
@@ -213,12 +213,13 @@ void write_text_check(const std::wstring& file, Language language, const Face& f
         const win32::Font message_font(CreateFontIndirectW(&metrics.lfMessageFont));
         for (const Text key : {Text::Window_Title, Text::Save_Failed, Text::Unusable_File,
                                Text::File_Dialog_Title, Text::File_Filter_Name}) {
-            const Text_Measure m = measure(
-                (key == Text::Window_Title ? caption_font : message_font).get(), text(language, key));
+            const Text_Measure m =
+                measure((key == Text::Window_Title ? caption_font : message_font).get(),
+                        text(language, key));
             std::string t(text(language, key));
             if (!t.empty() && t.back() == '\n') t.pop_back();
-            report += "glyphs\t" + number(static_cast<int>(key)) + "\t" + number(m.missing) +
-                      "\t" + t + "\n";
+            report += "glyphs\t" + number(static_cast<int>(key)) + "\t" + number(m.missing) + "\t" +
+                      t + "\n";
         }
     }
     std::fwrite(report.data(), 1, report.size(), out);
@@ -818,8 +819,8 @@ struct Dialog_Window {
         // An owner that is never shown keeps the dialog off the taskbar.
         owner = CreateWindowExW(0, Owner_Class, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                                 app.instance, nullptr);
-        CreateWindowExW(ex_style, Window_Class, widen(caption(Text::Window_Title)).c_str(), style, x,
-                        y, w, h, owner, nullptr, app.instance, this);
+        CreateWindowExW(ex_style, Window_Class, widen(caption(Text::Window_Title)).c_str(), style,
+                        x, y, w, h, owner, nullptr, app.instance, this);
         if (!hwnd) return false;
 
         win32::Window_DC screen(hwnd);
