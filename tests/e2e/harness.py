@@ -27,7 +27,7 @@ Every test of a `harness.TestCase`:
   when it finishes, whether it passed or not.
 
 `TestCase` helpers: `make_folder(ini=None, name=None)`, `start_scr(*args, ini=None,
-folder=None)`, `start_program(name, *args)` (any `<name>.exe` of the build folder, e.g.
+folder=None, env=None)` (env: more environment variables), `start_program(name, *args)` (any `<name>.exe` of the build folder, e.g.
 `title_window`, `acp_probe`), `wait_window(title, timeout=15)`, `wait_output(proc)` (the
 first line a program prints), `assert_exits(proc, within=5, code=None)`,
 `assert_no_window(title, for_seconds=1)`. A started program is a `Proc`: `pid`, `alive()`,
@@ -51,7 +51,12 @@ A session owns, under `SPIRELLE_E2E_DIR` (default `build/e2e`):
   file `prefix/.spirelle-ready` marks it ready (delete the folder to start afresh). Set up
   in it: font substitutes that map the Japanese system fonts ("ＭＳ Ｐゴシック",
   "ＭＳ ゴシック", "MS UI Gothic", "MS Shell Dlg", ...) to the installed IPA fonts, no
-  crash dialog, the PulseAudio driver. Runs are quiet: `WINEDEBUG=-all` and
+  crash dialog, the PulseAudio driver. A test class that needs a Windows in English sets
+  `prefix = harness.ENGLISH` (`prefix-en/`: locale `en_US.UTF-8`, code page 1252, no
+  font substitutes) or `harness.ENGLISH_NO_JAPANESE_FONTS` (`prefix-en-nojp/`: the same,
+  and fontconfig shows Wine only the font folders without a Japanese font); the session
+  then ends the prefix's processes and goes on in that one, made the first time it is used
+  (about 15 s each), like a change of `display`. Runs are quiet: `WINEDEBUG=-all` and
   `WINEDLLOVERRIDES=winemenubuilder.exe=d;mscoree=d;mshtml=d`.
 - an X display of its own on a free number (`-displayfd`), one 1920x1080x24 Xvfb screen by
   default (`Session.display` is its name);
@@ -63,8 +68,9 @@ The folder is locked for the life of the session: a second concurrent run on the
 folder waits (up to `SPIRELLE_E2E_LOCK_WAIT` s, default 900) instead of sharing the
 wineserver. Use your own `SPIRELLE_E2E_DIR` to run in parallel with somebody else.
 
-Wine always runs under `LANG=LC_ALL=ja_JP.UTF-8`, which makes its ANSI code page 932
-(`test_startup` proves it with `acp_probe.exe`). The Windows programs come from
+Wine runs under `LANG=LC_ALL=ja_JP.UTF-8` (the English prefixes: `en_US.UTF-8`), which
+makes its ANSI code page 932 (`test_startup` proves it with `acp_probe.exe`) and the
+user's UI language Japanese. The Windows programs come from
 `SPIRELLE_BUILD_DIR` (default `build/win64`; relative paths are taken from the repo root).
 
 Processes and pids
@@ -580,6 +586,7 @@ class Session:
         # one that is still running can never hit a stranger that reused the number.
         self._started: list[subprocess.Popen] = []
         self._lock_file = None
+        self._fonts_listed = False
         self.closed = False
 
     # -- life
@@ -763,7 +770,8 @@ class Session:
         hold a font with Japanese glyphs. (Wine reads whole folders, so fonts cannot be
         left out one by one.)"""
         path = self.root / "fonts-without-japanese.conf"
-        if not path.exists():
+        if not self._fonts_listed:  # once a session: the system's fonts may have changed
+            self._fonts_listed = True
             def folders(pattern: str) -> set[str]:
                 listed = _run(["fc-list", pattern, "file"], timeout=30).stdout.decode()
                 return {os.path.dirname(line.split(":")[0]) for line in listed.splitlines() if line}
