@@ -1,9 +1,9 @@
 // The settings dialog "Spirelleの設定" ("Spirelle Settings" in English): a
 // skinned window that renders a dialog::Dialog_State and forwards its events
-// to it. Everything but the
-// three scroll bars and the repeat combo box is painted by the window on one
-// backing surface: the tiled picture boxes, heading plates, image buttons,
-// option markers and the transparent labels over them.
+// to it. Everything but the three scroll bars and the repeat combo box is
+// painted by the window on one backing surface: the tiled picture boxes,
+// heading plates, image buttons, option markers and the transparent labels
+// over them.
 #include <windows.h>
 
 #include <algorithm>
@@ -190,18 +190,20 @@ void write_text_check(const std::wstring& file, Language language, const Face& f
     for (const int dpi : {96, 144, 192}) {
         const win32::Font box = make_font(face, Box_Font_Size, dpi, false);
         const win32::Font url = make_font(face, Url_Font_Size, dpi, true);
-        const auto line = [&](std::string key, std::string_view t, HFONT font, const Place& p) {
+        // inset: what a boxed label's border and margin leave out of its width.
+        const auto line = [&](std::string key, std::string_view t, HFONT font, const Place& p,
+                              int inset = 0) {
             const Text_Measure m = measure(font, t);
             report += "fit\t" + number(dpi) + "\t" + key + "\t" + number(m.extent.cx) + "\t" +
-                      number(MulDiv(p.rect.width, dpi, 1440)) + "\t" + number(m.extent.cy) + "\t" +
-                      number(MulDiv(p.rect.height, dpi, 1440)) + "\t" + number(m.missing) + "\t" +
-                      std::string(t) + "\n";
+                      number(MulDiv(p.rect.width, dpi, 1440) - inset) + "\t" + number(m.extent.cy) +
+                      "\t" + number(MulDiv(p.rect.height, dpi, 1440)) + "\t" + number(m.missing) +
+                      "\t" + std::string(t) + "\n";
         };
         for (const auto& c : Captions)
             line(number(static_cast<int>(c.text)), text(language, c.text), box.get(), c.control);
         // The value labels at their widest, and the link's own font.
         for (const char* value : {"500", "-10"})
-            line("value", value, box.get(), layout::Bar_Label[0]);
+            line("value", value, box.get(), layout::Bar_Label[0], 2 * Border + 2);
         line("version", Version_Text, box.get(), layout::lbl_3);
         line("link", Home_Page, url.get(), layout::lbl_URL);
     }
