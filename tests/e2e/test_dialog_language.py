@@ -154,6 +154,8 @@ class JapaneseDialogTest(LanguageTest):
 
 class EnglishChecks:
     def check_english_dialog(self, picture):
+        # The prefix is a Western Windows: ANSI code page 1252.
+        self.assertEqual(self.wait_output(self.start_program("acp_probe")), "1252")
         check, proc = self.open_checked(ENGLISH_TITLE)
         self.assertEqual(check.language, "en")
         self.assertNotIn(check.face, JAPANESE_FACES)  # the system's message font
