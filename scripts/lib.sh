@@ -60,24 +60,34 @@ ensure_packages() {
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}" </dev/null || return 1
 }
 
-# Wine reads its ANSI code page from the locale: ja_JP.UTF-8 gives 932.
-has_ja_locale() {
-    locale -a 2>/dev/null | grep -qiE '^ja_JP\.utf-?8$'
+# Wine reads its ANSI code page and the user's language from the locale:
+# ja_JP.UTF-8 gives 932 and Japanese, en_US.UTF-8 gives 1252 and English.
+SPIRELLE_LOCALES=(ja_JP en_US)
+
+has_locale() {
+    locale -a 2>/dev/null | grep -qiE "^$1\.utf-?8\$"
 }
 
 ensure_locale() {
-    has_ja_locale && return 0
-    log "generating the ja_JP.UTF-8 locale"
+    local name missing=()
+    for name in "${SPIRELLE_LOCALES[@]}"; do
+        has_locale "$name" || missing+=("$name")
+    done
+    [ "${#missing[@]}" -eq 0 ] && return 0
+    log "generating the locales ${missing[*]/%/.UTF-8}"
     if [ -f /etc/locale.gen ] && command -v locale-gen >/dev/null 2>&1; then
-        if grep -qE '^#? *ja_JP\.UTF-8 UTF-8' /etc/locale.gen; then
-            as_root sed -i -E 's/^# *(ja_JP\.UTF-8 UTF-8)/\1/' /etc/locale.gen
-        else
-            echo 'ja_JP.UTF-8 UTF-8' | as_root tee -a /etc/locale.gen >/dev/null
-        fi
+        for name in "${missing[@]}"; do
+            if grep -qE "^#? *$name\.UTF-8 UTF-8" /etc/locale.gen; then
+                as_root sed -i -E "s/^# *($name\.UTF-8 UTF-8)/\1/" /etc/locale.gen
+            else
+                echo "$name.UTF-8 UTF-8" | as_root tee -a /etc/locale.gen >/dev/null
+            fi
+        done
         as_root locale-gen >/dev/null
     fi
-    has_ja_locale || as_root localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
-    has_ja_locale
+    for name in "${missing[@]}"; do
+        has_locale "$name" || as_root localedef -i "$name" -f UTF-8 "$name.UTF-8" || return 1
+    done
 }
 
 # Configures and builds one CMake preset, in parallel over all cores (or

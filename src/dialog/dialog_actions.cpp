@@ -1,7 +1,7 @@
 #include "dialog/dialog_actions.h"
 
 #include "dialog/dialog_layout.h"
-#include "startup/startup.h"
+#include "dialog/dialog_texts.h"
 
 namespace spirelle::dialog {
 
@@ -14,7 +14,8 @@ void choose_bgm_file(Dialog_State& s, Common_Dialogs& dialogs, Window_Handle own
     if (!chosen || chosen->empty()) return;
     const auto stored = storable_path(*chosen, [&] { return dialogs.short_path(*chosen); });
     if (!stored) {
-        dialogs.message(owner, std::string(Unusable_File_Text) + *chosen, Dialog_Window_Title);
+        dialogs.message(owner, std::string(text(s.language, Text::Unusable_File)) + *chosen,
+                        text(s.language, Text::Window_Title));
         return;
     }
     s.BGM_File = *stored;
@@ -26,7 +27,8 @@ std::optional<std::string> press_ok(Dialog_State& s, const Ini_Location& where,
     if (!written) {
         std::string names = where.beside_program;
         if (!where.per_user.empty()) names += "\n" + where.per_user;
-        dialogs.message(owner, std::string(Save_Failed_Text) + names, Dialog_Window_Title);
+        dialogs.message(owner, std::string(text(s.language, Text::Save_Failed)) + names,
+                        text(s.language, Text::Window_Title));
     }
     return written;
 }

@@ -8,14 +8,9 @@
 #include "settings/settings.h"
 
 // The dialog's steps that reach the platform: the colour and file choosers,
-// saving on OK and the link label's click.
+// saving on OK and the link label's click. Their messages are in the
+// dialog's language (Dialog_State::language).
 namespace spirelle::dialog {
-
-// The texts of the dialog's own messages.
-inline constexpr std::string_view Save_Failed_Text =
-    "設定を保存できませんでした。次のファイルに書き込めません:\n";
-inline constexpr std::string_view Unusable_File_Text =
-    "このファイルは使えません。設定ファイルに保存できない名前です:\n";
 
 // Choose_Color: the chooser for swatch index 0 to 2.
 void choose_color(Dialog_State& s, int index, Common_Dialogs& dialogs, Window_Handle owner);

@@ -3,6 +3,8 @@
 #include <string_view>
 #include <vector>
 
+#include "dialog/dialog_texts.h"
+
 // The settings dialog's layout in twips (1/1440 inch), as its window places
 // it. Every control lies inside a container; a control's place is relative to
 // the inner (client) corner of that container.
@@ -74,36 +76,61 @@ inline constexpr Place lbl_Fname{Container::Pic_D, {1560, 1560, 4695, 375}};
 struct Heading {
     Place plate;
     Place label;
-    std::string_view text;
+    Text text;
 };
 
 inline constexpr std::array<Heading, 6> Headings = {{
     {{Container::Pic_E, {180, 180, 1425, 330}},
      {Container::Pic_E, {180, 240, 1395, 255}},
-     "色の範囲"},
+     Text::Heading_Colour_Range},
     {{Container::Pic_E, {180, 1080, 1425, 330}},
      {Container::Pic_E, {180, 1140, 1410, 255}},
-     "ﾘﾝｸﾞの大きさ"},
+     Text::Heading_Ring_Size},
     {{Container::Pic_E, {180, 1620, 1425, 330}},
      {Container::Pic_E, {180, 1680, 1395, 255}},
-     "ﾁｭｰﾌﾞの数"},
+     Text::Heading_Tubes},
     {{Container::Pic_E, {180, 2160, 1425, 330}},
      {Container::Pic_E, {180, 2220, 1395, 255}},
-     "渦巻き度"},
+     Text::Heading_Twirl},
     {{Container::Pic_E, {180, 2700, 1425, 330}},
      {Container::Pic_E, {180, 2760, 1395, 255}},
-     "背景色"},
-    {{Container::Pic_D, {180, 180, 1425, 330}}, {Container::Pic_D, {180, 240, 1395, 255}}, "BGM"},
+     Text::Heading_Background},
+    {{Container::Pic_D, {180, 180, 1425, 330}},
+     {Container::Pic_D, {180, 240, 1395, 255}},
+     Text::Heading_Music},
 }};
 
-// Captions.
-inline constexpr std::string_view Ok_Text = "設定";
-inline constexpr std::string_view Cancel_Text = "ｷｬﾝｾﾙ";
-inline constexpr std::string_view File_Button_Text = "ﾌｧｲﾙ名...";
-inline constexpr std::string_view Color_Button_Text[3] = {"From...", "To...", "色指定..."};
-inline constexpr std::string_view Auto_Text = "ｵｰﾄﾁｪﾝｼﾞ";
-inline constexpr std::string_view BGM_Text[3] = {"無し", "音楽CD", "MP3、MAV"};
-inline constexpr std::string_view Repeat_Text = "曲目をﾘﾋﾟｰﾄ";
+// The captions of the buttons and the plain labels, with the keys of their
+// texts; option index 0 none, 1 audio CD, 2 file.
+inline constexpr Text Color_Button_Text[3] = {Text::From_Button, Text::To_Button,
+                                              Text::Background_Button};
+inline constexpr Text BGM_Text[3] = {Text::Music_None, Text::Music_CD, Text::Music_File};
+
+// Every caption of the dialog with the control it has to fit in (a heading's
+// label, a button's label, a plain label).
+struct Caption {
+    Text text;
+    Place control;
+};
+inline constexpr std::array<Caption, 17> Captions = {{
+    {Text::Heading_Colour_Range, Headings[0].label},
+    {Text::Heading_Ring_Size, Headings[1].label},
+    {Text::Heading_Tubes, Headings[2].label},
+    {Text::Heading_Twirl, Headings[3].label},
+    {Text::Heading_Background, Headings[4].label},
+    {Text::Heading_Music, Headings[5].label},
+    {Text::From_Button, layout::lbl_Button_C[0]},
+    {Text::To_Button, layout::lbl_Button_C[1]},
+    {Text::Background_Button, layout::lbl_Button_C[2]},
+    {Text::Auto_Twirl, layout::lbl_Auto},
+    {Text::Music_None, layout::lbl_BGM[0]},
+    {Text::Music_CD, layout::lbl_BGM[1]},
+    {Text::Music_File, layout::lbl_BGM[2]},
+    {Text::Repeat_Track, layout::lbl_14},
+    {Text::File_Button, layout::lbl_Button_3},
+    {Text::Ok_Button, layout::lbl_Button_1},
+    {Text::Cancel_Button, layout::lbl_Button_2},
+}};
 
 // The address of the maker's home page: the link label's caption and what
 // its click opens.

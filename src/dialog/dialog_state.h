@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "settings/settings.h"
 #include "base/random.h"
+#include "dialog/dialog_texts.h"
+#include "settings/settings.h"
 
 // What the settings dialog shows and edits, without its window: the window
 // renders from a Dialog_State and forwards its events to the functions here.
@@ -58,6 +59,8 @@ struct Dialog_State {
 
     std::optional<Button> pressed; // the image button showing its pressed face
     Link_Walk link;
+
+    Language language = Language::Japanese; // of every caption and message
 
     bool auto_marker_on() const { return Twirl_Auto == 1; }
     bool option_marker_on(int index) const { return BGM_Kind == index; }

@@ -21,7 +21,8 @@ class Common_Dialogs {
     virtual std::optional<std::int32_t> choose_color(Window_Handle owner) = 0;
 
     // The file-open dialog for the music file ("BGMﾌｧｲﾙ (MP3 WAV)",
-    // "*.MP3;*.WAV", title "ﾌｧｲﾙを開く"). The chosen full path (UTF-8), or
+    // "*.MP3;*.WAV", title "ﾌｧｲﾙを開く", or their English forms for an
+    // English dialog). The chosen full path (UTF-8), or
     // nullopt when the user cancelled or it failed.
     virtual std::optional<std::string> choose_file(Window_Handle owner) = 0;
 

@@ -91,10 +91,11 @@ Start_Decision Main(std::string_view command_line, System_Services& system, Star
         state.instance_lock = system.take_instance_lock(Instance_Lock_Name);
         if (!state.instance_lock) return d;
     }
-    // Both titles are always probed.
+    // Every title is always probed, the dialog's in both of its languages.
     const bool saver_found = system.window_exists(Saver_Window_Title);
     const bool dialog_found = system.window_exists(Dialog_Window_Title);
-    if (saver_found || dialog_found) return d;
+    const bool english_dialog_found = system.window_exists(English_Dialog_Window_Title);
+    if (saver_found || dialog_found || english_dialog_found) return d;
 
     if (mode == 'P') {
         const double h = round_half_even(lenient_number(after_switch(command_line)));

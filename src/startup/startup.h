@@ -18,6 +18,8 @@ inline constexpr std::string_view Dialog_Window_Title = "Spirelleの設定";
 // the process: unlike the window probe it also sees an instance whose window is
 // not made yet.
 inline constexpr std::string_view Instance_Lock_Name = "Local\\Spirelle_Instance";
+// The dialog's title for a user whose Windows does not speak Japanese.
+inline constexpr std::string_view English_Dialog_Window_Title = "Spirelle Settings";
 
 // The second character of the command line, upper-cased; 0 when the command
 // line is shorter than two characters (or that character is not ASCII).

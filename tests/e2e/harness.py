@@ -27,7 +27,7 @@ Every test of a `harness.TestCase`:
   when it finishes, whether it passed or not.
 
 `TestCase` helpers: `make_folder(ini=None, name=None)`, `start_scr(*args, ini=None,
-folder=None)`, `start_program(name, *args)` (any `<name>.exe` of the build folder, e.g.
+folder=None, env=None)` (env: more environment variables), `start_program(name, *args)` (any `<name>.exe` of the build folder, e.g.
 `title_window`, `acp_probe`), `wait_window(title, timeout=15)`, `wait_output(proc)` (the
 first line a program prints), `assert_exits(proc, within=5, code=None)`,
 `assert_no_window(title, for_seconds=1)`. A started program is a `Proc`: `pid`, `alive()`,
@@ -51,7 +51,12 @@ A session owns, under `SPIRELLE_E2E_DIR` (default `build/e2e`):
   file `prefix/.spirelle-ready` marks it ready (delete the folder to start afresh). Set up
   in it: font substitutes that map the Japanese system fonts ("ＭＳ Ｐゴシック",
   "ＭＳ ゴシック", "MS UI Gothic", "MS Shell Dlg", ...) to the installed IPA fonts, no
-  crash dialog, the PulseAudio driver. Runs are quiet: `WINEDEBUG=-all` and
+  crash dialog, the PulseAudio driver. A test class that needs a Windows in English sets
+  `prefix = harness.ENGLISH` (`prefix-en/`: locale `en_US.UTF-8`, code page 1252, no
+  font substitutes) or `harness.ENGLISH_NO_JAPANESE_FONTS` (`prefix-en-nojp/`: the same,
+  and fontconfig shows Wine only the font folders without a Japanese font); the session
+  then ends the prefix's processes and goes on in that one, made the first time it is used
+  (about 15 s each), like a change of `display`. Runs are quiet: `WINEDEBUG=-all` and
   `WINEDLLOVERRIDES=winemenubuilder.exe=d;mscoree=d;mshtml=d`.
 - an X display of its own on a free number (`-displayfd`), one 1920x1080x24 Xvfb screen by
   default (`Session.display` is its name);
@@ -63,8 +68,9 @@ The folder is locked for the life of the session: a second concurrent run on the
 folder waits (up to `SPIRELLE_E2E_LOCK_WAIT` s, default 900) instead of sharing the
 wineserver. Use your own `SPIRELLE_E2E_DIR` to run in parallel with somebody else.
 
-Wine always runs under `LANG=LC_ALL=ja_JP.UTF-8`, which makes its ANSI code page 932
-(`test_startup` proves it with `acp_probe.exe`). The Windows programs come from
+Wine runs under `LANG=LC_ALL=ja_JP.UTF-8` (the English prefixes: `en_US.UTF-8`), which
+makes its ANSI code page 932 (`test_startup` proves it with `acp_probe.exe`) and the
+user's UI language Japanese. The Windows programs come from
 `SPIRELLE_BUILD_DIR` (default `build/win64`; relative paths are taken from the repo root).
 
 Processes and pids
@@ -123,6 +129,26 @@ SINK = "spirelle_sink"
 # Bump when the prefix set-up below changes: a prefix with an older stamp gets the new
 # registry settings (it is not made again).
 PREFIX_SETUP_VERSION = "5"
+
+
+@dataclass(frozen=True)
+class Prefix:
+    """One of the harness's Wine prefixes: its folder below SPIRELLE_E2E_DIR, the locale
+    Wine runs under (its ANSI code page and the user's UI language), whether the Japanese
+    font substitutes are set up, and whether Wine sees any font with Japanese glyphs."""
+    folder: str = "prefix"
+    locale: str = WINE_LOCALE
+    substitutes: bool = True
+    japanese_fonts: bool = True
+
+
+JAPANESE = Prefix()
+# A Windows in English (code page 1252) with no font substitutes: what a user outside
+# Japan has, with the system's Japanese fonts still installed.
+ENGLISH = Prefix("prefix-en", "en_US.UTF-8", substitutes=False)
+# The same without any Japanese font at all.
+ENGLISH_NO_JAPANESE_FONTS = Prefix("prefix-en-nojp", "en_US.UTF-8", substitutes=False,
+                                   japanese_fonts=False)
 
 
 def _from_repo(value: str) -> Path:
@@ -548,10 +574,11 @@ class Session:
     own_sound False it uses the caller's DISPLAY or sound server instead (scripts/run)."""
 
     def __init__(self, display: Display | None = None, own_display: bool = True,
-                 own_sound: bool = True):
+                 own_sound: bool = True, prefix: Prefix | None = None):
         self.own_display, self.own_sound = own_display, own_sound
         self.root = e2e_dir()
-        self.prefix = self.root / "prefix"
+        self.kind = prefix or JAPANESE
+        self.prefix = self.root / self.kind.folder
         self.layout = display or Display()
         self.xvfb: _Xvfb | None = None
         self.pulse: _Pulse | None = None
@@ -559,6 +586,7 @@ class Session:
         # one that is still running can never hit a stranger that reused the number.
         self._started: list[subprocess.Popen] = []
         self._lock_file = None
+        self._fonts_listed = False
         self.closed = False
 
     # -- life
@@ -610,6 +638,18 @@ class Session:
         self.layout = layout
         self.xvfb = _Xvfb(layout, self.root / "xvfb.log")
         self._started += self.xvfb.servers
+        self._start_wineserver()
+
+    def use_prefix(self, kind: Prefix | None) -> None:
+        """Switches to another of the harness's prefixes (None: the Japanese one), making
+        it first when it is not there yet."""
+        kind = kind or JAPANESE
+        if kind == self.kind:
+            return
+        _log(f"prefix {kind.folder} ({kind.locale})")
+        self._stop_wine()
+        self.kind, self.prefix = kind, self.root / kind.folder
+        self._ensure_prefix()
         self._start_wineserver()
 
     def _start_wineserver(self) -> None:
@@ -691,7 +731,9 @@ class Session:
                and not (self.own_display and k == "DISPLAY")}
         env.update(WINEPREFIX=str(self.prefix), WINEARCH="win64", WINEDEBUG="-all",
                    WINEDLLOVERRIDES=DLL_OVERRIDES, WINELOADER=WINE,
-                   LANG=WINE_LOCALE, LC_ALL=WINE_LOCALE)
+                   LANG=self.kind.locale, LC_ALL=self.kind.locale)
+        if not self.kind.japanese_fonts:
+            env["FONTCONFIG_FILE"] = str(self._fonts_without_japanese())
         if self.xvfb:
             env["DISPLAY"] = self.xvfb.name
         if self.pulse:
@@ -704,30 +746,54 @@ class Session:
         stamp = self.prefix / ".spirelle-ready"
         if stamp.exists() and stamp.read_text().strip() == PREFIX_SETUP_VERSION:
             return
+        if self.kind.locale != WINE_LOCALE and not _have_locale(self.kind.locale):
+            raise RuntimeError(f"the locale {self.kind.locale} is missing "
+                               "(scripts/test generates it: ensure_locale in scripts/lib.sh)")
         began = time.monotonic()
         if not stamp.exists():
             if self.prefix.exists():
                 shutil.rmtree(self.prefix)  # an interrupted creation
+            # Made afresh, not copied: a prefix lists in its registry the fonts Wine
+            # found when it was made, and Wine loads those again from there.
             _log(f"creating the Wine prefix {self.prefix} (once; about half a minute)")
             _run([WINE, "wineboot", "-i"], timeout=600, env=self.env, capture=False)
             _run([WINESERVER, "-w"], timeout=300, env=self.env, check=False)
-        reg = self.root / "prefix-setup.reg"
-        reg.write_bytes(_prefix_registry().encode("utf-16"))
+        reg = self.root / f"{self.kind.folder}-setup.reg"
+        reg.write_bytes(_prefix_registry(self.kind.substitutes).encode("utf-16"))
         _run([WINE, "regedit", "/S", str(reg)], timeout=120, env=self.env)
         _run([WINESERVER, "-w"], timeout=300, env=self.env, check=False)
         stamp.write_text(PREFIX_SETUP_VERSION + "\n")
         _log(f"prefix ready in {time.monotonic() - began:.1f} s")
 
+    def _fonts_without_japanese(self) -> Path:
+        """A fontconfig file that shows Wine the system's font folders except those that
+        hold a font with Japanese glyphs. (Wine reads whole folders, so fonts cannot be
+        left out one by one.)"""
+        path = self.root / "fonts-without-japanese.conf"
+        if not self._fonts_listed:  # once a session: the system's fonts may have changed
+            self._fonts_listed = True
+            def folders(pattern: str) -> set[str]:
+                listed = _run(["fc-list", pattern, "file"], timeout=30).stdout.decode()
+                return {os.path.dirname(line.split(":")[0]) for line in listed.splitlines() if line}
+            keep = sorted(folders(":") - folders(":lang=ja"))
+            dirs = "".join(f"  <dir>{d}</dir>\n" for d in keep)
+            path.write_text('<?xml version="1.0"?>\n<!DOCTYPE fontconfig SYSTEM "fonts.dtd">\n'
+                            f"<fontconfig>\n{dirs}"
+                            '  <cachedir prefix="xdg">fontconfig</cachedir>\n'
+                            '  <include ignore_missing="yes">/etc/fonts/conf.d</include>\n'
+                            "</fontconfig>\n")
+        return path
+
     # -- programs
 
     def wine(self, program: Path | str, *args: str, cwd: Path | str | None = None,
-             log: Path | str | None = None) -> Proc:
+             log: Path | str | None = None, env: dict[str, str] | None = None) -> Proc:
         """Starts a Windows program; stdout and stderr go to `log` (default: a file beside
-        the program)."""
+        the program); `env` adds to the session's environment."""
         program = Path(program)
         log_path = Path(log) if log else program.with_name(program.name + ".out")
         out = open(log_path, "ab")
-        popen = subprocess.Popen([WINE, str(program), *args], env=self.env,
+        popen = subprocess.Popen([WINE, str(program), *args], env={**self.env, **(env or {})},
                                  cwd=str(cwd or program.parent), stdout=out,
                                  stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
                                  start_new_session=True)
@@ -805,7 +871,7 @@ class Session:
         return Recording(self, folder / f"{name}-{time.monotonic_ns()}.raw")
 
 
-def _prefix_registry() -> str:
+def _prefix_registry(use_substitutes: bool = True) -> str:
     """Registry settings of the test prefix (regedit, version 5 format)."""
     gothic = "IPAGothic" if _have_font("IPAGothic") else "IPAPGothic"
     pgothic = "IPAPGothic" if _have_font("IPAPGothic") else gothic
@@ -821,15 +887,21 @@ def _prefix_registry() -> str:
 
     def quoted(text: str) -> str:
         return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
-    lines = ["Windows Registry Editor Version 5.00", "",
-             r"[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes]"]
-    lines += [f"{quoted(k)}={quoted(v)}" for k, v in substitutes.items()]
-    lines += ["", r"[HKEY_CURRENT_USER\Software\Wine\WineDbg]", '"ShowCrashDialog"=dword:00000000',
+    lines = ["Windows Registry Editor Version 5.00", ""]
+    if use_substitutes:
+        lines += [r"[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes]"]
+        lines += [f"{quoted(k)}={quoted(v)}" for k, v in substitutes.items()] + [""]
+    lines += [r"[HKEY_CURRENT_USER\Software\Wine\WineDbg]", '"ShowCrashDialog"=dword:00000000',
               "", r"[HKEY_CURRENT_USER\Software\Wine\Drivers]", '"Audio"="pulse"', "",
               # Monitors from Xinerama: that is what lays out a multi-screen display.
               r"[HKEY_CURRENT_USER\Software\Wine\X11 Driver]", '"Decorated"="N"',
               '"UseXRandR"="N"', ""]
     return "\r\n".join(lines) + "\r\n"
+
+
+def _have_locale(name: str) -> bool:
+    listed = _run(["locale", "-a"], timeout=30, check=False).stdout.decode().lower().split()
+    return name.lower().replace("utf-8", "utf8") in listed
 
 
 def _have_font(family: str) -> bool:
@@ -843,13 +915,15 @@ def _have_font(family: str) -> bool:
 _SESSION: Session | None = None
 
 
-def session(display: Display | None = None) -> Session:
-    """The session shared by all tests of this process, on the given screen layout."""
+def session(display: Display | None = None, prefix: Prefix | None = None) -> Session:
+    """The session shared by all tests of this process, on the given screen layout and
+    prefix (None: the default ones)."""
     global _SESSION
     if _SESSION is None or _SESSION.closed:
-        _SESSION = Session(display).start()
+        _SESSION = Session(display, prefix=prefix).start()
         atexit.register(_SESSION.close)
     else:
+        _SESSION.use_prefix(prefix)
         _SESSION.use_display(display)
     return _SESSION
 
@@ -964,11 +1038,12 @@ class TestCase(BoundedTestCase):
     """Base class of the end-to-end tests: shared session, own folder, time limit, and
     every process started by the test ended afterwards."""
     display: Display | None = None
+    prefix: Prefix | None = None
 
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        cls.session = session(cls.display)
+        cls.session = session(cls.display, cls.prefix)
 
     def make_folder(self, ini: bytes | None = None, name: str | None = None) -> Folder:
         """A folder with a fresh copy of Spirelle.scr and, when `ini` is given, a
@@ -983,10 +1058,12 @@ class TestCase(BoundedTestCase):
             (path / "Spirelle.ini").write_bytes(ini)
         return Folder(path, windows_path(path), path / "Spirelle.scr", path / "Spirelle.ini")
 
-    def start_scr(self, *args: str, ini: bytes | None = None, folder: Folder | None = None) -> Proc:
-        """Starts the folder's Spirelle.scr (a new folder when none is given) with `args`."""
+    def start_scr(self, *args: str, ini: bytes | None = None, folder: Folder | None = None,
+                  env: dict[str, str] | None = None) -> Proc:
+        """Starts the folder's Spirelle.scr (a new folder when none is given) with `args`
+        and, when given, more environment variables."""
         folder = folder or self.make_folder(ini=ini)
-        proc = self.session.wine(folder.scr, *args, cwd=folder.path)
+        proc = self.session.wine(folder.scr, *args, cwd=folder.path, env=env)
         self._procs.append(proc)
         return proc
 

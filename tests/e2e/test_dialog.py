@@ -58,11 +58,13 @@ def after_ok(tubes="250", kind="1"):
                  "渦巻きｵｰﾄ=1\nBGMﾌｧｲﾙ=\n")
 
 
-class DialogTest(harness.TestCase):
-    def open_dialog(self, ini=START):
-        folder = self.make_folder(ini=ini)
-        proc = self.start_scr("/c", folder=folder)
-        window = self.wait_window(TITLE, timeout=30)
+class DialogDriver(harness.TestCase):
+    """Opens the dialog and finds its controls on the screen."""
+
+    def open_dialog(self, ini=START, title=TITLE, env=None, folder=None):
+        folder = folder or self.make_folder(ini=ini)
+        proc = self.start_scr("/c", folder=folder, env=env)
+        window = self.wait_window(title, timeout=30)
         time.sleep(1.0)  # first paint
         x, y, w, h = self.session.window_geometry(window)
         side = (w - CLIENT[0]) // 2
@@ -92,6 +94,8 @@ class DialogTest(harness.TestCase):
         self.click(OK_LABEL)
         self.assert_exits(proc, within=10, code=0)
 
+
+class DialogTest(DialogDriver):
     def test_dialog_shows_its_skin_colours_and_texts(self):
         folder, proc = self.open_dialog()
         shot = self.session.screenshot()

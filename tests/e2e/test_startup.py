@@ -8,6 +8,8 @@ import harness
 
 SAVER_TITLE = "Spirelle_Main"
 DIALOG_TITLE = "Spirelleの設定"
+ENGLISH_DIALOG_TITLE = "Spirelle Settings"  # the dialog's title outside Japanese Windows
+TITLES = (SAVER_TITLE, DIALOG_TITLE, ENGLISH_DIALOG_TITLE)
 QUICK = 8.0  # seconds: "at once", with room for Wine starting a process on a busy machine
 
 
@@ -24,7 +26,7 @@ class StartupTest(harness.TestCase):
     def run_to_quick_end(self, proc, within=QUICK):
         """Waits for `proc` to end with exit code 0 (a crash under Wine gives another
         code), watching that it opens neither of Spirelle's windows on the way."""
-        before = {t: set(self.session.find_windows(t)) for t in (SAVER_TITLE, DIALOG_TITLE)}
+        before = {t: set(self.session.find_windows(t)) for t in TITLES}
         deadline = time.monotonic() + within
         while proc.alive():
             for title, known in before.items():
@@ -57,7 +59,7 @@ class StartupTest(harness.TestCase):
         # A real host window for /p: without the instance check the preview would stay.
         host = self.wait_output(self.start_program("title_window", "preview host"))
         folder = self.make_folder()
-        for title in (SAVER_TITLE, DIALOG_TITLE):
+        for title in TITLES:
             other = self.start_program("title_window", title)
             self.wait_window(title)
             for args in (["/s"], ["/c"], ["/p", host]):

@@ -17,6 +17,7 @@ class Fake_Dialogs : public Common_Dialogs {
     std::optional<std::string> short_answer;
     std::vector<std::string> calls;
     std::vector<std::string> messages;
+    std::vector<std::string> message_captions;
 
     std::optional<std::int32_t> choose_color(Window_Handle owner) override {
         calls.push_back("color:" + std::to_string(owner));
@@ -30,9 +31,10 @@ class Fake_Dialogs : public Common_Dialogs {
         calls.push_back("short:" + path);
         return short_answer;
     }
-    void message(Window_Handle, std::string_view text, std::string_view) override {
+    void message(Window_Handle, std::string_view text, std::string_view caption) override {
         calls.push_back("message");
         messages.emplace_back(text);
+        message_captions.emplace_back(caption);
     }
 };
 

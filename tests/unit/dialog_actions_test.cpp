@@ -77,6 +77,34 @@ TEST(DialogOk, WritesTheFileAndSaysSoWhenNothingCanBeWritten) {
     EXPECT_NE(dialogs.messages[0].find(nowhere.beside_program), std::string::npos);
 }
 
+TEST(DialogMessages, SpeakTheDialogsLanguage) {
+    Temp_Dir dir;
+    const Ini_Location nowhere{dir.write("plain", "x") + "/Spirelle.ini",
+                               dir.file("plain") + "/Spirelle/Spirelle.ini"};
+    const std::string names = nowhere.beside_program + "\n" + nowhere.per_user;
+    struct Case {
+        Language language;
+        std::string save_failed, unusable, caption;
+    } cases[] = {
+        {Language::Japanese, "設定を保存できませんでした。次のファイルに書き込めません:\n",
+         "このファイルは使えません。設定ファイルに保存できない名前です:\n", "Spirelleの設定"},
+        {Language::English, "The settings could not be saved. These files cannot be written:\n",
+         "This file cannot be used: the settings file cannot hold its name:\n",
+         "Spirelle Settings"},
+    };
+    for (const auto& c : cases) {
+        fakes::Fake_Dialogs dialogs;
+        Dialog_State s;
+        s.language = c.language;
+        EXPECT_EQ(press_ok(s, nowhere, dialogs, Owner), std::nullopt);
+        dialogs.file_answer = "C:\\Musique\\café.mp3"; // outside code page 932, no short form
+        choose_bgm_file(s, dialogs, Owner);
+        EXPECT_EQ(dialogs.messages, (std::vector<std::string>{c.save_failed + names,
+                                                              c.unusable + *dialogs.file_answer}));
+        EXPECT_EQ(dialogs.message_captions, (std::vector<std::string>{c.caption, c.caption}));
+    }
+}
+
 TEST(DialogLink, ClickOpensTheHomePage) {
     fakes::Fake_Shell shell;
     click_link(shell, Owner);

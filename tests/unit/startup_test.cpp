@@ -65,8 +65,8 @@ TEST(SetSaverRunning, PassesTheComplementSignExtended) {
     EXPECT_EQ(s.calls, (std::vector<std::string>{"spi:97:4294967295", "spi:97:0"}));
 }
 
-TEST(Main, AnotherInstanceEndsAtOnceAfterProbingBothTitles) {
-    for (const char* title : {"Spirelle_Main", "Spirelleの設定"}) {
+TEST(Main, AnotherInstanceEndsAtOnceAfterProbingEveryTitle) {
+    for (const char* title : {"Spirelle_Main", "Spirelleの設定", "Spirelle Settings"}) {
         fakes::Fake_System s;
         s.windows_titled.insert(title);
         s.live_windows.insert(1234);
@@ -74,7 +74,8 @@ TEST(Main, AnotherInstanceEndsAtOnceAfterProbingBothTitles) {
             auto r = run_main(line, s);
             EXPECT_EQ(r.decision.action, Action::End) << line;
             EXPECT_EQ(r.loads, 0);
-            std::vector<std::string> probes{"find:Spirelle_Main", "find:Spirelleの設定"};
+            std::vector<std::string> probes{"find:Spirelle_Main", "find:Spirelleの設定",
+                                            "find:Spirelle Settings"};
             if (std::string_view(line) != "/p 1234") probes.insert(probes.begin(), Lock_Call);
             EXPECT_EQ(r.system.calls, probes) << line;
         }
@@ -135,7 +136,8 @@ TEST(Main, SaverSwitchHidesTheCursorAndSetsTheRunningState) {
     EXPECT_EQ(r.state.Cursor_Count, -1);
     EXPECT_EQ(r.system.calls,
               (std::vector<std::string>{Lock_Call, "find:Spirelle_Main", "find:Spirelleの設定",
-                                        "cursor:0", "spi:97:4294967295"}));
+                                        "find:Spirelle Settings", "cursor:0",
+                                        "spi:97:4294967295"}));
 }
 
 TEST(Main, EmptyCommandLineRunsTheSaverWithoutTheSystemSteps) {
@@ -144,7 +146,7 @@ TEST(Main, EmptyCommandLineRunsTheSaverWithoutTheSystemSteps) {
     EXPECT_FALSE(r.decision.saver_switch);
     EXPECT_EQ(r.loads, 1);
     EXPECT_FALSE(r.state.Cursor_Count.has_value());
-    EXPECT_EQ(r.system.calls.size(), 3u); // the lock and the two probes only
+    EXPECT_EQ(r.system.calls.size(), 4u); // the lock and the three probes only
 }
 
 TEST(Main, ConfigureAndUnknownSwitchesLoadTheSettingsFirst) {
@@ -190,7 +192,7 @@ TEST(Main, PasswordChangeOnlyOnThe9xFamilyWithANumericHandle) {
     fakes::Fake_System nt;
     auto r = run_main("/a 1234", nt);
     EXPECT_EQ(r.decision.action, Action::End);
-    EXPECT_EQ(r.system.calls.size(), 2u);
+    EXPECT_EQ(r.system.calls.size(), 3u); // the probes only
 
     fakes::Fake_System win9x;
     win9x.version_info = {1, 1};
@@ -199,7 +201,7 @@ TEST(Main, PasswordChangeOnlyOnThe9xFamilyWithANumericHandle) {
     EXPECT_EQ(r.loads, 1);
     for (const char* line : {"/a", "/a abc", "/a 99999999999"}) {
         r = run_main(line, win9x);
-        EXPECT_EQ(r.system.calls.size(), 2u) << line; // no password dialog
+        EXPECT_EQ(r.system.calls.size(), 3u) << line; // no password dialog
     }
 }
 

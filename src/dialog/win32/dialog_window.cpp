@@ -1,12 +1,15 @@
-// The settings dialog "Spirelleの設定": a skinned window that renders a
-// dialog::Dialog_State and forwards its events to it. Everything but the
-// three scroll bars and the repeat combo box is painted by the window on one
-// backing surface: the tiled picture boxes, heading plates, image buttons,
-// option markers and the transparent labels over them.
+// The settings dialog "Spirelleの設定" ("Spirelle Settings" in English): a
+// skinned window that renders a dialog::Dialog_State and forwards its events
+// to it. Everything but the three scroll bars and the repeat combo box is
+// painted by the window on one backing surface: the tiled picture boxes,
+// heading plates, image buttons, option markers and the transparent labels
+// over them.
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "dialog/dialog_actions.h"
 #include "dialog/dialog_layout.h"
 #include "dialog/dialog_state.h"
+#include "dialog/dialog_texts.h"
 #include "platform/win32/dialogs_win32.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/shell_win32.h"
@@ -30,8 +34,11 @@ using win32::widen;
 
 constexpr wchar_t Window_Class[] = L"Spirelle_P";
 constexpr wchar_t Owner_Class[] = L"Spirelle_P_Owner";
-constexpr wchar_t Face_Name[] = L"ＭＳ Ｐゴシック";
 constexpr UINT_PTR Link_Timer = 1;
+// Point sizes in tenths: the picture boxes' labels, and the link label.
+constexpr int Box_Font_Size = 90;
+constexpr int Url_Font_Size = 98;
+constexpr std::string_view Version_Text = "Spirelle Version " SPIRELLE_VERSION;
 constexpr UINT Link_Interval_Ms = 50;
 constexpr int Border = 2; // the sunken single border of picture boxes and labels
 // Child control ids; 1 and 2 are what IsDialogMessage sends for Enter and
@@ -78,13 +85,152 @@ void draw_bitmap(HDC dc, const RECT& r, HBITMAP bmp) {
     }
 }
 
-win32::Font make_font(int tenths_of_points, int dpi, bool underline) {
-    // SHIFTJIS_CHARSET lets the font mapper pick a Japanese face when this
-    // one is not installed.
+// The face of the dialog's texts and the character set it is asked for in.
+struct Face {
+    std::wstring name;
+    BYTE charset;
+};
+
+int CALLBACK note_found(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+    *reinterpret_cast<bool*>(found) = true;
+    return 0; // one is enough
+}
+
+bool face_installed(std::string_view name, BYTE charset) {
+    LOGFONTW lf{};
+    lf.lfCharSet = charset;
+    const std::wstring w = widen(name);
+    if (w.size() >= LF_FACESIZE) return false;
+    w.copy(lf.lfFaceName, w.size());
+    bool found = false;
+    win32::Window_DC screen(nullptr);
+    EnumFontFamiliesExW(screen.get(), &lf, note_found, reinterpret_cast<LPARAM>(&found), 0);
+    return found;
+}
+
+// Japanese texts take the first installed face of the Japanese list (with
+// none of them, the first one: SHIFTJIS_CHARSET then lets the font mapper
+// pick any Japanese face); English texts take the system's message font.
+Face dialog_face(Language language) {
+    if (language == Language::Japanese) {
+        const auto face = first_installed(
+            Japanese_Faces, [](std::string_view f) { return face_installed(f, SHIFTJIS_CHARSET); });
+        return {widen(face.value_or(Japanese_Faces[0])), SHIFTJIS_CHARSET};
+    }
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof(metrics);
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0) &&
+        metrics.lfMessageFont.lfFaceName[0])
+        return {metrics.lfMessageFont.lfFaceName, metrics.lfMessageFont.lfCharSet};
+    return {L"Tahoma", DEFAULT_CHARSET};
+}
+
+win32::Font make_font(const Face& face, int tenths_of_points, int dpi, bool underline) {
     return win32::Font(CreateFontW(-MulDiv(tenths_of_points, dpi, 720), 0, 0, 0, FW_NORMAL, FALSE,
-                                   underline, FALSE, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS,
+                                   underline, FALSE, face.charset, OUT_DEFAULT_PRECIS,
                                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                   DEFAULT_PITCH | FF_DONTCARE, Face_Name));
+                                   DEFAULT_PITCH | FF_DONTCARE, face.name.c_str()));
+}
+
+// The dialog's language: SPIRELLE_LANG ("ja" or "en") for the tests, else
+// the user's UI language.
+Language dialog_language() {
+    const std::wstring forced = win32::environment_variable(L"SPIRELLE_LANG");
+    const std::string name = win32::narrow(forced);
+    return choose_language(forced.empty() ? std::nullopt : std::optional<std::string_view>(name),
+                           GetUserDefaultUILanguage());
+}
+
+// How one text comes out in one font: its extent and the characters the
+// font has no glyph for.
+struct Text_Measure {
+    SIZE extent{0, 0};
+    int missing = 0;
+};
+
+Text_Measure measure(HFONT font, std::string_view utf8) {
+    win32::Window_DC screen(nullptr);
+    win32::Select_Object keep(screen.get(), font);
+    const std::wstring w = widen(utf8);
+    const int n = static_cast<int>(w.size());
+    Text_Measure m;
+    GetTextExtentPoint32W(screen.get(), w.c_str(), n, &m.extent);
+    std::vector<WORD> glyphs(w.size() + 1, 0);
+    if (GetGlyphIndicesW(screen.get(), w.c_str(), n, glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS) ==
+        GDI_ERROR)
+        return {m.extent, n};
+    for (int i = 0; i < n; ++i)
+        if (glyphs[i] == 0xFFFF && w[i] != L'\n') ++m.missing;
+    return m;
+}
+
+// SPIRELLE_TEXT_CHECK: a file that gets, for the tests, how every caption
+// comes out in the dialog's font at 100, 150 and 200 % against the control
+// it has to fit in, and whether the system's fonts have the glyphs of the
+// title and the messages. Tab-separated UTF-8 lines:
+//   language <ja|en>, face <name>,
+//   fit <dpi> <text key> <text w> <control w> <text h> <control h> <missing glyphs> <text>,
+//   glyphs <text key> <missing glyphs> <text>.
+void write_text_check(const std::wstring& file, Language language, const Face& face) {
+    FILE* out = _wfopen(file.c_str(), L"wb");
+    if (!out) return;
+    // The face asked for, and the one the font mapper gave.
+    std::wstring given(LF_FACESIZE, L'\0');
+    {
+        const win32::Font font = make_font(face, Box_Font_Size, 96, false);
+        win32::Window_DC screen(nullptr);
+        win32::Select_Object keep(screen.get(), font.get());
+        given.resize(static_cast<std::size_t>(
+            std::max(0, GetTextFaceW(screen.get(), LF_FACESIZE, given.data()) - 1)));
+    }
+    std::string report = std::string("language\t") +
+                         (language == Language::Japanese ? "ja" : "en") + "\nface\t" +
+                         win32::narrow(face.name) + "\t" + win32::narrow(given) + "\n";
+    const auto number = [](long v) { return std::to_string(v); };
+    for (const int dpi : {96, 144, 192}) {
+        const win32::Font box = make_font(face, Box_Font_Size, dpi, false);
+        const win32::Font url = make_font(face, Url_Font_Size, dpi, true);
+        // inset: what a boxed label's border and margin leave out of its width.
+        const auto line = [&](std::string key, std::string_view t, HFONT font, const Place& p,
+                              int inset = 0) {
+            const Text_Measure m = measure(font, t);
+            report += "fit\t" + number(dpi) + "\t" + key + "\t" + number(m.extent.cx) + "\t" +
+                      number(MulDiv(p.rect.width, dpi, 1440) - inset) + "\t" + number(m.extent.cy) +
+                      "\t" + number(MulDiv(p.rect.height, dpi, 1440)) + "\t" + number(m.missing) +
+                      "\t" + std::string(t) + "\n";
+        };
+        for (const auto& c : Captions)
+            line(number(static_cast<int>(c.text)), text(language, c.text), box.get(), c.control);
+        // The value labels at their widest, and the link's own font.
+        for (const char* value : {"500", "-10"})
+            line("value", value, box.get(), layout::Bar_Label[0], 2 * Border + 2);
+        line("version", Version_Text, box.get(), layout::lbl_3);
+        line("link", Home_Page, url.get(), layout::lbl_URL);
+    }
+    // The title bar and the message boxes draw in the system's own fonts.
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof(metrics);
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) {
+        const win32::Font caption_font(CreateFontIndirectW(&metrics.lfCaptionFont));
+        const win32::Font message_font(CreateFontIndirectW(&metrics.lfMessageFont));
+        for (const Text key : {Text::Window_Title, Text::Save_Failed, Text::Unusable_File,
+                               Text::File_Dialog_Title, Text::File_Filter_Name}) {
+            const Text_Measure m =
+                measure((key == Text::Window_Title ? caption_font : message_font).get(),
+                        text(language, key));
+            std::string t(text(language, key));
+            if (!t.empty() && t.back() == '\n') t.pop_back();
+            report += "glyphs\t" + number(static_cast<int>(key)) + "\t" + number(m.missing) + "\t" +
+                      t + "\n";
+        }
+    }
+    std::fwrite(report.data(), 1, report.size(), out);
+    std::fclose(out);
+}
+
+win32::File_Chooser_Texts chooser_texts(Language language) {
+    return {widen(text(language, Text::File_Dialog_Title)),
+            widen(text(language, Text::File_Filter_Name))};
 }
 
 COLORREF as_colorref(std::int32_t c) { return static_cast<COLORREF>(c) & 0x00FFFFFF; }
@@ -119,6 +265,8 @@ enum class Align { Left, Centre, Right };
 
 struct Dialog_Window {
     App& app;
+    Language language;
+    Face face;
     Dialog_State state;
     win32::Win32_Dialogs dialogs;
     win32::Win32_Shell shell;
@@ -140,7 +288,13 @@ struct Dialog_Window {
     POINT cursor{0, 0}; // Cursor_X, Cursor_Y: where the zoom starts and ends
     bool closed = false;
 
-    Dialog_Window(App& a) : app(a), state(load_dialog(a.settings)), dialogs(a.instance) {}
+    Dialog_Window(App& a)
+        : app(a), language(dialog_language()), face(dialog_face(language)),
+          state(load_dialog(a.settings)), dialogs(a.instance, chooser_texts(language)) {
+        state.language = language;
+    }
+
+    std::string_view caption(Text key) const { return dialog::text(language, key); }
 
     // --- geometry -----------------------------------------------------
 
@@ -263,14 +417,14 @@ struct Dialog_Window {
         const COLORREF ink = GetSysColor(COLOR_BTNTEXT);
         for (const auto& h : Headings) {
             draw_bitmap(dc, outer(h.plate), art.plate.get());
-            text(dc, outer(h.label), h.text, box_font.get(), ink, Align::Centre);
+            text(dc, outer(h.label), caption(h.text), box_font.get(), ink, Align::Centre);
         }
 
         // Colour range and background.
         const Button colour_buttons[3] = {Button::From, Button::To, Button::Background};
         for (int i = 0; i < 3; ++i) {
-            image_button(dc, layout::Img_Button_C[i], layout::lbl_Button_C[i], Color_Button_Text[i],
-                         colour_buttons[i], true);
+            image_button(dc, layout::Img_Button_C[i], layout::lbl_Button_C[i],
+                         caption(Color_Button_Text[i]), colour_buttons[i], true);
             boxed_label(dc, layout::lbl_Color[i], state.swatch[i], {}, Align::Left);
         }
         gradient(dc);
@@ -279,26 +433,29 @@ struct Dialog_Window {
         for (int b = 0; b < 3; ++b)
             boxed_label(dc, layout::Bar_Label[b], 0xFFFFFF, state.bar_label[b], Align::Right);
         marker(dc, layout::Img_Auto, state.auto_marker_on());
-        text(dc, outer(layout::lbl_Auto), Auto_Text, box_font.get(), ink, Align::Left);
+        text(dc, outer(layout::lbl_Auto), caption(Text::Auto_Twirl), box_font.get(), ink,
+             Align::Left);
 
         // Music.
         for (int i = 0; i < 3; ++i) {
             marker(dc, layout::Img_BGM[i], state.option_marker_on(i));
-            text(dc, outer(layout::lbl_BGM[i]), BGM_Text[i], box_font.get(), ink, Align::Left);
+            text(dc, outer(layout::lbl_BGM[i]), caption(BGM_Text[i]), box_font.get(), ink,
+                 Align::Left);
         }
-        text(dc, outer(layout::lbl_14), Repeat_Text, box_font.get(), ink, Align::Left);
-        image_button(dc, layout::Img_Button_3, layout::lbl_Button_3, File_Button_Text, Button::File,
-                     state.file_button_enabled());
+        text(dc, outer(layout::lbl_14), caption(Text::Repeat_Track), box_font.get(), ink,
+             Align::Left);
+        image_button(dc, layout::Img_Button_3, layout::lbl_Button_3, caption(Text::File_Button),
+                     Button::File, state.file_button_enabled());
         boxed_label(dc, layout::lbl_Fname, 0xFFFFFF, state.BGM_File, Align::Left,
                     DT_WORDBREAK | DT_EDITCONTROL);
 
         // Foot: credit and version, the link label, OK and Cancel.
-        text(dc, outer(layout::lbl_3), "Spirelle Version " SPIRELLE_VERSION, box_font.get(), ink,
-             Align::Left);
+        text(dc, outer(layout::lbl_3), Version_Text, box_font.get(), ink, Align::Left);
         text(dc, url_rect, Home_Page, url_font.get(), as_colorref(state.link.color()), Align::Left);
-        image_button(dc, layout::Img_Button_1, layout::lbl_Button_1, Ok_Text, Button::Ok, true);
-        image_button(dc, layout::Img_Button_2, layout::lbl_Button_2, Cancel_Text, Button::Cancel,
-                     true);
+        image_button(dc, layout::Img_Button_1, layout::lbl_Button_1, caption(Text::Ok_Button),
+                     Button::Ok, true);
+        image_button(dc, layout::Img_Button_2, layout::lbl_Button_2, caption(Text::Cancel_Button),
+                     Button::Cancel, true);
 
         RestoreDC(dc, saved);
         InvalidateRect(hwnd, clip, FALSE);
@@ -643,8 +800,11 @@ struct Dialog_Window {
             scale.dpi = GetDeviceCaps(screen.get(), LOGPIXELSX);
             if (scale.dpi <= 0) scale.dpi = 96;
         }
-        box_font = make_font(90, scale.dpi, false);
-        url_font = make_font(98, scale.dpi, true);
+        box_font = make_font(face, Box_Font_Size, scale.dpi, false);
+        url_font = make_font(face, Url_Font_Size, scale.dpi, true);
+        if (const std::wstring check = win32::environment_variable(L"SPIRELLE_TEXT_CHECK");
+            !check.empty())
+            write_text_check(check, language, face);
         load_art();
 
         // The client area holds Pic_C exactly; the frame comes from the system's
@@ -661,8 +821,8 @@ struct Dialog_Window {
         // An owner that is never shown keeps the dialog off the taskbar.
         owner = CreateWindowExW(0, Owner_Class, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                                 app.instance, nullptr);
-        CreateWindowExW(ex_style, Window_Class, widen(Dialog_Window_Title).c_str(), style, x, y, w,
-                        h, owner, nullptr, app.instance, this);
+        CreateWindowExW(ex_style, Window_Class, widen(caption(Text::Window_Title)).c_str(), style,
+                        x, y, w, h, owner, nullptr, app.instance, this);
         if (!hwnd) return false;
 
         win32::Window_DC screen(hwnd);

@@ -44,7 +44,11 @@ std::optional<std::int32_t> Win32_Dialogs::choose_color(Window_Handle owner) {
 }
 
 std::optional<std::string> Win32_Dialogs::choose_file(Window_Handle owner) {
-    static constexpr wchar_t filter[] = L"BGMﾌｧｲﾙ (MP3 WAV)\0*.MP3;*.WAV\0\0";
+    // One filter: its name, then its patterns, and an empty pair to end the list.
+    std::wstring filter = texts_.filter_name + L" (MP3 WAV)";
+    filter += L'\0';
+    filter += L"*.MP3;*.WAV";
+    filter.append(2, L'\0');
     std::vector<wchar_t> file(File_Buffer, L'\0');
     std::vector<wchar_t> title(File_Buffer, L'\0');
 
@@ -52,12 +56,12 @@ std::optional<std::string> Win32_Dialogs::choose_file(Window_Handle owner) {
     ofn.lStructSize = sizeof(ofn);
     ofn.hwndOwner = reinterpret_cast<HWND>(owner);
     ofn.hInstance = instance_;
-    ofn.lpstrFilter = filter;
+    ofn.lpstrFilter = filter.c_str();
     ofn.lpstrFile = file.data();
     ofn.nMaxFile = File_Buffer;
     ofn.lpstrFileTitle = title.data();
     ofn.nMaxFileTitle = File_Buffer;
-    ofn.lpstrTitle = L"ﾌｧｲﾙを開く";
+    ofn.lpstrTitle = texts_.title.c_str();
     ofn.Flags = OFN_EXPLORER;
     const auto open = common_dialog<decltype(GetOpenFileNameW)>("GetOpenFileNameW");
     if (!open || !open(&ofn)) return std::nullopt;

@@ -1,0 +1,111 @@
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "startup/startup.h"
+
+// The settings dialog's texts in its two languages, and the choice of
+// language: Japanese for a user whose Windows speaks Japanese, English for
+// everyone else. The keys of Spirelle.ini are not texts of the dialog: they
+// stay Japanese in both.
+namespace spirelle::dialog {
+
+enum class Language { Japanese, English };
+
+enum class Text {
+    Window_Title,
+    Heading_Colour_Range,
+    Heading_Ring_Size,
+    Heading_Tubes,
+    Heading_Twirl,
+    Heading_Background,
+    Heading_Music,
+    From_Button,
+    To_Button,
+    Background_Button,
+    Auto_Twirl,
+    Music_None,
+    Music_CD,
+    Music_File,
+    Repeat_Track,
+    File_Button,
+    Ok_Button,
+    Cancel_Button,
+    File_Filter_Name, // the file-open dialog's one filter, before "(...)"
+    File_Dialog_Title,
+    Save_Failed,   // followed by the file names, one a line
+    Unusable_File, // followed by the chosen path
+    Count
+};
+
+struct Text_Row {
+    Text key;
+    std::string_view japanese, english;
+};
+
+inline constexpr std::array<Text_Row, static_cast<std::size_t>(Text::Count)> Texts = {{
+    {Text::Window_Title, Dialog_Window_Title, English_Dialog_Window_Title},
+    {Text::Heading_Colour_Range, "色の範囲", "Color range"},
+    {Text::Heading_Ring_Size, "ﾘﾝｸﾞの大きさ", "Ring size"},
+    {Text::Heading_Tubes, "ﾁｭｰﾌﾞの数", "Tube count"},
+    {Text::Heading_Twirl, "渦巻き度", "Twirl"},
+    {Text::Heading_Background, "背景色", "Background"},
+    {Text::Heading_Music, "BGM", "Music"},
+    {Text::From_Button, "From...", "From..."},
+    {Text::To_Button, "To...", "To..."},
+    {Text::Background_Button, "色指定...", "Color..."},
+    {Text::Auto_Twirl, "ｵｰﾄﾁｪﾝｼﾞ", "Auto"},
+    {Text::Music_None, "無し", "Off"},
+    {Text::Music_CD, "音楽CD", "CD"},
+    {Text::Music_File, "MP3、MAV", "MP3/WAV"},
+    {Text::Repeat_Track, "曲目をﾘﾋﾟｰﾄ", "Repeat"},
+    {Text::File_Button, "ﾌｧｲﾙ名...", "File..."},
+    {Text::Ok_Button, "設定", "OK"},
+    {Text::Cancel_Button, "ｷｬﾝｾﾙ", "Cancel"},
+    {Text::File_Filter_Name, "BGMﾌｧｲﾙ", "Music files"},
+    {Text::File_Dialog_Title, "ﾌｧｲﾙを開く", "Open music file"},
+    {Text::Save_Failed, "設定を保存できませんでした。次のファイルに書き込めません:\n",
+     "The settings could not be saved. These files cannot be written:\n"},
+    {Text::Unusable_File, "このファイルは使えません。設定ファイルに保存できない名前です:\n",
+     "This file cannot be used: the settings file cannot hold its name:\n"},
+}};
+
+// Each row stands at its key's place, so a lookup is an index.
+inline constexpr bool texts_in_key_order() {
+    for (std::size_t i = 0; i < Texts.size(); ++i)
+        if (static_cast<std::size_t>(Texts[i].key) != i) return false;
+    return true;
+}
+static_assert(texts_in_key_order());
+
+constexpr std::string_view text(Language language, Text key) {
+    const Text_Row& row = Texts[static_cast<std::size_t>(key)];
+    return language == Language::Japanese ? row.japanese : row.english;
+}
+
+// The language id's primary language (its low ten bits) for Japanese.
+inline constexpr std::uint16_t Primary_Language_Japanese = 0x11;
+
+// The dialog's language: the hidden switch SPIRELLE_LANG ("ja" or "en", any
+// case) when it names one, otherwise Japanese exactly when the user's UI
+// language (a Windows language id) is Japanese.
+Language choose_language(std::optional<std::string_view> forced, std::uint16_t ui_language);
+
+// The faces that Japanese texts take, in order of preference: the first one
+// installed wins. The dialog's own face comes first (under both of its
+// names), then the Japanese UI faces of Windows 10 and 11.
+inline constexpr std::array<std::string_view, 7> Japanese_Faces = {
+    "ＭＳ Ｐゴシック", "MS PGothic",    "Yu Gothic UI", "Meiryo UI",
+    "MS UI Gothic",    "ＭＳ ゴシック", "MS Gothic"};
+
+// The first of the faces that is_installed accepts; nullopt when none is.
+std::optional<std::string_view>
+first_installed(std::span<const std::string_view> faces,
+                const std::function<bool(std::string_view)>& is_installed);
+
+} // namespace spirelle::dialog
