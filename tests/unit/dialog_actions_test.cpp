@@ -97,7 +97,8 @@ TEST(DialogMessages, SpeakTheDialogsLanguage) {
         Dialog_State s;
         s.language = c.language;
         EXPECT_EQ(press_ok(s, nowhere, dialogs, Owner), std::nullopt);
-        dialogs.file_answer = "C:\\Musique\\café.mp3"; // outside code page 932, no short form
+        // Longer than a value holds, even as UTF-8, and no short form.
+        dialogs.file_answer = "C:\\Musique\\" + std::string(300, 'a') + ".mp3";
         choose_bgm_file(s, dialogs, Owner);
         EXPECT_EQ(dialogs.messages, (std::vector<std::string>{c.save_failed + names,
                                                               c.unusable + *dialogs.file_answer}));

@@ -134,10 +134,9 @@ TEST(Main, SaverSwitchHidesTheCursorAndSetsTheRunningState) {
     EXPECT_TRUE(r.decision.saver_switch);
     EXPECT_EQ(r.loads, 1);
     EXPECT_EQ(r.state.Cursor_Count, -1);
-    EXPECT_EQ(r.system.calls,
-              (std::vector<std::string>{Lock_Call, "find:Spirelle_Main", "find:Spirelleの設定",
-                                        "find:Spirelle Settings", "cursor:0",
-                                        "spi:97:4294967295"}));
+    EXPECT_EQ(r.system.calls, (std::vector<std::string>{
+                                  Lock_Call, "find:Spirelle_Main", "find:Spirelleの設定",
+                                  "find:Spirelle Settings", "cursor:0", "spi:97:4294967295"}));
 }
 
 TEST(Main, EmptyCommandLineRunsTheSaverWithoutTheSystemSteps) {
