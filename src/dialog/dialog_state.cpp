@@ -155,18 +155,18 @@ Ini_Writes Save_Settings(Dialog_State& s) {
     // A repeat text outside 16 bits counts as no number, so the track and the
     // file below are always written.
     s.BGM_Track = whole16(s.repeat_text).value_or(0);
-    return {
-        {std::string(keys::From), number_text(s.swatch[0])},
-        {std::string(keys::To), number_text(s.swatch[1])},
-        {std::string(keys::Wave_Len), number_text(s.bar_value[Wave])},
-        {std::string(keys::Tube_Count), number_text(s.bar_value[Tubes])},
-        {std::string(keys::Twirl_Degree), number_text(s.bar_value[Twirl])},
-        {std::string(keys::Twirl_Auto), number_text(s.Twirl_Auto)},
-        {std::string(keys::Background), number_text(s.swatch[2])},
-        {std::string(keys::BGM_Kind), number_text(s.BGM_Kind)},
-        {std::string(keys::BGM_Track), number_text(s.BGM_Track)},
-        {std::string(keys::BGM_File), s.BGM_File},
-    };
+    // The record as the dialog would leave it: the swatches and the bars
+    // stand for the fields they edit.
+    Settings out;
+    for (int i = 0; i < 3; ++i)
+        out.Ring_Color[i] = s.swatch[i];
+    for (Bar_Index bar : {Wave, Tubes, Twirl})
+        setting_row(Bar_Setting[bar]).set(out, s.bar_value[bar]);
+    out.Twirl_Auto = s.Twirl_Auto;
+    out.BGM_Kind = s.BGM_Kind;
+    out.BGM_Track = s.BGM_Track;
+    out.BGM_File = s.BGM_File;
+    return settings_writes(out);
 }
 
 void link_tick(Link_Walk& w, const std::function<float()>& draw) {

@@ -9,6 +9,7 @@
 #include "base/random.h"
 #include "dialog/dialog_texts.h"
 #include "settings/settings.h"
+#include "settings/settings_table.h"
 
 // What the settings dialog shows and edits, without its window: the window
 // renders from a Dialog_State and forwards its events to the functions here.
@@ -21,10 +22,19 @@ struct Bar_Range {
     std::int16_t min, max, small_change, large_change;
     std::int16_t design_value; // where the bar stands when the settings value does not fit
 };
+// Each bar's ends are its setting's range.
+constexpr Bar_Range bar_range(Setting id, std::int16_t large_change, std::int16_t design_value) {
+    const Setting_Range r = setting_range(id);
+    return {static_cast<std::int16_t>(r.min), static_cast<std::int16_t>(r.max), 1, large_change,
+            design_value};
+}
+// The setting each bar edits.
+inline constexpr Setting Bar_Setting[3] = {Setting::Wave_Len, Setting::Tube_Count,
+                                           Setting::Twirl_Degree};
 inline constexpr Bar_Range Bar_Ranges[3] = {
-    {160, 500, 1, 10, 255},
-    {200, 500, 1, 10, 200},
-    {-10, 10, 1, 1, 0},
+    bar_range(Bar_Setting[Wave], 10, 255),
+    bar_range(Bar_Setting[Tubes], 10, 200),
+    bar_range(Bar_Setting[Twirl], 1, 0),
 };
 
 // The image buttons: lbl_Button(1..3) and lbl_Button_C(0..2).

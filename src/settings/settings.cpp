@@ -7,29 +7,25 @@
 #include "seams/files.h"
 #include "settings/convert.h"
 #include "settings/ini.h"
+#include "settings/settings_table.h"
 
 namespace spirelle {
 
 namespace {
 
-// Every key of the file, in the key table's order.
-constexpr std::string_view Every_Key[] = {keys::From,       keys::To,         keys::Background,
-                                          keys::Wave_Len,   keys::Tube_Count, keys::Twirl_Degree,
-                                          keys::Twirl_Auto, keys::BGM_Kind,   keys::BGM_Track,
-                                          keys::BGM_File,   keys::Frame_Rate};
-
-constexpr std::int16_t Default_Frame_Rate = 60;
-constexpr std::int16_t Max_Frame_Rate = 1000;
-
-// An empty text gives the default; a text that does not convert leaves the
-// field as it is (0 in a fresh record).
-template <typename T, typename Convert>
-void load_field(T& field, const std::string& text, T default_value, Convert convert) {
-    if (text.empty()) {
-        field = default_value;
-        return;
+// The converted text, or nullopt when it does not convert.
+std::optional<double> convert(Conversion c, const std::string& text) {
+    switch (c) {
+    case Conversion::Whole32:
+        return whole32(text);
+    case Conversion::Whole16:
+        return whole16(text);
+    case Conversion::Floor16:
+        return floor16(text);
+    case Conversion::Text:
+        break;
     }
-    if (const auto v = convert(text)) field = static_cast<T>(*v);
+    return std::nullopt;
 }
 
 // A per-user file that cannot be read (a folder, a FIFO, a file too large to
@@ -53,34 +49,31 @@ std::string settings_read_path(const Ini_Location& where) {
 Settings Load_Settings(const Ini_Location& where) {
     // Every key in one reading of the file.
     const std::vector<std::string> text =
-        Ini_Read_Keys(keys::Section, Every_Key, settings_read_path(where));
-    const auto read = [&](std::string_view key) -> const std::string& {
-        return text[static_cast<std::size_t>(
-            std::find(std::begin(Every_Key), std::end(Every_Key), key) - std::begin(Every_Key))];
-    };
+        Ini_Read_Keys(keys::Section, Setting_Keys, settings_read_path(where));
 
     Settings s;
-    load_field(s.Ring_Color[0], read(keys::From), std::int32_t{16777215}, whole32);
-    load_field(s.Ring_Color[1], read(keys::To), std::int32_t{0}, whole32);
-    load_field(s.Ring_Color[2], read(keys::Background), std::int32_t{0}, whole32);
-    load_field(s.Wave_Len, read(keys::Wave_Len), std::int16_t{255}, whole16);
-    load_field(s.Tube_Count, read(keys::Tube_Count), std::int16_t{300}, whole16);
-    load_field(s.Twirl_Degree, read(keys::Twirl_Degree), 0.0, whole16);
-    load_field(s.Twirl_Auto, read(keys::Twirl_Auto), std::int16_t{1}, whole16);
-    load_field(s.BGM_Kind, read(keys::BGM_Kind), std::int16_t{0}, floor16);
-    load_field(s.BGM_Track, read(keys::BGM_Track), std::int16_t{0}, floor16);
+    for (const Setting_Row& row : Setting_Table) {
+        if (row.conversion == Conversion::Text) continue;
+        const std::string& t = text[static_cast<std::size_t>(row.id)];
+        // An empty text gives the default; a text that does not convert
+        // leaves the field as it is (0 in a fresh record), unless the row
+        // holds its range.
+        const auto v = t.empty() ? std::optional<double>(row.default_value)
+                                 : convert(row.conversion, t);
+        if (v && (!row.load_holds_range || row.range->holds(*v)))
+            row.set(s, *v);
+        else if (row.load_holds_range)
+            row.set(s, row.default_value);
+    }
 
-    const std::string& file = read(keys::BGM_File);
+    // The music file is read after its kind, so the kind falls back with it.
+    const std::string& file = text[static_cast<std::size_t>(Setting::BGM_File)];
     if (!file.empty() && File_Exists(file)) {
         s.BGM_File = file;
     } else {
         s.BGM_File.clear();
         if (s.BGM_Kind == 2) s.BGM_Kind = 0;
     }
-
-    // 0 runs the frames unpaced; anything outside 1 to 1000 falls back.
-    const auto rate = whole16(read(keys::Frame_Rate));
-    s.Frame_Rate = rate && *rate >= 0 && *rate <= Max_Frame_Rate ? *rate : Default_Frame_Rate;
     return s;
 }
 
@@ -162,7 +155,7 @@ std::optional<std::string> Save_Sequence(const Ini_Location& where, const Ini_Wr
 }
 
 std::optional<std::string> settings_file_warning(const std::string& path) {
-    const Ini_Survey s = Ini_Survey_Keys(keys::Section, Every_Key, path);
+    const Ini_Survey s = Ini_Survey_Keys(keys::Section, Setting_Keys, path);
     if (!s.readable || s.keys_found) return std::nullopt;
     const bool utf8 = s.encoding != Ini_Encoding::Cp932;
     if (s.keys_in_other)

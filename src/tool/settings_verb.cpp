@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "seams/files.h"
-#include "settings/convert.h"
+#include "settings/settings_table.h"
 #include "tool/verbs.h"
 
 namespace spirelle::tool {
@@ -47,19 +47,9 @@ int settings_verb(const Args& args) {
     else if (const auto warning = settings_file_warning(path))
         std::fprintf(stderr, "spirelle-tool: warning: %s\n", warning->c_str());
     const Settings s = load_tool_settings(ini);
-    const auto line = [](const char* name, const std::string& value) {
-        std::printf("%s=%s\n", name, value.c_str());
-    };
-    line("Ring_Color(0)", std::to_string(s.Ring_Color[0]));
-    line("Ring_Color(1)", std::to_string(s.Ring_Color[1]));
-    line("Ring_Color(2)", std::to_string(s.Ring_Color[2]));
-    line("Wave_Len", std::to_string(s.Wave_Len));
-    line("Tube_Count", std::to_string(s.Tube_Count));
-    line("Twirl_Degree", general_text(s.Twirl_Degree));
-    line("Twirl_Auto", std::to_string(s.Twirl_Auto));
-    line("BGM_Kind", std::to_string(s.BGM_Kind));
-    line("BGM_Track", std::to_string(s.BGM_Track));
-    line("BGM_File", s.BGM_File);
+    for (const Setting_Row& row : Setting_Table)
+        std::printf("%s=%s\n", std::string(row.field).c_str(),
+                    setting_value_text(s, row.id).c_str());
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 

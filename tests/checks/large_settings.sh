@@ -36,7 +36,8 @@ Twirl_Degree=0
 Twirl_Auto=1
 BGM_Kind=0
 BGM_Track=0
-BGM_File="
+BGM_File=
+Frame_Rate=60"
 printf '%s\n' "$expected" >"$work/expected"
 
 status=0

@@ -24,7 +24,7 @@ Tool_Run tool(const Temp_Dir& dir, const std::string& args) {
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Temp_Dir::read(out), Temp_Dir::read(err)};
 }
 
-TEST(SettingsTool, PrintsTheTenFieldsAsTheSaverLoadsThem) {
+TEST(SettingsTool, PrintsEveryFieldAsTheSaverLoadsIt) {
     Temp_Dir dir;
     const std::string music = dir.write("曲.mp3", "ID3");
     // ﾁｭｰﾌﾞの数=abc fails its conversion; 渦巻き度=2.5 rounds to 2; BGM区分=2.9 rounds down.
@@ -43,7 +43,7 @@ TEST(SettingsTool, PrintsTheTenFieldsAsTheSaverLoadsThem) {
     EXPECT_EQ(r.out,
               "Ring_Color(0)=255\nRing_Color(1)=0\nRing_Color(2)=0\nWave_Len=255\nTube_Count=0\n"
               "Twirl_Degree=-2\nTwirl_Auto=1\nBGM_Kind=2\nBGM_Track=0\nBGM_File=" +
-                  music + "\\\n");
+                  music + "\\\nFrame_Rate=5\n");
 }
 
 // As the saver would, but with one line on stderr that names the file and why.
@@ -53,7 +53,8 @@ TEST(SettingsTool, UnreadableFileGivesTheDefaultsAndOneWarning) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string defaults =
         "Ring_Color(0)=16777215\nRing_Color(1)=0\nRing_Color(2)=0\nWave_Len=255\n"
-        "Tube_Count=300\nTwirl_Degree=0\nTwirl_Auto=1\nBGM_Kind=0\nBGM_Track=0\nBGM_File=\n";
+        "Tube_Count=300\nTwirl_Degree=0\nTwirl_Auto=1\nBGM_Kind=0\nBGM_Track=0\nBGM_File=\n"
+        "Frame_Rate=60\n";
     const struct {
         std::string path;
         const char* why;

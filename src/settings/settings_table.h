@@ -1,0 +1,123 @@
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "settings/settings.h"
+
+// Every key of Spirelle.ini in one table: its name in the file, the record's
+// field, its default, its range and how its text converts. Loading, the
+// dialog's writes and bars, and spirelle-tool all read their rules from here.
+namespace spirelle {
+
+// How a non-empty text of the file becomes the field's value.
+enum class Conversion {
+    Whole32, // whole-number conversion, 32 bits
+    Whole16, // whole-number conversion, 16 bits
+    Floor16, // rounded-down conversion, 16 bits
+    Text,    // the text unchanged
+};
+
+struct Setting_Range {
+    std::int32_t min, max;
+    constexpr bool holds(double v) const { return v >= min && v <= max; }
+};
+
+// Rows of the table, in its order (the order of reading).
+enum class Setting { From, To, Background, Wave_Len, Tube_Count, Twirl_Degree, Twirl_Auto,
+                     BGM_Kind, BGM_Track, BGM_File, Frame_Rate };
+
+struct Setting_Row {
+    Setting id;
+    std::string_view key;   // in the file (UTF-8 here)
+    std::string_view field; // the record's field
+    Conversion conversion;
+    double default_value; // numbers only; a text's default is empty
+    // The values the settings' own editors give (the dialog, the Linux
+    // program's options); nullopt where every value of the field is one.
+    std::optional<Setting_Range> range;
+    // True: a load takes the default for a value that does not convert or
+    // lies outside the range. False: a value that does not convert leaves the
+    // field 0 and any converted value is taken as it is.
+    bool load_holds_range;
+    // The number fields (nullptr for the text field).
+    double (*get)(const Settings&);
+    void (*set)(Settings&, double);
+};
+
+inline constexpr Setting_Range Colour_Range{0, 0xFFFFFF};
+
+inline constexpr Setting_Row Setting_Table[] = {
+    {Setting::From, keys::From, "Ring_Color(0)", Conversion::Whole32, 16777215, Colour_Range,
+     false, [](const Settings& s) { return double(s.Ring_Color[0]); },
+     [](Settings& s, double v) { s.Ring_Color[0] = static_cast<std::int32_t>(v); }},
+    {Setting::To, keys::To, "Ring_Color(1)", Conversion::Whole32, 0, Colour_Range, false,
+     [](const Settings& s) { return double(s.Ring_Color[1]); },
+     [](Settings& s, double v) { s.Ring_Color[1] = static_cast<std::int32_t>(v); }},
+    {Setting::Background, keys::Background, "Ring_Color(2)", Conversion::Whole32, 0,
+     Colour_Range, false, [](const Settings& s) { return double(s.Ring_Color[2]); },
+     [](Settings& s, double v) { s.Ring_Color[2] = static_cast<std::int32_t>(v); }},
+    {Setting::Wave_Len, keys::Wave_Len, "Wave_Len", Conversion::Whole16, 255,
+     Setting_Range{160, 500}, false, [](const Settings& s) { return double(s.Wave_Len); },
+     [](Settings& s, double v) { s.Wave_Len = static_cast<std::int16_t>(v); }},
+    {Setting::Tube_Count, keys::Tube_Count, "Tube_Count", Conversion::Whole16, 300,
+     Setting_Range{200, 500}, false, [](const Settings& s) { return double(s.Tube_Count); },
+     [](Settings& s, double v) { s.Tube_Count = static_cast<std::int16_t>(v); }},
+    {Setting::Twirl_Degree, keys::Twirl_Degree, "Twirl_Degree", Conversion::Whole16, 0,
+     Setting_Range{-10, 10}, false, [](const Settings& s) { return s.Twirl_Degree; },
+     [](Settings& s, double v) { s.Twirl_Degree = v; }},
+    {Setting::Twirl_Auto, keys::Twirl_Auto, "Twirl_Auto", Conversion::Whole16, 1,
+     Setting_Range{0, 1}, false, [](const Settings& s) { return double(s.Twirl_Auto); },
+     [](Settings& s, double v) { s.Twirl_Auto = static_cast<std::int16_t>(v); }},
+    {Setting::BGM_Kind, keys::BGM_Kind, "BGM_Kind", Conversion::Floor16, 0, Setting_Range{0, 2},
+     false, [](const Settings& s) { return double(s.BGM_Kind); },
+     [](Settings& s, double v) { s.BGM_Kind = static_cast<std::int16_t>(v); }},
+    // The repeat box takes any typed number as well as its list's 0 to 30.
+    {Setting::BGM_Track, keys::BGM_Track, "BGM_Track", Conversion::Floor16, 0, std::nullopt,
+     false, [](const Settings& s) { return double(s.BGM_Track); },
+     [](Settings& s, double v) { s.BGM_Track = static_cast<std::int16_t>(v); }},
+    {Setting::BGM_File, keys::BGM_File, "BGM_File", Conversion::Text, 0, std::nullopt, false,
+     nullptr, nullptr},
+    // 0 runs the frames unpaced.
+    {Setting::Frame_Rate, keys::Frame_Rate, "Frame_Rate", Conversion::Whole16, 60,
+     Setting_Range{0, 1000}, true, [](const Settings& s) { return double(s.Frame_Rate); },
+     [](Settings& s, double v) { s.Frame_Rate = static_cast<std::int16_t>(v); }},
+};
+
+inline constexpr std::size_t Setting_Count = std::size(Setting_Table);
+
+constexpr const Setting_Row& setting_row(Setting id) {
+    return Setting_Table[static_cast<std::size_t>(id)];
+}
+
+// The range of a row that has one.
+constexpr Setting_Range setting_range(Setting id) { return *setting_row(id).range; }
+
+// Every key, in the table's order.
+inline constexpr std::array<std::string_view, Setting_Count> Setting_Keys = [] {
+    std::array<std::string_view, Setting_Count> out{};
+    for (std::size_t i = 0; i < Setting_Count; ++i)
+        out[i] = Setting_Table[i].key;
+    return out;
+}();
+
+// The keys the settings dialog writes, in the order it writes them: every
+// key but the frame rate, the background after the twirl keys.
+inline constexpr Setting Save_Order[] = {
+    Setting::From,         Setting::To,         Setting::Wave_Len, Setting::Tube_Count,
+    Setting::Twirl_Degree, Setting::Twirl_Auto, Setting::Background, Setting::BGM_Kind,
+    Setting::BGM_Track,    Setting::BGM_File};
+
+// The field's value as a number when it is one: the colours and whole
+// numbers without a blank, the twirl in general text (spirelle-tool's form).
+std::string setting_value_text(const Settings& s, Setting id);
+
+// The writes of Save_Order from a record: numbers as number text (the
+// record's numbers are whole, as the dialog holds them), the music file as
+// it stands.
+Ini_Writes settings_writes(const Settings& s);
+
+} // namespace spirelle
