@@ -58,8 +58,8 @@ Settings Load_Settings(const Ini_Location& where) {
         // An empty text gives the default; a text that does not convert
         // leaves the field as it is (0 in a fresh record), unless the row
         // holds its range.
-        const auto v = t.empty() ? std::optional<double>(row.default_value)
-                                 : convert(row.conversion, t);
+        const auto v =
+            t.empty() ? std::optional<double>(row.default_value) : convert(row.conversion, t);
         if (v && (!row.load_holds_range || row.range->holds(*v)))
             row.set(s, *v);
         else if (row.load_holds_range)

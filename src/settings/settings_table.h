@@ -27,8 +27,19 @@ struct Setting_Range {
 };
 
 // Rows of the table, in its order (the order of reading).
-enum class Setting { From, To, Background, Wave_Len, Tube_Count, Twirl_Degree, Twirl_Auto,
-                     BGM_Kind, BGM_Track, BGM_File, Frame_Rate };
+enum class Setting {
+    From,
+    To,
+    Background,
+    Wave_Len,
+    Tube_Count,
+    Twirl_Degree,
+    Twirl_Auto,
+    BGM_Kind,
+    BGM_Track,
+    BGM_File,
+    Frame_Rate
+};
 
 struct Setting_Row {
     Setting id;
@@ -51,14 +62,14 @@ struct Setting_Row {
 inline constexpr Setting_Range Colour_Range{0, 0xFFFFFF};
 
 inline constexpr Setting_Row Setting_Table[] = {
-    {Setting::From, keys::From, "Ring_Color(0)", Conversion::Whole32, 16777215, Colour_Range,
-     false, [](const Settings& s) { return double(s.Ring_Color[0]); },
+    {Setting::From, keys::From, "Ring_Color(0)", Conversion::Whole32, 16777215, Colour_Range, false,
+     [](const Settings& s) { return double(s.Ring_Color[0]); },
      [](Settings& s, double v) { s.Ring_Color[0] = static_cast<std::int32_t>(v); }},
     {Setting::To, keys::To, "Ring_Color(1)", Conversion::Whole32, 0, Colour_Range, false,
      [](const Settings& s) { return double(s.Ring_Color[1]); },
      [](Settings& s, double v) { s.Ring_Color[1] = static_cast<std::int32_t>(v); }},
-    {Setting::Background, keys::Background, "Ring_Color(2)", Conversion::Whole32, 0,
-     Colour_Range, false, [](const Settings& s) { return double(s.Ring_Color[2]); },
+    {Setting::Background, keys::Background, "Ring_Color(2)", Conversion::Whole32, 0, Colour_Range,
+     false, [](const Settings& s) { return double(s.Ring_Color[2]); },
      [](Settings& s, double v) { s.Ring_Color[2] = static_cast<std::int32_t>(v); }},
     {Setting::Wave_Len, keys::Wave_Len, "Wave_Len", Conversion::Whole16, 255,
      Setting_Range{160, 500}, false, [](const Settings& s) { return double(s.Wave_Len); },
@@ -76,8 +87,8 @@ inline constexpr Setting_Row Setting_Table[] = {
      false, [](const Settings& s) { return double(s.BGM_Kind); },
      [](Settings& s, double v) { s.BGM_Kind = static_cast<std::int16_t>(v); }},
     // The repeat box takes any typed number as well as its list's 0 to 30.
-    {Setting::BGM_Track, keys::BGM_Track, "BGM_Track", Conversion::Floor16, 0, std::nullopt,
-     false, [](const Settings& s) { return double(s.BGM_Track); },
+    {Setting::BGM_Track, keys::BGM_Track, "BGM_Track", Conversion::Floor16, 0, std::nullopt, false,
+     [](const Settings& s) { return double(s.BGM_Track); },
      [](Settings& s, double v) { s.BGM_Track = static_cast<std::int16_t>(v); }},
     {Setting::BGM_File, keys::BGM_File, "BGM_File", Conversion::Text, 0, std::nullopt, false,
      nullptr, nullptr},
@@ -107,7 +118,7 @@ inline constexpr std::array<std::string_view, Setting_Count> Setting_Keys = [] {
 // The keys the settings dialog writes, in the order it writes them: every
 // key but the frame rate, the background after the twirl keys.
 inline constexpr Setting Save_Order[] = {
-    Setting::From,         Setting::To,         Setting::Wave_Len, Setting::Tube_Count,
+    Setting::From,         Setting::To,         Setting::Wave_Len,   Setting::Tube_Count,
     Setting::Twirl_Degree, Setting::Twirl_Auto, Setting::Background, Setting::BGM_Kind,
     Setting::BGM_Track,    Setting::BGM_File};
 

@@ -13,6 +13,7 @@
 #include "seams/codepage.h"
 #include "seams/files.h"
 #include "settings/settings.h"
+#include "settings/settings_table.h"
 #include "settings_temp_dir.h"
 
 namespace spirelle {
@@ -205,6 +206,27 @@ TEST_F(LoadSettings, AFileLargerThan64MBReadsAsMissing) {
     std::filesystem::resize_file(path, files::Max_Read_Size + 1);
     EXPECT_EQ(Load_Settings({path, {}}), Defaults);
     EXPECT_EQ(files::unreadable_reason(path), "larger than 64 MB");
+}
+
+// The writes the table makes of a record load back as that record, at the
+// ends of every range and beyond them; the frame rate is never written, so a
+// file that held one keeps it.
+TEST_F(LoadSettings, TheTablesWritesLoadBackAsTheRecord) {
+    const std::string music = dir.write("曲.wav", "RIFF");
+    const Settings cases[] = {
+        Defaults,
+        record(0, 0xFFFFFF, 0x123456, 160, 200, -10.0, 0, 2, 30, music, 25),
+        record(-1, 0x7FFFFFFF, -2147483647 - 1, 500, 500, 10.0, 1, 1, -32768, "", 0),
+        record(1, 2, 3, 32767, -32768, 32767.0, 7, -3, 32767, "", 1000),
+    };
+    for (const Settings& c : cases) {
+        const std::string path = dir.write(
+            "Spirelle.ini", cp932("[Section]\r\nﾌﾚｰﾑﾚｰﾄ=" + std::to_string(c.Frame_Rate) + "\r\n"));
+        const Ini_Writes writes = settings_writes(c);
+        ASSERT_EQ(writes.size(), std::size(Save_Order));
+        ASSERT_EQ(Save_Sequence({path, {}}, writes), path);
+        EXPECT_EQ(Load_Settings({path, {}}), c);
+    }
 }
 
 TEST(FileExists, DropsOneTrailingBackslashAndNeedsAReadableFile) {
