@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "base/colour.h"
 #include "dialog/dialog_layout.h"
 #include "settings/ini.h"
 #include "settings/convert.h"
@@ -115,12 +116,10 @@ std::optional<Button> on_button_up(Dialog_State& s) {
 }
 
 void split_color(Dialog_State& s, int index, std::int32_t color) {
-    double work = color;
-    s.Range_R[index] = static_cast<std::int32_t>(work - std::floor(work / 256) * 256);
-    work = std::floor(work / 256);
-    s.Range_G[index] = static_cast<std::int32_t>(work - std::floor(work / 256) * 256);
-    work = std::floor(work / 256);
-    s.Range_B[index] = static_cast<std::int32_t>(work);
+    const Colour_Parts parts = split_colour(color);
+    s.Range_R[index] = parts.red;
+    s.Range_G[index] = parts.green;
+    s.Range_B[index] = parts.blue;
 }
 
 void on_color_chosen(Dialog_State& s, int index, std::optional<std::int32_t> color) {

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "saver/ring_field.h"
+
 namespace spirelle {
 
 namespace {
 std::int16_t field_extent(std::int32_t pixels) {
-    return static_cast<std::int16_t>(std::clamp<std::int32_t>(pixels, 0, 32767));
+    return static_cast<std::int16_t>(std::clamp<std::int32_t>(pixels, 0, Max_Field_Side));
 }
 } // namespace
 

@@ -20,22 +20,9 @@ constexpr double Twirl_Divisor = 100000.0;
 // Rounded to nearest, ties to even (the default rounding mode is never changed).
 double round_even(double v) { return std::nearbyint(v); }
 
-struct Components {
-    std::int32_t red, green, blue;
-};
-
-// Split 0x00BBGGRR in double precision, floor by floor. The high byte is
-// dropped first so that every component is 0..255 whatever the file held.
-Components split(std::int32_t colour) {
-    double c = static_cast<double>(static_cast<std::uint32_t>(colour) & 0x00FFFFFFu);
-    Components out{};
-    out.red = static_cast<std::int32_t>(c - std::floor(c / 256.0) * 256.0);
-    c = std::floor(c / 256.0);
-    out.green = static_cast<std::int32_t>(c - std::floor(c / 256.0) * 256.0);
-    c = std::floor(c / 256.0);
-    out.blue = static_cast<std::int32_t>(c);
-    return out;
-}
+// The high byte is dropped first so that every component is 0..255 whatever
+// the file held.
+Colour_Parts split(std::int32_t colour) { return split_colour(drawn_colour(colour)); }
 
 // ((x1 - x0) / Wave_Len) * i + x0 in this order, in double precision.
 std::int32_t blend(std::int32_t x0, std::int32_t x1, std::int16_t wave_len, int i) {
@@ -46,12 +33,12 @@ std::int32_t blend(std::int32_t x0, std::int32_t x1, std::int16_t wave_len, int 
 } // namespace
 
 std::vector<Colour> build_palette(std::int32_t from, std::int32_t to, std::int16_t wave_len) {
-    const Components c0 = split(from);
+    const Colour_Parts c0 = split(from);
     if (wave_len < 1) {
         // Nothing to spread the range over: one entry, the first colour.
         return {static_cast<Colour>(c0.red + 256 * c0.green + 65536 * c0.blue)};
     }
-    const Components c1 = split(to);
+    const Colour_Parts c1 = split(to);
     std::vector<Colour> palette(static_cast<std::size_t>(wave_len) + 1, 0);
     for (int i = 0; i <= wave_len; ++i) {
         const std::int32_t red = blend(c0.red, c1.red, wave_len, i);

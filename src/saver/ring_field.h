@@ -4,6 +4,7 @@
 
 #include "seams/surface.h"
 #include "settings/settings.h"
+#include "base/colour.h"
 #include "base/random.h"
 
 // The ring field: Tube_Count rings born near the centre of the screen that fly
@@ -23,6 +24,12 @@
 // the last bit, so bit-for-bit identical traces are promised between builds
 // on the same C library (Linux Debug and Release), not across them.
 namespace spirelle {
+
+// The largest side of a field, in pixels: its coordinates are 16-bit.
+inline constexpr std::int32_t Max_Field_Side = 32767;
+
+// The most frames a command line may ask a run to draw.
+inline constexpr std::int64_t Max_Frames = 100'000'000;
 
 struct Ring_Field {
     // Rings are numbered 1..Tube_Count; element 0 exists and is never used.

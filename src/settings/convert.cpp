@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <system_error>
 
@@ -110,6 +111,48 @@ std::optional<double> parse_decimal(std::string_view text) {
         return std::nullopt;
     }
     return negative ? -value : value;
+}
+
+double number_at_start(std::string_view s) {
+    // Its length: sign, digits, fraction, exponent.
+    std::size_t i = 0;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    std::size_t digits = 0;
+    while (i < s.size() && is_digit(s[i]))
+        ++i, ++digits;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && is_digit(s[i]))
+            ++i, ++digits;
+    }
+    if (digits == 0) return 0.0;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+        const std::size_t exp_start = j;
+        while (j < s.size() && is_digit(s[j]))
+            ++j;
+        if (j > exp_start) i = j;
+    }
+    std::string_view number = s.substr(0, i);
+    // from_chars takes no '+'.
+    if (number.front() == '+') number.remove_prefix(1);
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+    // Out of range both ways: strtod tells too large (an infinity) from too
+    // small (0 or a subnormal), the C locale's point being the only one here.
+    if (ec == std::errc::result_out_of_range)
+        return std::strtod(std::string(number).c_str(), nullptr);
+    return value;
+}
+
+std::optional<std::int64_t> plain_whole_number(std::string_view text, std::int64_t min,
+                                               std::int64_t max) {
+    std::int64_t v = 0;
+    const char* end = text.data() + text.size();
+    const auto [p, ec] = std::from_chars(text.data(), end, v);
+    if (text.empty() || ec != std::errc() || p != end || v < min || v > max) return std::nullopt;
+    return v;
 }
 
 std::optional<std::int16_t> round16(double v) { return in_range<std::int16_t>(round_half_even(v)); }

@@ -23,6 +23,17 @@ std::optional<std::int16_t> round16(double v);
 // nullopt; one too small for it reads as 0.
 std::optional<double> parse_decimal(std::string_view text);
 
+// The number a text starts with (no blank skipped): an optional sign, digits
+// with an optional point and fraction, an optional exponent (taken only with
+// its digits); 0 when the text starts with no digit. A value beyond the double
+// range gives the infinity of its sign; one too small for it reads as 0.
+double number_at_start(std::string_view text);
+
+// A whole number of a command line: an optional '-' and decimal digits,
+// nothing else; nullopt outside min to max.
+std::optional<std::int64_t> plain_whole_number(std::string_view text, std::int64_t min,
+                                               std::int64_t max);
+
 // Whole-number conversion: parse_decimal, ties-to-even rounding, range check.
 std::optional<std::int16_t> whole16(std::string_view text);
 std::optional<std::int32_t> whole32(std::string_view text);

@@ -12,14 +12,6 @@ namespace {
 constexpr int Key_Left = 37;
 constexpr int Key_Right = 39;
 
-// The saver's load and exit run on past a failing statement.
-template <typename Step> void resume_next(Step&& step) {
-    try {
-        step();
-    } catch (...) {
-    }
-}
-
 } // namespace
 
 struct Background_Music::State {

@@ -17,14 +17,6 @@ std::int32_t send_plain(Sound_Module& m, std::string_view command) {
     return static_cast<std::int32_t>(m.mci.send(command, nullptr, 0));
 }
 
-// Runs one step; a step that fails is skipped and the routine goes on.
-template <typename Step> void resume_next(Step&& step) {
-    try {
-        step();
-    } catch (...) {
-    }
-}
-
 void step_track(Sound_Module& m, int step) {
     std::int16_t n = 0;
     std::string pos;

@@ -12,6 +12,15 @@
 // the next.
 namespace spirelle {
 
+// The music routines run on past a failing step: it is skipped and the
+// routine goes on.
+template <typename Step> void resume_next(Step&& step) {
+    try {
+        step();
+    } catch (...) {
+    }
+}
+
 struct Sound_Module {
     Sound_Module(Mci_Device& mci_device, Sound_Player& sound_player)
         : mci(mci_device), player(sound_player) {}

@@ -1,49 +1,13 @@
 #include "sound/sound_text.h"
 
-#include <charconv>
-#include <cmath>
-
 #include "base/unicode.h"
+#include "settings/convert.h"
 
 namespace spirelle::sound_text {
 
 namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-// Length of the number at the start of s (after any blanks were skipped by
-// the caller): sign, digits, fraction, exponent. 0 when no digit is there.
-std::size_t number_length(std::string_view s) {
-    std::size_t i = 0;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-    std::size_t digits = 0;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9')
-        ++i, ++digits;
-    if (i < s.size() && s[i] == '.') {
-        ++i;
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9')
-            ++i, ++digits;
-    }
-    if (digits == 0) return 0;
-    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-        std::size_t j = i + 1;
-        if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
-        const std::size_t exp_start = j;
-        while (j < s.size() && s[j] >= '0' && s[j] <= '9')
-            ++j;
-        if (j > exp_start) i = j;
-    }
-    return i;
-}
-
-// s is a number as number_length found it; from_chars takes no '+' sign.
-double parse(std::string_view s) {
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    double value = 0.0;
-    const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-    if (ec == std::errc::result_out_of_range) return s.front() == '-' ? -HUGE_VAL : HUGE_VAL;
-    return ptr == s.data() ? 0.0 : value;
-}
 
 } // namespace
 
@@ -79,9 +43,7 @@ double leading_number(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && is_blank(text[i]))
         ++i;
-    const std::string_view rest = text.substr(i);
-    const std::size_t n = number_length(rest);
-    return n == 0 ? 0.0 : parse(rest.substr(0, n));
+    return number_at_start(text.substr(i));
 }
 
 std::string upper_extension(std::string_view file) {

@@ -10,8 +10,6 @@ namespace spirelle {
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 // Byte offset of the n-th character (0-based) of a UTF-8 text, or its size
 // when the text has fewer characters.
 std::size_t char_offset(std::string_view text, std::size_t n) {
@@ -44,29 +42,7 @@ double lenient_number(std::string_view text) {
     for (char c : text)
         if (c != ' ' && c != '\t' && c != '\n') kept += c;
 
-    // Longest prefix of the form [sign] digits [. digits] [e [sign] digits].
-    std::size_t i = 0;
-    std::string number;
-    if (i < kept.size() && (kept[i] == '+' || kept[i] == '-')) number += kept[i++];
-    bool digits = false;
-    while (i < kept.size() && is_digit(kept[i]))
-        number += kept[i++], digits = true;
-    if (i < kept.size() && kept[i] == '.') {
-        number += kept[i++];
-        while (i < kept.size() && is_digit(kept[i]))
-            number += kept[i++], digits = true;
-    }
-    if (!digits) return 0.0;
-    if (i < kept.size() && (kept[i] == 'e' || kept[i] == 'E')) {
-        std::size_t j = i + 1;
-        std::string exponent = "e";
-        if (j < kept.size() && (kept[j] == '+' || kept[j] == '-')) exponent += kept[j++];
-        bool exp_digits = false;
-        while (j < kept.size() && is_digit(kept[j]))
-            exponent += kept[j++], exp_digits = true;
-        if (exp_digits) number += exponent;
-    }
-    return std::strtod(number.c_str(), nullptr);
+    return number_at_start(kept);
 }
 
 std::int16_t Is_WinNT(System_Services& system) {

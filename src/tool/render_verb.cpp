@@ -9,6 +9,7 @@
 #include "saver/raster.h"
 #include "saver/ring_field.h"
 #include "base/random.h"
+#include "settings/convert.h"
 #include "tool/png_writer.h"
 #include "tool/verbs.h"
 
@@ -19,7 +20,6 @@ namespace {
 // The largest picture render makes: 2^27 pixels (512 MiB of 32-bit pixels, then
 // 384 MiB of RGB for the PNG).
 constexpr std::int64_t Max_Render_Pixels = std::int64_t(1) << 27;
-constexpr std::int64_t Max_Frames = 100'000'000;
 
 struct Field_Args {
     std::string ini;
@@ -28,14 +28,6 @@ struct Field_Args {
     std::int64_t frames = -1;
     std::string out;
 };
-
-std::optional<std::int64_t> whole_number(std::string_view text, std::int64_t max) {
-    std::int64_t v = 0;
-    const char* end = text.data() + text.size();
-    const auto [p, ec] = std::from_chars(text.data(), end, v);
-    if (text.empty() || ec != std::errc() || p != end || v < 0 || v > max) return std::nullopt;
-    return v;
-}
 
 // Parses the arguments of render (with_out) or trace; a message on error.
 std::optional<std::string> parse(const Args& args, bool with_out, const std::string& verb,
@@ -60,19 +52,21 @@ std::optional<std::string> parse(const Args& args, bool with_out, const std::str
             if (have_size) return verb + ": --size given twice";
             have_size = true;
             const auto x = v.find('x');
-            const auto w = x == std::string::npos
-                               ? std::nullopt
-                               : whole_number(std::string_view(v).substr(0, x), 32767);
-            const auto h = x == std::string::npos
-                               ? std::nullopt
-                               : whole_number(std::string_view(v).substr(x + 1), 32767);
+            const auto w =
+                x == std::string::npos
+                    ? std::nullopt
+                    : plain_whole_number(std::string_view(v).substr(0, x), 0, Max_Field_Side);
+            const auto h =
+                x == std::string::npos
+                    ? std::nullopt
+                    : plain_whole_number(std::string_view(v).substr(x + 1), 0, Max_Field_Side);
             if (!w || !h || *w == 0 || *h == 0)
                 return verb + ": --size must be WxH, each 1 to 32767 pixels, not '" + v + "'";
             out.width = static_cast<std::int16_t>(*w);
             out.height = static_cast<std::int16_t>(*h);
         } else {
             if (out.frames >= 0) return verb + ": --frames given twice";
-            const auto n = whole_number(v, Max_Frames);
+            const auto n = plain_whole_number(v, 0, Max_Frames);
             if (!n)
                 return verb + ": --frames must be a whole number from 0 to 100000000, not '" + v +
                        "'";
@@ -126,7 +120,7 @@ int render_verb(const Args& args) {
     const Settings settings = load_tool_settings(fa.ini);
     try {
         Raster picture(fa.width, fa.height);
-        picture.fill(static_cast<Colour>(settings.Ring_Color[2]) & 0x00FFFFFFu);
+        picture.fill(drawn_colour(settings.Ring_Color[2]));
         Ring_Field field = set_up_ring_field(settings, fa.width, fa.height);
         Random random;
         for (std::int64_t f = 0; f < fa.frames; ++f) {

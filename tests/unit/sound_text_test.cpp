@@ -31,6 +31,7 @@ TEST(SoundText, TrackTextReadAsLeadingNumber) {
         {"-32768", -32768},
         {"32768", std::nullopt},
         {"1e400", std::nullopt},
+        {"1e-400", 0}, // too small for a double: 0, not an infinity
         {"5e", 5},
         {".5", 0},
     };

@@ -349,7 +349,7 @@ int run_saver(App& app, bool) {
     // the window covers them all.
     std::vector<Monitor> monitors;
     const Saver_Geometry geo = desktop_geometry(monitors);
-    const Colour background = static_cast<Colour>(settings.Ring_Color[2]) & 0x00FFFFFFu;
+    const Colour background = drawn_colour(settings.Ring_Color[2]);
     Saver_Window sw{session,
                     music,
                     {geo.field_x, geo.field_y, geo.Scr_Width, geo.Scr_Height},

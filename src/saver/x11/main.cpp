@@ -32,7 +32,6 @@ namespace spirelle::x11 {
 namespace {
 
 constexpr int Usage_Status = 2;
-constexpr std::int32_t Max_Field_Side = 32767; // the field's coordinates are 16-bit
 
 int fail(int status, const std::string& message) {
     std::fprintf(stderr, "spirelle: %s\n", message.c_str());
@@ -159,8 +158,8 @@ class Hack {
           settings_(settings), options_(options), trap_(trap), signals_(signals),
           gc_(display, target.window), pacer_(clock_, hack_frame_period(options, settings)),
           delete_window_(XInternAtom(display, "WM_DELETE_WINDOW", False)), measuring_(measuring),
-          background_(static_cast<Colour>(settings.Ring_Color[2]) & 0x00FFFFFFu),
-          width_(attributes.width), height_(attributes.height) {}
+          background_(drawn_colour(settings.Ring_Color[2])), width_(attributes.width),
+          height_(attributes.height) {}
 
     // Runs until an end; the exit status (0 for every quiet end).
     int run();
