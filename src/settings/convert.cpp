@@ -3,7 +3,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <system_error>
 
@@ -47,53 +46,68 @@ double round_half_even(double v) {
     return std::fmod(down, 2.0) == 0.0 ? down : down + 1.0;
 }
 
-std::optional<double> parse_decimal(std::string_view text) {
-    const std::string_view t = trim_blanks(text);
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
-    const std::size_t mantissa_begin = i;
+namespace {
 
-    // Digits on at least one side of an optional point: "5", "5.", ".5", "5.25".
-    std::size_t int_digits = 0, frac_digits = 0;
+// The number at the start of a text: an optional sign, digits with an
+// optional point (a digit on at least one side: "5", "5.", ".5"), an optional
+// exponent ("e" or "E", optional sign, digits; without digits it is no part
+// of the number).
+struct Scanned_Number {
+    std::size_t length = 0; // 0: the text starts with no number
+    bool negative = false;
+    std::size_t mantissa_begin = 0, mantissa_end = 0, int_digits = 0;
+    long long exponent = 0;
+};
+
+Scanned_Number scan_number(std::string_view t) {
+    Scanned_Number n;
+    std::size_t i = 0;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) n.negative = t[i++] == '-';
+    n.mantissa_begin = i;
+    std::size_t frac_digits = 0;
     while (i < t.size() && is_digit(t[i]))
-        ++i, ++int_digits;
+        ++i, ++n.int_digits;
     if (i < t.size() && t[i] == '.') {
         ++i;
         while (i < t.size() && is_digit(t[i]))
             ++i, ++frac_digits;
     }
-    if (int_digits + frac_digits == 0) return std::nullopt;
-    const std::size_t mantissa_end = i;
-
-    long long exponent = 0;
+    if (n.int_digits + frac_digits == 0) return n;
+    n.mantissa_end = i;
     if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-        ++i;
+        std::size_t j = i + 1;
         bool exp_negative = false;
-        if (i < t.size() && (t[i] == '+' || t[i] == '-')) exp_negative = t[i++] == '-';
-        std::size_t exp_digits = 0;
-        while (i < t.size() && is_digit(t[i])) {
+        if (j < t.size() && (t[j] == '+' || t[j] == '-')) exp_negative = t[j++] == '-';
+        const std::size_t exp_begin = j;
+        long long exponent = 0;
+        while (j < t.size() && is_digit(t[j])) {
             if (exponent < 100000)
-                exponent = exponent * 10 + (t[i] - '0'); // saturates far beyond any double
-            ++i, ++exp_digits;
+                exponent = exponent * 10 + (t[j] - '0'); // saturates far beyond any double
+            ++j;
         }
-        if (exp_digits == 0) return std::nullopt;
-        if (exp_negative) exponent = -exponent;
+        if (j > exp_begin) {
+            i = j;
+            n.exponent = exp_negative ? -exponent : exponent;
+        }
     }
-    if (i != t.size()) return std::nullopt;
+    n.length = i;
+    return n;
+}
 
+// The value of a scanned number; nullopt when it lies beyond the double
+// range, 0 when it is too small for it.
+std::optional<double> scanned_value(std::string_view t, const Scanned_Number& n) {
     // from_chars reads the validated text (without its sign) independently of
     // any locale and rounds correctly.
-    const std::string_view body = t.substr(mantissa_begin);
+    const std::string_view body = t.substr(n.mantissa_begin, n.length - n.mantissa_begin);
     double value = 0.0;
     const auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), value);
     if (ec == std::errc::result_out_of_range) {
         // Too large, or so small that it underflows to zero: tell the two apart
         // by the decimal magnitude of the first significant digit.
-        const std::string_view m = t.substr(mantissa_begin, mantissa_end - mantissa_begin);
-        long long magnitude = 0;
+        const std::string_view m = t.substr(n.mantissa_begin, n.mantissa_end - n.mantissa_begin);
         bool seen = false;
-        long long position = static_cast<long long>(int_digits); // digits before the point
+        long long position = static_cast<long long>(n.int_digits); // digits before the point
         for (char c : m) {
             if (c == '.') continue;
             if (c != '0') {
@@ -102,48 +116,31 @@ std::optional<double> parse_decimal(std::string_view text) {
             }
             --position;
         }
-        magnitude = position + exponent;
-        if (!seen || magnitude <= 0)
-            value = 0.0;
-        else
-            return std::nullopt;
+        if (seen && position + n.exponent > 0) return std::nullopt;
+        value = 0.0;
     } else if (ec != std::errc{} || end != body.data() + body.size()) {
         return std::nullopt;
     }
-    return negative ? -value : value;
+    return n.negative ? -value : value;
 }
 
-double number_at_start(std::string_view s) {
-    // Its length: sign, digits, fraction, exponent.
-    std::size_t i = 0;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-    std::size_t digits = 0;
-    while (i < s.size() && is_digit(s[i]))
-        ++i, ++digits;
-    if (i < s.size() && s[i] == '.') {
-        ++i;
-        while (i < s.size() && is_digit(s[i]))
-            ++i, ++digits;
-    }
-    if (digits == 0) return 0.0;
-    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-        std::size_t j = i + 1;
-        if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
-        const std::size_t exp_start = j;
-        while (j < s.size() && is_digit(s[j]))
-            ++j;
-        if (j > exp_start) i = j;
-    }
-    std::string_view number = s.substr(0, i);
-    // from_chars takes no '+'.
-    if (number.front() == '+') number.remove_prefix(1);
-    double value = 0.0;
-    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
-    // Out of range both ways: strtod tells too large (an infinity) from too
-    // small (0 or a subnormal), the C locale's point being the only one here.
-    if (ec == std::errc::result_out_of_range)
-        return std::strtod(std::string(number).c_str(), nullptr);
-    return value;
+} // namespace
+
+std::optional<double> parse_decimal(std::string_view text) {
+    const std::string_view t = trim_blanks(text);
+    const Scanned_Number n = scan_number(t);
+    if (n.length == 0 || n.length != t.size()) return std::nullopt;
+    return scanned_value(t, n);
+}
+
+double number_at_start(std::string_view text) {
+    const Scanned_Number n = scan_number(text);
+    if (n.length == 0) return 0.0;
+    const auto v = scanned_value(text, n);
+    if (!v)
+        return n.negative ? -std::numeric_limits<double>::infinity()
+                          : std::numeric_limits<double>::infinity();
+    return *v;
 }
 
 std::optional<std::int64_t> plain_whole_number(std::string_view text, std::int64_t min,
