@@ -9,21 +9,10 @@
 // The settings record and its store, Spirelle.ini (section "Section").
 namespace spirelle {
 
-// Key names as they stand in the file (UTF-8 here; code page 932 in the file,
-// where the half-width katakana are one byte each).
+// The file's one section; the keys are in the table of settings
+// (settings_table.h).
 namespace keys {
 inline constexpr std::string_view Section = "Section";
-inline constexpr std::string_view From = "色の範囲(F)";
-inline constexpr std::string_view To = "色の範囲(T)";
-inline constexpr std::string_view Background = "背景色";
-inline constexpr std::string_view Wave_Len = "色の波長";
-inline constexpr std::string_view Tube_Count = "ﾁｭｰﾌﾞの数";
-inline constexpr std::string_view Twirl_Degree = "渦巻き度";
-inline constexpr std::string_view Twirl_Auto = "渦巻きｵｰﾄ";
-inline constexpr std::string_view BGM_Kind = "BGM区分";
-inline constexpr std::string_view BGM_Track = "BGMﾘﾋﾟｰﾄ";
-inline constexpr std::string_view BGM_File = "BGMﾌｧｲﾙ";
-inline constexpr std::string_view Frame_Rate = "ﾌﾚｰﾑﾚｰﾄ";
 } // namespace keys
 
 // Every field is 0 or empty until Load_Settings fills it.

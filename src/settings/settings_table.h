@@ -43,7 +43,9 @@ enum class Setting {
 
 struct Setting_Row {
     Setting id;
-    std::string_view key;   // in the file (UTF-8 here)
+    // The name in the file, UTF-8 here; in code page 932 in the file, where
+    // the half-width katakana are one byte each.
+    std::string_view key;
     std::string_view field; // the record's field
     Conversion conversion;
     double default_value; // numbers only; a text's default is empty
@@ -62,39 +64,39 @@ struct Setting_Row {
 inline constexpr Setting_Range Colour_Range{0, 0xFFFFFF};
 
 inline constexpr Setting_Row Setting_Table[] = {
-    {Setting::From, keys::From, "Ring_Color(0)", Conversion::Whole32, 16777215, Colour_Range, false,
-     [](const Settings& s) { return double(s.Ring_Color[0]); },
+    {Setting::From, "色の範囲(F)", "Ring_Color(0)", Conversion::Whole32, 16777215, Colour_Range,
+     false, [](const Settings& s) { return double(s.Ring_Color[0]); },
      [](Settings& s, double v) { s.Ring_Color[0] = static_cast<std::int32_t>(v); }},
-    {Setting::To, keys::To, "Ring_Color(1)", Conversion::Whole32, 0, Colour_Range, false,
+    {Setting::To, "色の範囲(T)", "Ring_Color(1)", Conversion::Whole32, 0, Colour_Range, false,
      [](const Settings& s) { return double(s.Ring_Color[1]); },
      [](Settings& s, double v) { s.Ring_Color[1] = static_cast<std::int32_t>(v); }},
-    {Setting::Background, keys::Background, "Ring_Color(2)", Conversion::Whole32, 0, Colour_Range,
-     false, [](const Settings& s) { return double(s.Ring_Color[2]); },
+    {Setting::Background, "背景色", "Ring_Color(2)", Conversion::Whole32, 0, Colour_Range, false,
+     [](const Settings& s) { return double(s.Ring_Color[2]); },
      [](Settings& s, double v) { s.Ring_Color[2] = static_cast<std::int32_t>(v); }},
-    {Setting::Wave_Len, keys::Wave_Len, "Wave_Len", Conversion::Whole16, 255,
-     Setting_Range{160, 500}, false, [](const Settings& s) { return double(s.Wave_Len); },
+    {Setting::Wave_Len, "色の波長", "Wave_Len", Conversion::Whole16, 255, Setting_Range{160, 500},
+     false, [](const Settings& s) { return double(s.Wave_Len); },
      [](Settings& s, double v) { s.Wave_Len = static_cast<std::int16_t>(v); }},
-    {Setting::Tube_Count, keys::Tube_Count, "Tube_Count", Conversion::Whole16, 300,
+    {Setting::Tube_Count, "ﾁｭｰﾌﾞの数", "Tube_Count", Conversion::Whole16, 300,
      Setting_Range{200, 500}, false, [](const Settings& s) { return double(s.Tube_Count); },
      [](Settings& s, double v) { s.Tube_Count = static_cast<std::int16_t>(v); }},
-    {Setting::Twirl_Degree, keys::Twirl_Degree, "Twirl_Degree", Conversion::Whole16, 0,
+    {Setting::Twirl_Degree, "渦巻き度", "Twirl_Degree", Conversion::Whole16, 0,
      Setting_Range{-10, 10}, false, [](const Settings& s) { return s.Twirl_Degree; },
      [](Settings& s, double v) { s.Twirl_Degree = v; }},
-    {Setting::Twirl_Auto, keys::Twirl_Auto, "Twirl_Auto", Conversion::Whole16, 1,
-     Setting_Range{0, 1}, false, [](const Settings& s) { return double(s.Twirl_Auto); },
+    {Setting::Twirl_Auto, "渦巻きｵｰﾄ", "Twirl_Auto", Conversion::Whole16, 1, Setting_Range{0, 1},
+     false, [](const Settings& s) { return double(s.Twirl_Auto); },
      [](Settings& s, double v) { s.Twirl_Auto = static_cast<std::int16_t>(v); }},
-    {Setting::BGM_Kind, keys::BGM_Kind, "BGM_Kind", Conversion::Floor16, 0, Setting_Range{0, 2},
-     false, [](const Settings& s) { return double(s.BGM_Kind); },
+    {Setting::BGM_Kind, "BGM区分", "BGM_Kind", Conversion::Floor16, 0, Setting_Range{0, 2}, false,
+     [](const Settings& s) { return double(s.BGM_Kind); },
      [](Settings& s, double v) { s.BGM_Kind = static_cast<std::int16_t>(v); }},
     // The repeat box takes any typed number as well as its list's 0 to 30.
-    {Setting::BGM_Track, keys::BGM_Track, "BGM_Track", Conversion::Floor16, 0, std::nullopt, false,
+    {Setting::BGM_Track, "BGMﾘﾋﾟｰﾄ", "BGM_Track", Conversion::Floor16, 0, std::nullopt, false,
      [](const Settings& s) { return double(s.BGM_Track); },
      [](Settings& s, double v) { s.BGM_Track = static_cast<std::int16_t>(v); }},
-    {Setting::BGM_File, keys::BGM_File, "BGM_File", Conversion::Text, 0, std::nullopt, false,
-     nullptr, nullptr},
+    {Setting::BGM_File, "BGMﾌｧｲﾙ", "BGM_File", Conversion::Text, 0, std::nullopt, false, nullptr,
+     nullptr},
     // 0 runs the frames unpaced.
-    {Setting::Frame_Rate, keys::Frame_Rate, "Frame_Rate", Conversion::Whole16, 60,
-     Setting_Range{0, 1000}, true, [](const Settings& s) { return double(s.Frame_Rate); },
+    {Setting::Frame_Rate, "ﾌﾚｰﾑﾚｰﾄ", "Frame_Rate", Conversion::Whole16, 60, Setting_Range{0, 1000},
+     true, [](const Settings& s) { return double(s.Frame_Rate); },
      [](Settings& s, double v) { s.Frame_Rate = static_cast<std::int16_t>(v); }},
 };
 
@@ -103,6 +105,8 @@ inline constexpr std::size_t Setting_Count = std::size(Setting_Table);
 constexpr const Setting_Row& setting_row(Setting id) {
     return Setting_Table[static_cast<std::size_t>(id)];
 }
+
+constexpr std::string_view setting_key(Setting id) { return setting_row(id).key; }
 
 // The range of a row that has one.
 constexpr Setting_Range setting_range(Setting id) { return *setting_row(id).range; }

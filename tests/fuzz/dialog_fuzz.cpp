@@ -24,6 +24,7 @@
 #include "settings/convert.h"
 #include "seams/codepage.h"
 #include "settings/settings.h"
+#include "settings/settings_table.h"
 
 namespace {
 
@@ -75,8 +76,11 @@ std::optional<std::string> music_file(FuzzedDataProvider& in) {
 // scratch folder's.
 void put_start_file(FuzzedDataProvider& in) {
     static constexpr std::string_view Numbers[] = {
-        keys::From,         keys::To,         keys::Background, keys::Wave_Len, keys::Tube_Count,
-        keys::Twirl_Degree, keys::Twirl_Auto, keys::BGM_Kind,   keys::BGM_Track};
+        setting_key(Setting::From),       setting_key(Setting::To),
+        setting_key(Setting::Background), setting_key(Setting::Wave_Len),
+        setting_key(Setting::Tube_Count), setting_key(Setting::Twirl_Degree),
+        setting_key(Setting::Twirl_Auto), setting_key(Setting::BGM_Kind),
+        setting_key(Setting::BGM_Track)};
     std::string text = "[Section]\r\n";
     const auto line = [&](std::string_view key, const std::string& value) {
         const auto k = codepage::utf8_to_cp932(key), v = codepage::utf8_to_cp932(value);
@@ -85,7 +89,7 @@ void put_start_file(FuzzedDataProvider& in) {
     for (const auto key : Numbers)
         line(key, in.ConsumeBool() ? number_text(in.ConsumeIntegral<std::int64_t>())
                                    : general_text(in.ConsumeFloatingPoint<double>()));
-    if (const auto file = music_file(in)) line(keys::BGM_File, *file);
+    if (const auto file = music_file(in)) line(setting_key(Setting::BGM_File), *file);
     fuzz::Scratch::get().put("Spirelle.ini", text);
 }
 

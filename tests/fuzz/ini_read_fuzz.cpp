@@ -12,6 +12,7 @@
 #include "seams/codepage.h"
 #include "settings/ini.h"
 #include "settings/settings.h"
+#include "settings/settings_table.h"
 
 namespace {
 
@@ -52,10 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const std::string path = fuzz::Scratch::get().put("Spirelle.ini", bytes);
 
-    for (const std::string_view key :
-         {keys::From, keys::To, keys::Background, keys::Wave_Len, keys::Tube_Count,
-          keys::Twirl_Degree, keys::Twirl_Auto, keys::BGM_Kind, keys::BGM_Track, keys::BGM_File,
-          keys::Frame_Rate})
+    for (const std::string_view key : Setting_Keys)
         look_up(keys::Section, key, path);
 
     fuzz::Names names = fuzz::names_in(bytes, 8);

@@ -11,6 +11,7 @@
 #include "settings/convert.h"
 #include "settings/ini.h"
 #include "settings/settings.h"
+#include "settings/settings_table.h"
 #include "settings_temp_dir.h"
 
 namespace spirelle {
@@ -18,16 +19,16 @@ namespace {
 
 // What the dialog's OK writes, in its order.
 Ini_Writes dialog_writes(const std::string& music) {
-    return {{std::string(keys::From), number_text(255)},
-            {std::string(keys::To), number_text(65280)},
-            {std::string(keys::Wave_Len), number_text(400)},
-            {std::string(keys::Tube_Count), number_text(250)},
-            {std::string(keys::Twirl_Degree), number_text(-3)},
-            {std::string(keys::Twirl_Auto), number_text(0)},
-            {std::string(keys::Background), number_text(0)},
-            {std::string(keys::BGM_Kind), number_text(2)},
-            {std::string(keys::BGM_Track), number_text(7)},
-            {std::string(keys::BGM_File), music}};
+    return {{std::string(setting_key(Setting::From)), number_text(255)},
+            {std::string(setting_key(Setting::To)), number_text(65280)},
+            {std::string(setting_key(Setting::Wave_Len)), number_text(400)},
+            {std::string(setting_key(Setting::Tube_Count)), number_text(250)},
+            {std::string(setting_key(Setting::Twirl_Degree)), number_text(-3)},
+            {std::string(setting_key(Setting::Twirl_Auto)), number_text(0)},
+            {std::string(setting_key(Setting::Background)), number_text(0)},
+            {std::string(setting_key(Setting::BGM_Kind)), number_text(2)},
+            {std::string(setting_key(Setting::BGM_Track)), number_text(7)},
+            {std::string(setting_key(Setting::BGM_File)), music}};
 }
 
 class SaveSequence : public ::testing::Test {
@@ -64,7 +65,8 @@ TEST_F(SaveSequence, ExistingPerUserFileTakesTheSave) {
     std::filesystem::create_directories(dir.file("appdata/Spirelle"));
     dir.write("appdata/Spirelle/Spirelle.ini", "[Section]\r\n");
     const std::string beside_before = dir.write("program/Spirelle.ini", "[Section]\r\nx=1\r\n");
-    ASSERT_EQ(Save_Sequence(where, {{std::string(keys::Tube_Count), " 222"}}), where.per_user);
+    ASSERT_EQ(Save_Sequence(where, {{std::string(setting_key(Setting::Tube_Count)), " 222"}}),
+              where.per_user);
     EXPECT_EQ(Temp_Dir::read(where.beside_program), "[Section]\r\nx=1\r\n");
     EXPECT_EQ(Load_Settings(where).Tube_Count, 222);
 }
