@@ -2,7 +2,9 @@
 every way it ends (signals, its window gone, its display gone, keys and the close
 button of its own window), and the one-line errors of a bad command line."""
 
+import os
 import signal
+import subprocess
 import time
 import unittest
 
@@ -131,6 +133,38 @@ class Running(h.TestCase):
                 lines = proc.output().splitlines()
                 self.assertEqual(len(lines), 1, lines)
                 self.assertTrue(lines[0].startswith("spirelle: "), lines)
+
+
+class StoppedServer(h.TestCase):
+    """A server that does not answer (stopped) while the program draws unpaced."""
+
+    def test_a_signal_ends_it_within_a_second(self):
+        for stop in (signal.SIGTERM, signal.SIGINT):
+            with self.subTest(signal=stop.name):
+                window = self.x.make_window(400, 300)
+                self.addCleanup(self.x.destroy, window)
+                proc = self.start("--window-id", hex(window), "--delay", "0", *OPTIONS)
+                time.sleep(0.5)
+                self.assertTrue(proc.alive(), proc.output())
+                os.kill(self.server.popen.pid, signal.SIGSTOP)
+                try:
+                    time.sleep(0.5)  # whatever it sends now stays unread
+                    began = time.monotonic()
+                    proc.popen.send_signal(stop)
+                    try:
+                        code = proc.popen.wait(timeout=1)
+                    except subprocess.TimeoutExpired:
+                        code = None
+                    took = time.monotonic() - began
+                finally:
+                    # before anything else talks to the server, this test included
+                    os.kill(self.server.popen.pid, signal.SIGCONT)
+                self.assertEqual(code, 0, f"still running after {took:.1f} s")
+                self.assertLess(took, 1)
+
+
+class StoppedServerWithoutSharedMemory(StoppedServer):
+    shm = False  # every frame's pixels go through the connection, which fills up
 
 
 class DisplayGone(h.TestCase):

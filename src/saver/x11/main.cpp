@@ -392,6 +392,13 @@ int run_program(int argc, char** argv) {
     Hack hack(d, *target, attributes, settings, options, trap, signals, measuring);
     const int status = hack.run();
     if (!measuring.frame_log.empty()) hack.write_log();
+    if (signals.received()) {
+        // A stop waits on the server for nothing: it may be what does not answer.
+        // Everything of ours on it goes with the connection, and the shared
+        // memory is already marked for removal.
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
     return status;
 }
 
