@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "saver/raster.h"
 #include "saver/ring_field.h"
 #include "saver/x11/shown_image.h"
+#include "saver/x11/window_colours.h"
 #include "saver/x11/x_handles.h"
 #include "settings/settings.h"
 
@@ -34,8 +36,10 @@ namespace {
 constexpr int Usage_Status = 2;
 constexpr std::int32_t Max_Field_Side = 32767; // the field's coordinates are 16-bit
 
+void say(const std::string& message) { std::fprintf(stderr, "spirelle: %s\n", message.c_str()); }
+
 int fail(int status, const std::string& message) {
-    std::fprintf(stderr, "spirelle: %s\n", message.c_str());
+    say(message);
     return status;
 }
 
@@ -150,37 +154,61 @@ std::optional<Colour> lookup_colour(Display* display, const std::string& name) {
     return static_cast<Colour>((c.red >> 8) | (c.green >> 8) << 8 | (c.blue >> 8) << 16);
 }
 
+// Every colour the program shows: the background first, the palette, and the
+// white and black of the frame rate's text.
+std::vector<Colour> shown_colours(const Settings& settings) {
+    std::vector<Colour> colours{static_cast<Colour>(settings.Ring_Color[2]) & 0x00FFFFFFu};
+    const Ring_Field field = set_up_ring_field(settings, 1, 1);
+    colours.insert(colours.end(), field.Ring_Palette.begin(), field.Ring_Palette.end());
+    colours.push_back(0xFFFFFF);
+    colours.push_back(0x000000);
+    return colours;
+}
+
 class Hack {
   public:
+    // `colours` is null for a window that shows nothing (InputOnly); with
+    // `drawable` false the window is only cleared to the background.
     Hack(Display* display, Target target, const XWindowAttributes& attributes,
-         const Settings& settings, const Hack_Options& options, Error_Trap& trap,
-         Stop_Signals& signals, const Measuring& measuring)
-        : display_(display), target_(target), visual_(attributes.visual), depth_(attributes.depth),
+         const Window_Colours* colours, bool drawable, const Settings& settings,
+         const Hack_Options& options, Error_Trap& trap, Stop_Signals& signals,
+         const Measuring& measuring)
+        : display_(display), target_(target), root_(attributes.root), visual_(attributes.visual),
+          depth_(attributes.depth), colours_(colours), drawable_(colours && drawable),
           settings_(settings), options_(options), trap_(trap), signals_(signals),
-          gc_(display, target.window), pacer_(clock_, hack_frame_period(options, settings)),
+          pacer_(clock_, hack_frame_period(options, settings)),
           delete_window_(XInternAtom(display, "WM_DELETE_WINDOW", False)), measuring_(measuring),
           background_(static_cast<Colour>(settings.Ring_Color[2]) & 0x00FFFFFFu),
-          width_(attributes.width), height_(attributes.height) {}
+          width_(attributes.width), height_(attributes.height) {
+        if (colours_) gc_.emplace(display, target.window);
+    }
 
     // Runs until an end; the exit status (0 for every quiet end).
     int run();
     void write_log() const;
 
   private:
-    bool start_field(std::string& error);
+    void start_field();
+    void picture_size(std::int32_t& width, std::int32_t& height) const;
     void show(const Pixel_Box& box);
+    void clear(const Pixel_Box& box);
     void handle(const XEvent& e);
-    bool drawing() const { return options_.frames < 0 || animation_.frames < options_.frames; }
+    bool drawing() const {
+        return image_ && (options_.frames < 0 || animation_.frames < options_.frames);
+    }
 
     Display* display_;
     Target target_;
+    Window root_;
     Visual* visual_;
     int depth_;
+    const Window_Colours* colours_;
+    bool drawable_;
     const Settings& settings_;
     const Hack_Options& options_;
     Error_Trap& trap_;
     Stop_Signals& signals_;
-    Gc gc_;
+    std::optional<Gc> gc_;
     Clock_Monotonic clock_;
     Frame_Pacer pacer_;
     Atom delete_window_;
@@ -194,6 +222,7 @@ class Hack {
     Animation animation_;
     Pixel_Box exposed_{};
     bool ended_ = false;
+    bool short_of_memory_ = false; // the last picture could not be had
 
     Fps_Meter fps_;
     int fps_ascent_ = 10;
@@ -201,32 +230,73 @@ class Hack {
     std::int64_t first_ns_ = 0, last_ns_ = 0;
 };
 
-// A new picture at the window's size, the background all over, and a field
-// set up for it, as a saver started afresh would have.
-bool Hack::start_field(std::string& error) {
+// A new picture at the size of the window that can be seen, the background all
+// over, and a field set up for it, as a saver started afresh would have. When
+// its memory cannot be had, the window shows the background alone, after one
+// line that says so (not again until a picture was had).
+void Hack::start_field() {
     raster_.reset();
     image_.reset();
-    const std::int32_t w = std::min(width_, Max_Field_Side), h = std::min(height_, Max_Field_Side);
-    image_ = Shown_Image::make(display_, visual_, depth_, w, h, measuring_.try_shared, error);
-    if (!image_) return false;
+    if (!drawable_) {
+        clear({0, 0, width_, height_});
+        return;
+    }
+    std::int32_t w = 0, h = 0;
+    picture_size(w, h);
+    std::string error;
+    try {
+        image_ = Shown_Image::make(display_, visual_, depth_, colours_->layout(), w, h,
+                                   measuring_.try_shared, error);
+        if (image_)
+            animation_ = Animation{set_up_ring_field(settings_, static_cast<std::int16_t>(w),
+                                                     static_cast<std::int16_t>(h)),
+                                   Random{}, 0};
+    } catch (const std::bad_alloc&) {
+        image_.reset();
+        error = "no memory for the ring field";
+    }
+    if (!image_) {
+        if (!short_of_memory_) say(error + "; the window shows the background alone");
+        short_of_memory_ = true;
+        clear({0, 0, width_, height_});
+        return;
+    }
+    short_of_memory_ = false;
     raster_.emplace(image_->view());
     raster_->fill(background_);
-    animation_ = Animation{
-        set_up_ring_field(settings_, static_cast<std::int16_t>(w), static_cast<std::int16_t>(h)),
-        Random{}, 0};
     for (std::int64_t k = 0; k < measuring_.warm_frames; ++k)
         animation_.step(*raster_, settings_.Twirl_Auto);
     if (measuring_.warm_frames > 0 && !measuring_.frame_log.empty()) write_log();
     show(raster_->take_changed());
-    return true;
+}
+
+// The window's size within the screen's: no more of a window can be seen at
+// once, and the field's coordinates are 16-bit.
+void Hack::picture_size(std::int32_t& width, std::int32_t& height) const {
+    Window root = None;
+    int x = 0, y = 0;
+    unsigned screen_width = Max_Field_Side, screen_height = Max_Field_Side, border = 0, depth = 0;
+    XGetGeometry(display_, root_, &root, &x, &y, &screen_width, &screen_height, &border, &depth);
+    width = std::min({width_, static_cast<std::int32_t>(screen_width), Max_Field_Side});
+    height = std::min({height_, static_cast<std::int32_t>(screen_height), Max_Field_Side});
+}
+
+// The background over the box, where there is no picture to show.
+void Hack::clear(const Pixel_Box& box) {
+    if (!gc_ || box.empty()) return;
+    XSetForeground(display_, gc_->get(), colours_->pixel(background_));
+    XFillRectangle(display_, target_.window, gc_->get(), box.left, box.top,
+                   static_cast<unsigned>(box.right - box.left),
+                   static_cast<unsigned>(box.bottom - box.top));
+    XSetForeground(display_, gc_->get(), colours_->pixel(0xFFFFFF)); // the frame rate's
 }
 
 // Copies the box of the picture to the window (none for an empty box), then the
 // frame rate over it when it is shown.
 void Hack::show(const Pixel_Box& box) {
-    image_->push(target_.window, gc_.get(), box);
+    image_->push(target_.window, gc_->get(), box);
     if (options_.show_fps && fps_.length() > 0)
-        XDrawImageString(display_, target_.window, gc_.get(), 4, 4 + fps_ascent_, fps_.text(),
+        XDrawImageString(display_, target_.window, gc_->get(), 4, 4 + fps_ascent_, fps_.text(),
                          fps_.length());
 }
 
@@ -258,17 +328,17 @@ void Hack::handle(const XEvent& e) {
 }
 
 int Hack::run() {
-    std::string error;
-    if (!start_field(error)) return fail(1, error);
-    if (options_.show_fps) {
-        const Pixel_Layout& layout = raster_->layout();
-        XSetForeground(display_, gc_.get(), to_pixel(layout, 0xFFFFFF));
-        XSetBackground(display_, gc_.get(), to_pixel(layout, 0x000000));
-        if (XFontStruct* font = XQueryFont(display_, XGContextFromGC(gc_.get()))) {
+    if (gc_) {
+        XSetForeground(display_, gc_->get(), colours_->pixel(0xFFFFFF));
+        XSetBackground(display_, gc_->get(), colours_->pixel(0x000000));
+    }
+    if (options_.show_fps && gc_) {
+        if (XFontStruct* font = XQueryFont(display_, XGContextFromGC(gc_->get()))) {
             fps_ascent_ = font->ascent;
             XFreeFontInfo(nullptr, font, 1);
         }
     }
+    start_field();
     first_ns_ = clock_.now_ns();
     pollfd waits[2] = {{ConnectionNumber(display_), POLLIN, 0}, {signals_.fd(), POLLIN, 0}};
     for (;;) {
@@ -289,10 +359,13 @@ int Hack::run() {
             width_ = wanted_width_;
             height_ = wanted_height_;
             exposed_ = {};
-            if (!start_field(error)) return fail(1, error);
+            start_field();
         }
         if (!exposed_.empty()) {
-            show(exposed_);
+            if (image_)
+                show(exposed_);
+            else
+                clear(exposed_);
             exposed_ = {};
         }
         const bool ready = drawing() && !image_->busy();
@@ -322,7 +395,10 @@ void Hack::write_log() const {
     if (!f) return;
     std::fprintf(f.get(), "frames %lld\nseconds %.6f\npush %s\nsize %d %d\n", total_frames_,
                  static_cast<double>(last_ns_ - first_ns_) / 1e9,
-                 image_ && image_->shared() ? "shm" : "put", width_, height_);
+                 !image_            ? "none"
+                 : image_->shared() ? "shm"
+                                    : "put",
+                 width_, height_);
 }
 
 // The window to draw on, checked to exist; a message when there is none.
@@ -388,8 +464,22 @@ int run_program(int argc, char** argv) {
     if (!target->own) XSelectInput(d, target->window, ExposureMask | StructureNotifyMask);
     if (trap.synced_error() != 0) return fail(Usage_Status, "no window " + hex_id(target->window));
 
+    // What the window can show: a message for each way it cannot, and then the
+    // program waits for its end as usual, as a screen saver's daemon expects.
+    std::unique_ptr<Window_Colours> colours;
+    bool drawable = false;
+    if (attributes.c_class == InputOnly) {
+        say("the window " + hex_id(target->window) +
+            " is InputOnly: it takes input but cannot show anything, so nothing is drawn");
+    } else {
+        colours = Window_Colours::make(d, attributes, shown_colours(settings), error);
+        if (colours) drawable = colours->drawable(error);
+        if (!drawable) say(error);
+    }
+
     const Measuring measuring = Measuring::from_environment();
-    Hack hack(d, *target, attributes, settings, options, trap, signals, measuring);
+    Hack hack(d, *target, attributes, colours.get(), drawable, settings, options, trap, signals,
+              measuring);
     const int status = hack.run();
     if (!measuring.frame_log.empty()) hack.write_log();
     if (signals.received()) {
