@@ -80,6 +80,17 @@ constexpr std::int32_t distance2(Colour a, Colour b) {
     return sum;
 }
 
+// The entry of a (not empty) table whose shown colour is nearest, in the sum of
+// the squares of the components' differences; of equals, the lowest pixel.
+constexpr const Indexed_Colour& nearest(std::span<const Indexed_Colour> table, Colour colour) {
+    const Indexed_Colour* best = &table[0];
+    for (const Indexed_Colour& entry : table) {
+        const std::int32_t d = distance2(entry.shown, colour), b = distance2(best->shown, colour);
+        if (d < b || (d == b && entry.pixel < best->pixel)) best = &entry;
+    }
+    return *best;
+}
+
 // The pixel of a colour of the table; for a colour it lacks, the pixel whose
 // colour is nearest (a table with every colour drawn never gets here).
 constexpr std::uint32_t indexed_pixel(std::span<const Indexed_Colour> table, Colour colour) {
@@ -92,10 +103,7 @@ constexpr std::uint32_t indexed_pixel(std::span<const Indexed_Colour> table, Col
             high = middle;
     }
     if (low < table.size() && table[low].colour == colour) return table[low].pixel;
-    const Indexed_Colour* nearest = &table[0];
-    for (const Indexed_Colour& entry : table)
-        if (distance2(entry.shown, colour) < distance2(nearest->shown, colour)) nearest = &entry;
-    return nearest->pixel;
+    return nearest(table, colour).pixel;
 }
 
 } // namespace layout_detail

@@ -114,6 +114,18 @@ class Running(h.TestCase):
             time.sleep(0.1)
         self.fail("no window of its own")
 
+    def test_an_input_only_window_gets_its_own_line_and_a_signal_still_ends_it(self):
+        window = self.x.make_input_only_window(200, 120)
+        self.addCleanup(self.x.destroy, window)
+        proc = self.start("--window-id", hex(window))
+        time.sleep(1)
+        self.assertTrue(proc.alive(), proc.output())
+        self.assertEqual(proc.output().splitlines(),
+                         [f"spirelle: the window {hex(window)} is InputOnly: it takes input but "
+                          "cannot show anything, so nothing is drawn"])
+        proc.popen.send_signal(signal.SIGTERM)
+        self.assert_exits(proc, within=1, code=0)
+
     def test_bad_command_lines_give_status_2_and_one_line(self):
         dead = self.x.make_window(10, 10)
         self.x.destroy(dead)

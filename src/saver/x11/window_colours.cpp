@@ -39,7 +39,16 @@ std::vector<Colour> coarse_to_fine(std::span<const Colour> colours) {
     return order;
 }
 
+// The cells of a larger colormap are not all tried: a round trip each.
+constexpr int Max_Cells_Tried = 4096;
+
 } // namespace
+
+void Window_Colours::hold(Colour colour, const XColor& cell) {
+    if (std::find(allocated_.begin(), allocated_.end(), cell.pixel) == allocated_.end())
+        allocated_.push_back(cell.pixel);
+    table_.push_back({colour, static_cast<std::uint32_t>(cell.pixel), colour_of(cell)});
+}
 
 std::optional<Pixel_Layout> layout_of(const Visual* visual, int bits_per_pixel) {
     if (!visual || visual->c_class != TrueColor) return std::nullopt;
@@ -85,24 +94,26 @@ std::unique_ptr<Window_Colours> Window_Colours::make(Display* display,
         if (at != seen.end() && *at == colour) continue;
         seen.insert(at, colour);
         XColor c = x_colour(colour);
-        if (XAllocColor(display, attributes.colormap, &c)) {
-            if (std::find(out->allocated_.begin(), out->allocated_.end(), c.pixel) ==
-                out->allocated_.end())
-                out->allocated_.push_back(c.pixel);
-            out->table_.push_back({colour, static_cast<std::uint32_t>(c.pixel), colour_of(c)});
-        } else {
+        if (XAllocColor(display, attributes.colormap, &c))
+            out->hold(colour, c);
+        else
             missing.push_back(colour);
-        }
     }
-    // A full colormap still has the screen's black and white, whose cells no
-    // client can change.
-    if (!missing.empty() && attributes.colormap == DefaultColormapOfScreen(attributes.screen)) {
-        for (const unsigned long known :
-             {BlackPixelOfScreen(attributes.screen), WhitePixelOfScreen(attributes.screen)}) {
-            XColor c{};
-            c.pixel = known;
-            XQueryColor(display, attributes.colormap, &c);
-            out->table_.push_back({colour_of(c), static_cast<std::uint32_t>(known), colour_of(c)});
+    // A full colormap may still hold cells of other colours that any client
+    // may share: each cell's colour is tried once, and those to be had join.
+    if (!missing.empty()) {
+        std::vector<XColor> cells(static_cast<std::size_t>(
+            std::clamp(attributes.visual->map_entries, 0, Max_Cells_Tried)));
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            cells[i].pixel = i;
+        XQueryColors(display, attributes.colormap, cells.data(), static_cast<int>(cells.size()));
+        for (XColor c : cells) {
+            const Colour colour = colour_of(c);
+            const auto at = std::lower_bound(seen.begin(), seen.end(), colour);
+            if (at != seen.end() && *at == colour) continue;
+            seen.insert(at, colour);
+            c.flags = DoRed | DoGreen | DoBlue;
+            if (XAllocColor(display, attributes.colormap, &c)) out->hold(colour, c);
         }
     }
     if (out->table_.empty()) {
@@ -111,21 +122,11 @@ std::unique_ptr<Window_Colours> Window_Colours::make(Display* display,
     }
     const std::vector<Indexed_Colour> had = out->table_;
     for (const Colour colour : missing) {
-        const Indexed_Colour* nearest = &had[0];
-        for (const Indexed_Colour& entry : had)
-            if (layout_detail::distance2(entry.shown, colour) <
-                layout_detail::distance2(nearest->shown, colour))
-                nearest = &entry;
-        out->table_.push_back({colour, nearest->pixel, nearest->shown});
+        const Indexed_Colour& nearest = layout_detail::nearest(had, colour);
+        out->table_.push_back({colour, nearest.pixel, nearest.shown});
     }
     std::sort(out->table_.begin(), out->table_.end(),
               [](const Indexed_Colour& a, const Indexed_Colour& b) { return a.colour < b.colour; });
-    // The screen's black or white may also be a colour asked for: one entry a colour.
-    out->table_.erase(std::unique(out->table_.begin(), out->table_.end(),
-                                  [](const Indexed_Colour& a, const Indexed_Colour& b) {
-                                      return a.colour == b.colour;
-                                  }),
-                      out->table_.end());
     const std::uint8_t bytes = bits == 8 || bits == 16 || bits == 32 ? bits / 8 : 0;
     out->layout_ = Pixel_Layout{bytes, 0, 0, 0, out->table_};
     return out;

@@ -13,7 +13,8 @@
 // of a TrueColor visual at 16 or 32 bits a pixel, or, for any other visual (an
 // 8-bit PseudoColor display, a StaticColor, GrayScale or DirectColor one),
 // cells of the window's colormap allocated read-only for the colours drawn,
-// the nearest cell it could get for a colour whose own could not be had.
+// and for a colour whose own cell cannot be had (a full colormap), the nearest
+// of the cells it can share.
 namespace spirelle::x11 {
 
 // The pixel layout of a TrueColor visual at 16 or 32 bits a pixel, from its
@@ -50,6 +51,8 @@ class Window_Colours {
   private:
     Window_Colours(Display* display, Colormap colormap, int bits_per_pixel)
         : display_(display), colormap_(colormap), bits_per_pixel_(bits_per_pixel) {}
+    // A cell allocated for a colour: kept in the table, freed at the end.
+    void hold(Colour colour, const XColor& cell);
 
     Display* display_;
     Colormap colormap_;
