@@ -192,6 +192,7 @@ class Hack {
     void picture_size(std::int32_t& width, std::int32_t& height) const;
     void show(const Pixel_Box& box);
     void clear(const Pixel_Box& box);
+    void clear_beyond_picture(const Pixel_Box& box);
     void handle(const XEvent& e);
     bool drawing() const {
         return image_ && (options_.frames < 0 || animation_.frames < options_.frames);
@@ -268,6 +269,7 @@ void Hack::start_field() {
         animation_.step(*raster_, settings_.Twirl_Auto);
     if (measuring_.warm_frames > 0 && !measuring_.frame_log.empty()) write_log();
     show(raster_->take_changed());
+    clear_beyond_picture({0, 0, width_, height_});
 }
 
 // The window's size within the screen's: no more of a window can be seen at
@@ -289,6 +291,14 @@ void Hack::clear(const Pixel_Box& box) {
                    static_cast<unsigned>(box.right - box.left),
                    static_cast<unsigned>(box.bottom - box.top));
     XSetForeground(display_, gc_->get(), colours_->pixel(0xFFFFFF)); // the frame rate's
+}
+
+// The background over the part of the box that the picture does not cover (a
+// window larger than the screen).
+void Hack::clear_beyond_picture(const Pixel_Box& box) {
+    const std::int32_t w = raster_->width(), h = raster_->height();
+    clear({std::max(box.left, w), box.top, box.right, box.bottom});
+    clear({box.left, std::max(box.top, h), std::min(box.right, w), box.bottom});
 }
 
 // Copies the box of the picture to the window (none for an empty box), then the
@@ -362,10 +372,12 @@ int Hack::run() {
             start_field();
         }
         if (!exposed_.empty()) {
-            if (image_)
+            if (image_) {
                 show(exposed_);
-            else
+                clear_beyond_picture(exposed_);
+            } else {
                 clear(exposed_);
+            }
             exposed_ = {};
         }
         const bool ready = drawing() && !image_->busy();
