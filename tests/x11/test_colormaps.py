@@ -42,7 +42,7 @@ class Colormap(Indexed):
             with self.subTest(way=way):
                 window = self.window(256, 160)
                 if way == "root":
-                    proc = self.start("--root", "--frames", "30",
+                    proc = self.start("--root", "--frames", "30", "--seed", "0",
                                       env=self.env(XSCREENSAVER_WINDOW=hex(window)))
                 else:
                     proc = self.start("--window-id", hex(window), "--frames", "30")
