@@ -357,6 +357,10 @@ std::string hack_usage() {
            "gives status 2.\n"
            "Settings are read from $XDG_CONFIG_HOME/spirelle/Spirelle.ini (default\n"
            "~/.config/spirelle/), the same file as on Windows; options override it.\n"
+           "The picture is at most the screen's size (at depth 24, 4 bytes a pixel: 8 MB\n"
+           "for 1920x1080); beyond it, and when its memory cannot be had, the window\n"
+           "shows the background. On an 8-bit display the colours are the nearest the\n"
+           "colormap gives.\n"
            "Music is not played on Linux. SIGTERM or SIGINT ends the program.\n";
 }
 
