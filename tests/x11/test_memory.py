@@ -10,10 +10,19 @@ from pathlib import Path
 
 import x11_harness as h
 
+
+def sanitized() -> bool:
+    """AddressSanitizer reserves terabytes of address space at start, which no limit on
+    it leaves room for: these tests are for a plain build."""
+    program = h.host_dir() / "spirelle"
+    return program.exists() and b"__asan_init" in program.read_bytes()
+
+
 SETTINGS = dict(From=0x2080FF, To=0xFF4010, Background=0x503010, Tube_Count=260)
 BACKGROUND = (0x10, 0x30, 0x50)
 
 
+@unittest.skipIf(sanitized(), "a limit on the address space leaves a sanitizer no room")
 class LargerThanTheScreen(h.TestCase):
     def test_its_own_window_of_20000x20000_draws_the_screens_part_in_1_5_gb(self):
         ini = h.ini_bytes(**SETTINGS)
@@ -40,6 +49,7 @@ class LargerThanTheScreen(h.TestCase):
         self.fail("no window of its own")
 
 
+@unittest.skipIf(sanitized(), "a limit on the address space leaves a sanitizer no room")
 class NoMemory(h.TestCase):
     size = (2048, 1536)  # a picture of the screen's size: 12 MB
 
