@@ -13,7 +13,8 @@
 #    a user lists it, `spirelle` runs from the PATH, `spirelle --add-to-xscreensaver`
 #    (as nobody) lists it in a new ~/.xscreensaver, xscreensaver-settings (run as
 #    nobody on a virtual display) is seen finding the hack from that list and
-#    reading its settings there, and dpkg -r removes it again, always.
+#    reading its settings there, mate-screensaver runs it from its desktop entry
+#    (tests/x11/test_other_clients.py), and dpkg -r removes it again, always.
 # Without the X11 program in the host build, the .deb part is skipped.
 set -euo pipefail
 
@@ -207,6 +208,18 @@ if command -v xscreensaver-settings >/dev/null && command -v strace >/dev/null &
     fi
 else
     echo "packages: SKIP the xscreensaver-settings probe (needs xscreensaver, strace, Xvfb, user nobody)" >&2
+fi
+
+# mate-screensaver runs only programs in its own folders: its test needs the
+# package installed, so it runs here.
+if command -v mate-screensaver >/dev/null; then
+    chmod 755 "$work"
+    SPIRELLE_X11_DIR="$work/x11" python3 tests/x11/run.py -k UnderMateScreensaver \
+        >"$work/mate.log" 2>&1 || { cat "$work/mate.log" >&2; fail "the mate-screensaver test failed"; }
+    grep -q '^x11: 1 passed, 0 failed$' "$work/mate.log" ||
+        { cat "$work/mate.log" >&2; fail "the mate-screensaver test did not run"; }
+else
+    echo "packages: SKIP the mate-screensaver test (mate-screensaver is not installed)" >&2
 fi
 
 installed=0

@@ -1,9 +1,11 @@
 """The Linux program under two more real clients, as an unprivileged user on Xvfb:
 mate-screensaver (under dbus-run-session; theme screensavers-spirelle, mode single, from
-a desktop entry made from the package's) runs it on its window at --activate, and
---deactivate ends it; xsecurelock (XSECURELOCK_SAVER naming the program) runs it on its
-saver window while it locks, and it ends with the locker. Each is skipped, saying why,
-where the client is not installed."""
+the installed desktop entry) runs it on its window at --activate, and --deactivate ends
+it; xsecurelock (XSECURELOCK_SAVER naming the program) runs it on its saver window while
+it locks, and it ends with the locker. Each is skipped, saying why, where the client is
+not installed. mate-screensaver runs only programs that lie in its own folders, among
+them /usr/libexec/xscreensaver: its test needs the package installed, and
+tests/checks/packages.sh runs it while it is."""
 
 import os
 import shutil
@@ -29,6 +31,7 @@ class Client(h.TestCase):
         self.home = self.folder / "home"
         (self.home / ".config" / "spirelle").mkdir(parents=True)
         shutil.copy2(h.host_dir() / "spirelle", self.home / "spirelle")
+        self.program = self.home / "spirelle"
         (self.home / ".config" / "spirelle" / "Spirelle.ini").write_bytes(h.ini_bytes(**SETTINGS))
         self.as_user = []
         if os.geteuid() == 0:
@@ -77,7 +80,7 @@ class Client(h.TestCase):
         return proc
 
     def wait_spirelle(self, within=15) -> int:
-        program = str(self.home / "spirelle")
+        program = str(self.program)
         deadline = time.monotonic() + within
         while time.monotonic() < deadline:
             for pid in self.home_processes():
@@ -118,25 +121,27 @@ class Client(h.TestCase):
             time.sleep(0.05)
 
 
+INSTALLED = Path("/usr/libexec/xscreensaver/spirelle")
+INSTALLED_ENTRY = Path("/usr/share/applications/screensavers/spirelle.desktop")
+
+
 @unittest.skipUnless(shutil.which("mate-screensaver") and shutil.which("dbus-run-session"),
                      "mate-screensaver (or dbus-run-session) is not installed")
+@unittest.skipUnless(INSTALLED.exists() and INSTALLED_ENTRY.exists(),
+                     "mate-screensaver runs only programs in its own folders: the package is "
+                     "not installed (tests/checks/packages.sh runs this test as root while it is)")
 class UnderMateScreensaver(Client):
     def setUp(self):
         super().setUp()
-        # The package's entry, naming the program without a folder: mate-screensaver
-        # runs only programs on its PATH or in its own folders (/usr/libexec/xscreensaver).
-        entry = (h.REPO / "packaging" / "linux" / "spirelle.desktop.in").read_text()
-        themes = self.home / "data" / "applications" / "screensavers"
-        themes.mkdir(parents=True)
-        (themes / "spirelle.desktop").write_text(entry.replace("@SPIRELLE_HACK@", "spirelle"))
+        self.program = INSTALLED  # what the package's entry names
         keyfile = self.home / ".config" / "glib-2.0" / "settings" / "keyfile"
         keyfile.parent.mkdir(parents=True)
         keyfile.write_text("[org/mate/screensaver]\nmode='single'\n"
                            "themes=['screensavers-spirelle']\nlock-enabled=false\n"
                            "idle-activation-enabled=false\n")
         self.own_home()
-        self.user_env.update(XDG_DATA_DIRS=f"{self.home / 'data'}:/usr/share",
-                             XDG_CURRENT_DESKTOP="MATE", GSETTINGS_BACKEND="keyfile")
+        self.user_env.update(XDG_DATA_DIRS="/usr/share", XDG_CURRENT_DESKTOP="MATE",
+                             GSETTINGS_BACKEND="keyfile")
         del self.user_env["DBUS_SESSION_BUS_ADDRESS"]
 
     def command(self, *args: str) -> subprocess.CompletedProcess:
