@@ -6,7 +6,7 @@
 #    page at the paths Debian's xscreensaver uses, the link /usr/bin/spirelle,
 #    its copyright and changelog, and no other file; it depends on the X
 #    libraries; the desktop entry is written as Debian's hack entries are, it and
-#    the man page are free of errors, and lintian finds no error and no warning
+#    the man page are free of errors, the man page lists every exit status, and lintian finds no error and no warning
 #    in the package (a stripped, hardened program among them).
 #  - As root (SPIRELLE_NO_INSTALL=1 leaves the system alone), and only when no
 #    spirelle package is installed already: dpkg -i installs it and says once how
@@ -130,6 +130,10 @@ fi
 # man (through groff) reports every roff fault it meets as a warning.
 man_warnings=$(MANWIDTH=80 man --warnings -l "$work/tree$man" 2>&1 >/dev/null) || fail "man cannot show spirelle.6"
 [ -z "$man_warnings" ] || fail "spirelle.6: $man_warnings"
+# Every status the program ends with has its entry under EXIT STATUS.
+exit_statuses=$(MANWIDTH=80 man -l "$work/tree$man" 2>/dev/null |
+    sed -n '/^EXIT STATUS/,/^[A-Z]/p' | grep -oE '^ {7}[0-9]+ ' | tr -d ' ' | tr '\n' ' ')
+[ "$exit_statuses" = "0 1 2 " ] || fail "spirelle.6 lists the exit statuses '$exit_statuses', not 0 1 2"
 if command -v lintian >/dev/null; then
     lintian --display-info "$deb" >"$work/lintian" 2>&1 || true
     if grep -E '^[EW]: ' "$work/lintian" >&2; then
