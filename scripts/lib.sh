@@ -21,8 +21,9 @@ SPIRELLE_PACKAGES=(
     # desktop-file-validate to look inside them, strace to see where
     # xscreensaver-settings finds a hack, lintian to hold the .deb to Debian's rules.
     dpkg-dev unzip desktop-file-utils strace lintian
-    # The other clients the Linux program's tests run it under.
-    mate-screensaver xsecurelock dbus dbus-x11
+    # The other clients the Linux program's tests run it under, and the X fonts
+    # (10x20) its frame counter is drawn in.
+    mate-screensaver xsecurelock dbus dbus-x11 xfonts-base
     # The fuzz targets: clang and its runtime libraries (libFuzzer, the sanitizers).
     clang libclang-rt-dev
 )

@@ -34,6 +34,8 @@ enum class Hack_Target {
 struct Window_Position {
     std::int32_t x = 0, y = 0;
     bool from_right = false, from_bottom = false;
+
+    friend bool operator==(const Window_Position&, const Window_Position&) = default;
 };
 
 struct Hack_Options {
@@ -54,12 +56,16 @@ struct Hack_Options {
     std::optional<bool> auto_twirl;
     // Colours as given: "#RRGGBB" (checked here) or a colour name for the display.
     std::optional<std::string> from, to, background;
+
+    friend bool operator==(const Hack_Options&, const Hack_Options&) = default;
 };
 
 // A value typed wrong, and what is used instead of it when the run goes on.
 struct Hack_Problem {
     std::string message; // one line, without the program's name
     std::string used;    // "500", "the default, 300"
+
+    friend bool operator==(const Hack_Problem&, const Hack_Problem&) = default;
 };
 
 // The options; `error` (one line, without the program's name) when the

@@ -6,14 +6,15 @@
 #    page at the paths Debian's xscreensaver uses, the link /usr/bin/spirelle,
 #    its copyright and changelog, and no other file; it depends on the X
 #    libraries; the desktop entry is written as Debian's hack entries are, it and
-#    the man page are free of errors, and lintian finds no error and no warning
+#    the man page are free of errors, the man page lists every exit status, and lintian finds no error and no warning
 #    in the package (a stripped, hardened program among them).
 #  - As root (SPIRELLE_NO_INSTALL=1 leaves the system alone), and only when no
 #    spirelle package is installed already: dpkg -i installs it and says once how
 #    a user lists it, `spirelle` runs from the PATH, `spirelle --add-to-xscreensaver`
 #    (as nobody) lists it in a new ~/.xscreensaver, xscreensaver-settings (run as
 #    nobody on a virtual display) is seen finding the hack from that list and
-#    reading its settings there, and dpkg -r removes it again, always.
+#    reading its settings there, mate-screensaver runs it from its desktop entry
+#    (tests/x11/test_other_clients.py), and dpkg -r removes it again, always.
 # Without the X11 program in the host build, the .deb part is skipped.
 set -euo pipefail
 
@@ -129,6 +130,10 @@ fi
 # man (through groff) reports every roff fault it meets as a warning.
 man_warnings=$(MANWIDTH=80 man --warnings -l "$work/tree$man" 2>&1 >/dev/null) || fail "man cannot show spirelle.6"
 [ -z "$man_warnings" ] || fail "spirelle.6: $man_warnings"
+# Every status the program ends with has its entry under EXIT STATUS.
+exit_statuses=$(MANWIDTH=80 man -l "$work/tree$man" 2>/dev/null |
+    sed -n '/^EXIT STATUS/,/^[A-Z]/p' | grep -oE '^ {7}[0-9]+ ' | tr -d ' ' | tr '\n' ' ')
+[ "$exit_statuses" = "0 1 2 " ] || fail "spirelle.6 lists the exit statuses '$exit_statuses', not 0 1 2"
 if command -v lintian >/dev/null; then
     lintian --display-info "$deb" >"$work/lintian" 2>&1 || true
     if grep -E '^[EW]: ' "$work/lintian" >&2; then
@@ -207,6 +212,18 @@ if command -v xscreensaver-settings >/dev/null && command -v strace >/dev/null &
     fi
 else
     echo "packages: SKIP the xscreensaver-settings probe (needs xscreensaver, strace, Xvfb, user nobody)" >&2
+fi
+
+# mate-screensaver runs only programs in its own folders: its test needs the
+# package installed, so it runs here.
+if command -v mate-screensaver >/dev/null; then
+    chmod 755 "$work"
+    SPIRELLE_X11_DIR="$work/x11" python3 tests/x11/run.py -k UnderMateScreensaver \
+        >"$work/mate.log" 2>&1 || { cat "$work/mate.log" >&2; fail "the mate-screensaver test failed"; }
+    grep -q '^x11: 1 passed, 0 failed$' "$work/mate.log" ||
+        { cat "$work/mate.log" >&2; fail "the mate-screensaver test did not run"; }
+else
+    echo "packages: SKIP the mate-screensaver test (mate-screensaver is not installed)" >&2
 fi
 
 installed=0
