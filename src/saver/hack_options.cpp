@@ -326,7 +326,8 @@ std::string hack_version() { return std::string("spirelle ") + SPIRELLE_VERSION;
 std::string hack_usage() {
     return "usage: spirelle [options]   (one dash or two; --name VALUE or --name=VALUE)\n"
            "Coloured rings fly outward from the centre, each leaving a tube of circles.\n"
-           "  --window            a window of its own (the default); q or Esc ends it\n"
+           "  --window            a window of its own; q or Esc ends it (the default,\n"
+           "                      unless $XSCREENSAVER_WINDOW names a window to draw on)\n"
            "  --geometry WxH[+X+Y]  its size, 1 to 32767 each (1280x720), and place\n"
            "  --root              draw on $XSCREENSAVER_WINDOW, else on the root window\n"
            "  --window-id ID      draw into the window ID (0x... or decimal)\n"
