@@ -8,7 +8,10 @@ set(PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
 
 set(CPACK_PACKAGE_NAME spirelle)
 set(CPACK_PACKAGE_VENDOR "Spirelle")
-set(CPACK_PACKAGE_CONTACT "Spirelle developers <spirelle@example.org>")
+# The maintainers, as the project's commits name them.
+set(SPIRELLE_MAINTAINER_NAME "Seed 7ab434de maintainers")
+set(SPIRELLE_MAINTAINER "${SPIRELLE_MAINTAINER_NAME} <maintainers@users.noreply.c-seed-7ab434de.example>")
+set(CPACK_PACKAGE_CONTACT "${SPIRELLE_MAINTAINER}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Coloured rings that fly out of the centre on turning paths")
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
@@ -59,6 +62,28 @@ elseif(NOT WIN32 AND TARGET spirelle)
     set(HACK_DIR ${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver)
 
     install(TARGETS spirelle RUNTIME DESTINATION ${HACK_DIR})
+    # On the PATH too, for a run by hand: a relative link into the hack folder.
+    file(RELATIVE_PATH BIN_TO_HACK /${CMAKE_INSTALL_BINDIR} /${HACK_DIR}/spirelle)
+    file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/bin-link)
+    file(CREATE_LINK ${BIN_TO_HACK} ${CMAKE_BINARY_DIR}/bin-link/spirelle SYMBOLIC)
+    install(FILES ${CMAKE_BINARY_DIR}/bin-link/spirelle DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+    # A program in a package is built hardened: checked buffers where the size
+    # is known, a guarded stack, every relocation bound at start and then
+    # read-only. (The sanitizer builds check more than these, and fortified
+    # functions are only checked in an optimised build.)
+    if(NOT SPIRELLE_SANITIZE AND NOT SPIRELLE_FUZZ AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+        foreach(target spirelle spirelle_core spirelle_platform)
+            target_compile_options(${target} PRIVATE -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2
+                                                     -fstack-protector-strong)
+        endforeach()
+    endif()
+    set_target_properties(spirelle spirelle_core spirelle_platform PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    target_link_options(spirelle PRIVATE -pie LINKER:-z,relro LINKER:-z,now)
+
+    # What Debian wants of every package: the copyright and the changelog.
+    configure_file(${PACKAGING_DIR}/linux/copyright.in ${CMAKE_BINARY_DIR}/doc/copyright @ONLY)
+    configure_file(${PACKAGING_DIR}/linux/changelog.in ${CMAKE_BINARY_DIR}/doc/changelog @ONLY)
     install(FILES ${PACKAGING_DIR}/linux/spirelle.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
 
     # Debian ships man pages compressed; man reads either form.
@@ -67,8 +92,14 @@ elseif(NOT WIN32 AND TARGET spirelle)
     add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/man/spirelle.6.gz
                        COMMAND ${GZIP} -9nkf ${CMAKE_BINARY_DIR}/man/spirelle.6
                        DEPENDS ${CMAKE_BINARY_DIR}/man/spirelle.6 VERBATIM)
-    add_custom_target(spirelle_man ALL DEPENDS ${CMAKE_BINARY_DIR}/man/spirelle.6.gz)
+    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/doc/changelog.gz
+                       COMMAND ${GZIP} -9nkf ${CMAKE_BINARY_DIR}/doc/changelog
+                       DEPENDS ${CMAKE_BINARY_DIR}/doc/changelog VERBATIM)
+    add_custom_target(spirelle_man ALL DEPENDS ${CMAKE_BINARY_DIR}/man/spirelle.6.gz
+                                               ${CMAKE_BINARY_DIR}/doc/changelog.gz)
     install(FILES ${CMAKE_BINARY_DIR}/man/spirelle.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+    install(FILES ${CMAKE_BINARY_DIR}/doc/copyright ${CMAKE_BINARY_DIR}/doc/changelog.gz
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/spirelle)
 
     # The desktop entry names the program by its full path, which is known only
     # at install time (cmake --install --prefix, and cpack's /usr).
@@ -89,11 +120,15 @@ elseif(NOT WIN32 AND TARGET spirelle)
     # the C and C++ run-time, libpng when linked), each with its least version.
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
     set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver")
+    set(CPACK_STRIP_FILES ON)
+    set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PACKAGING_DIR}/linux/postinst)
+    set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
     set(CPACK_PACKAGE_DESCRIPTION
         "Spirelle draws rings that are born near the centre of the screen and fly
 outward on turning paths; nothing is erased, so each ring leaves a tube of
-widening circles. It runs as an xscreensaver hack (spirelle --root in the
-programs of ~/.xscreensaver) or in a window of its own, with the same
+widening circles. It runs as a hack of xscreensaver (each user
+lists it with spirelle --add-to-xscreensaver), of mate-screensaver and of
+xsecurelock, or as a program in a window of its own (spirelle), with the same
 settings file and the same frames as the Windows screen saver. Music is not
 played on Linux.")
     include(CPack)

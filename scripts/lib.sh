@@ -19,8 +19,11 @@ SPIRELLE_PACKAGES=(
     clang-format python3
     # Packages: dpkg-shlibdeps for the .deb's dependencies, unzip and
     # desktop-file-validate to look inside them, strace to see where
-    # xscreensaver-settings finds a hack.
-    dpkg-dev unzip desktop-file-utils strace
+    # xscreensaver-settings finds a hack, lintian to hold the .deb to Debian's rules.
+    dpkg-dev unzip desktop-file-utils strace lintian
+    # The other clients the Linux program's tests run it under, and the X fonts
+    # (10x20) its frame counter is drawn in.
+    mate-screensaver xsecurelock dbus dbus-x11 xfonts-base
     # The Windows installer (makensis).
     nsis
     # The fuzz targets: clang and its runtime libraries (libFuzzer, the sanitizers).

@@ -3,12 +3,19 @@
 
 namespace spirelle {
 
-// The program's one uniform generator. It is never seeded, so every process
-// draws the same sequence: the saver's frames repeat run after run, and so
-// does the colour walk of the dialog's link label. One instance per process,
-// handed by reference to every part that draws.
+// The program's one uniform generator. By default it starts from one fixed
+// state, so every process draws the same sequence: the saver's frames repeat
+// run after run, and so does the colour walk of the dialog's link label (the
+// Linux program may start it elsewhere under a daemon). One instance per
+// process, handed by reference to every part that draws.
 class Random {
   public:
+    static constexpr std::uint32_t Fixed_Start = 327680u;
+
+    Random() = default;
+    // Any 24-bit state lies on the one full cycle of the sequence.
+    explicit Random(std::uint32_t state) : state_(state & 0xFFFFFFu) {}
+
     // Next value in [0, 1), single precision.
     float next() {
         state_ = (state_ * 1140671485u + 12820163u) & 0xFFFFFFu;
@@ -16,7 +23,7 @@ class Random {
     }
 
   private:
-    std::uint32_t state_ = 327680u;
+    std::uint32_t state_ = Fixed_Start;
 };
 
 } // namespace spirelle

@@ -1,6 +1,11 @@
 #include "saver/hack_options.h"
 
+#include <cctype>
 #include <charconv>
+#include <cstdint>
+#include <limits>
+
+#include "base/random.h"
 
 namespace spirelle {
 
@@ -9,13 +14,27 @@ namespace {
 constexpr std::int64_t Max_Frames = 100'000'000;
 constexpr std::int64_t Max_Delay_Us = 1'000'000;
 constexpr std::int64_t Max_Window_Side = 32767; // the field's coordinates are 16-bit
+constexpr std::int64_t Max_Seed = 0xFFFFFFFF;
 
-std::optional<std::int64_t> whole_number(std::string_view text, std::int64_t min,
-                                         std::int64_t max) {
+// A whole number as written (an optional '-' and digits), or nullopt for any
+// other text. One too large for 64 bits reads as the nearest 64-bit end, which
+// lies outside every range here.
+std::optional<std::int64_t> integer(std::string_view text) {
     std::int64_t v = 0;
     const char* end = text.data() + text.size();
     const auto [p, ec] = std::from_chars(text.data(), end, v);
-    if (text.empty() || ec != std::errc() || p != end || v < min || v > max) return std::nullopt;
+    if (text.empty() || p != end) return std::nullopt;
+    if (ec == std::errc::result_out_of_range)
+        return text.front() == '-' ? std::numeric_limits<std::int64_t>::min()
+                                   : std::numeric_limits<std::int64_t>::max();
+    if (ec != std::errc()) return std::nullopt;
+    return v;
+}
+
+std::optional<std::int64_t> whole_number(std::string_view text, std::int64_t min,
+                                         std::int64_t max) {
+    const auto v = integer(text);
+    if (!v || *v < min || *v > max) return std::nullopt;
     return v;
 }
 
@@ -25,117 +44,193 @@ std::string range_error(std::string_view option, std::int64_t min, std::int64_t 
            " to " + std::to_string(max) + ", not '" + std::string(value) + "'";
 }
 
-// Sets `field` from a whole number within min..max, or says why not.
+// Reads a whole number within min..max into `field`. Out of the range, the
+// nearest end is used; any other text gives `fallback` (the setting's default,
+// or nullopt for "not given"), as `fallback_text` says.
 template <typename T>
-std::string set_number(std::optional<T>& field, std::string_view option, std::string_view value,
-                       std::int64_t min, std::int64_t max) {
-    const auto v = whole_number(value, min, max);
-    if (!v) return range_error(option, min, max, value);
-    field = static_cast<T>(*v);
-    return {};
+void set_number(Hack_Parse& p, std::optional<T>& field, std::string_view option,
+                std::string_view value, std::int64_t min, std::int64_t max,
+                std::optional<T> fallback, std::string fallback_text) {
+    const auto v = integer(value);
+    if (v && *v >= min && *v <= max) {
+        field = static_cast<T>(*v);
+        return;
+    }
+    std::string used = std::move(fallback_text);
+    if (v) {
+        const std::int64_t nearest = *v < min ? min : max;
+        field = static_cast<T>(nearest);
+        used = std::to_string(nearest);
+    } else {
+        field = fallback;
+    }
+    p.problems.push_back({range_error(option, min, max, value), std::move(used)});
 }
 
-std::string set_colour(std::optional<std::string>& field, std::string_view option,
-                       std::string_view value) {
-    if (value.empty() || (value.front() == '#' && !parse_hex_colour(value)))
-        return "--" + std::string(option) + " must be #RRGGBB or a colour name, not '" +
-               std::string(value) + "'";
+struct Colour_Default {
+    std::string_view hex, name;
+};
+
+void set_colour(Hack_Parse& p, std::optional<std::string>& field, std::string_view option,
+                std::string_view value, Colour_Default fallback) {
+    if (value.empty() || (value.front() == '#' && !parse_hex_colour(value))) {
+        p.problems.push_back({"--" + std::string(option) +
+                                  " must be #RRGGBB or a colour name, not '" + std::string(value) +
+                                  "'",
+                              "the default, " + std::string(fallback.name)});
+        field = std::string(fallback.hex);
+        return;
+    }
     field = std::string(value);
-    return {};
 }
 
-std::string set_geometry(Hack_Options& o, std::string_view value) {
-    const auto x = value.find('x');
-    const auto w = x == std::string_view::npos
+constexpr Colour_Default White{"#FFFFFF", "white"}, Black{"#000000", "black"};
+
+// X's geometry: [=][WxH][{+-}X{+-}Y], where a '-' offset counts from the right
+// or bottom edge.
+bool read_geometry(Hack_Options& o, std::string_view value) {
+    if (value.starts_with('=')) value.remove_prefix(1);
+    const std::size_t offsets = value.find_first_of("+-");
+    const std::string_view size = value.substr(0, offsets);
+    const std::string_view at =
+        offsets == std::string_view::npos ? std::string_view{} : value.substr(offsets);
+    if (size.empty() && at.empty()) return false;
+    std::int32_t width = o.width, height = o.height;
+    if (!size.empty()) {
+        const auto x = size.find_first_of("xX");
+        if (x == std::string_view::npos) return false;
+        const auto w = whole_number(size.substr(0, x), 1, Max_Window_Side);
+        const auto h = whole_number(size.substr(x + 1), 1, Max_Window_Side);
+        if (!w || !h) return false;
+        width = static_cast<std::int32_t>(*w);
+        height = static_cast<std::int32_t>(*h);
+    }
+    std::optional<Window_Position> position;
+    if (!at.empty()) {
+        const std::size_t second = at.find_first_of("+-", 1);
+        if (second == std::string_view::npos) return false;
+        const auto digits_of = [](std::string_view t) {
+            return t.substr(1).empty() || !std::isdigit(static_cast<unsigned char>(t[1]))
                        ? std::nullopt
-                       : whole_number(value.substr(0, x), 1, Max_Window_Side);
-    const auto h = x == std::string_view::npos
-                       ? std::nullopt
-                       : whole_number(value.substr(x + 1), 1, Max_Window_Side);
-    if (!w || !h)
-        return "--geometry must be WxH, each 1 to 32767 pixels, not '" + std::string(value) + "'";
-    o.width = static_cast<std::int32_t>(*w);
-    o.height = static_cast<std::int32_t>(*h);
-    return {};
+                       : whole_number(t.substr(1), 0, Max_Window_Side);
+        };
+        const auto x = digits_of(at.substr(0, second)), y = digits_of(at.substr(second));
+        if (!x || !y) return false;
+        position = Window_Position{static_cast<std::int32_t>(*x), static_cast<std::int32_t>(*y),
+                                   at.front() == '-', at[second] == '-'};
+    }
+    o.width = width;
+    o.height = height;
+    o.position = position;
+    return true;
 }
 
+void set_geometry(Hack_Parse& p, std::string_view value) {
+    Hack_Options& o = p.options;
+    if (read_geometry(o, value)) return;
+    o.width = 1280;
+    o.height = 720;
+    o.position.reset();
+    p.problems.push_back({"--geometry must be WxH or WxH+X+Y, each side 1 to 32767 pixels, not '" +
+                              std::string(value) + "'",
+                          "the default, 1280x720"});
+}
+
+// What the option tables hold: whether a value follows, and what the option does.
 struct Option {
     std::string_view name;
     bool takes_value;
-    std::string (*apply)(Hack_Options&, std::string_view value);
+    void (*apply)(Hack_Parse&, std::string_view value);
 };
 
+// Where the targets came from, for the check that they agree.
+struct Targets {
+    bool root = false, window = false, window_id = false;
+};
+
+void no_op(Hack_Parse&, std::string_view) {}
+
 constexpr Option Options[] = {
-    {"root", false,
-     [](Hack_Options& o, std::string_view) {
-         o.target = Hack_Target::Root;
-         return std::string();
-     }},
-    {"window", false,
-     [](Hack_Options& o, std::string_view) {
-         o.target = Hack_Target::Own_Window;
-         return std::string();
-     }},
+    {"root", false, [](Hack_Parse& p, std::string_view) { p.options.root = true; }},
+    {"window", false, no_op}, // its target is read in parse_hack_options
     {"window-id", true,
-     [](Hack_Options& o, std::string_view v) {
+     [](Hack_Parse& p, std::string_view v) {
          const auto id = parse_window_id(v);
-         if (!id)
-             return "--window-id must be a window id (0x... or decimal), not '" + std::string(v) +
-                    "'";
-         o.target = Hack_Target::Window_Id;
-         o.window_id = *id;
-         return std::string();
+         if (!id) {
+             p.error =
+                 "--window-id must be a window id (0x... or decimal), not '" + std::string(v) + "'";
+             return;
+         }
+         p.options.window_id = *id;
      }},
     {"geometry", true, set_geometry},
+    {"display", true, [](Hack_Parse& p, std::string_view v) { p.options.display = v; }},
     {"frames", true,
-     [](Hack_Options& o, std::string_view v) {
+     [](Hack_Parse& p, std::string_view v) {
          std::optional<std::int64_t> n;
-         std::string error = set_number(n, "frames", v, 0, Max_Frames);
-         if (n) o.frames = *n;
-         return error;
+         set_number<std::int64_t>(p, n, "frames", v, 0, Max_Frames, -1, "no end");
+         p.options.frames = n.value_or(-1);
      }},
-    {"fps", false,
-     [](Hack_Options& o, std::string_view) {
-         o.show_fps = true;
-         return std::string();
-     }},
-    {"help", false,
-     [](Hack_Options& o, std::string_view) {
-         o.help = true;
-         return std::string();
-     }},
-    {"h", false,
-     [](Hack_Options& o, std::string_view) {
-         o.help = true;
-         return std::string();
+    {"fps", false, [](Hack_Parse& p, std::string_view) { p.options.show_fps = true; }},
+    {"no-fps", false, [](Hack_Parse& p, std::string_view) { p.options.show_fps = false; }},
+    {"help", false, [](Hack_Parse& p, std::string_view) { p.options.help = true; }},
+    {"h", false, [](Hack_Parse& p, std::string_view) { p.options.help = true; }},
+    {"version", false, [](Hack_Parse& p, std::string_view) { p.options.version = true; }},
+    {"add-to-xscreensaver", false,
+     [](Hack_Parse& p, std::string_view) { p.options.add_to_xscreensaver = true; }},
+    {"no-settings-file", false,
+     [](Hack_Parse& p, std::string_view) { p.options.read_settings_file = false; }},
+    {"seed", true,
+     [](Hack_Parse& p, std::string_view v) {
+         set_number<std::uint32_t>(p, p.options.seed, "seed", v, 0, Max_Seed, std::nullopt, "none");
      }},
     {"delay", true,
-     [](Hack_Options& o, std::string_view v) {
-         return set_number(o.delay_us, "delay", v, 0, Max_Delay_Us);
+     [](Hack_Parse& p, std::string_view v) {
+         set_number<std::int64_t>(p, p.options.delay_us, "delay", v, 0, Max_Delay_Us, std::nullopt,
+                                  "the frame rate of the settings");
      }},
     {"tubes", true,
-     [](Hack_Options& o, std::string_view v) { return set_number(o.tubes, "tubes", v, 200, 500); }},
+     [](Hack_Parse& p, std::string_view v) {
+         set_number<std::int16_t>(p, p.options.tubes, "tubes", v, 200, 500, 300,
+                                  "the default, 300");
+     }},
     {"wavelength", true,
-     [](Hack_Options& o, std::string_view v) {
-         return set_number(o.wavelength, "wavelength", v, 160, 500);
+     [](Hack_Parse& p, std::string_view v) {
+         set_number<std::int16_t>(p, p.options.wavelength, "wavelength", v, 160, 500, 255,
+                                  "the default, 255");
      }},
     {"twirl", true,
-     [](Hack_Options& o, std::string_view v) { return set_number(o.twirl, "twirl", v, -10, 10); }},
-    {"auto-twirl", false,
-     [](Hack_Options& o, std::string_view) {
-         o.auto_twirl = true;
-         return std::string();
+     [](Hack_Parse& p, std::string_view v) {
+         set_number<std::int16_t>(p, p.options.twirl, "twirl", v, -10, 10, 0, "the default, 0");
      }},
-    {"no-auto-twirl", false,
-     [](Hack_Options& o, std::string_view) {
-         o.auto_twirl = false;
-         return std::string();
-     }},
+    {"auto-twirl", false, [](Hack_Parse& p, std::string_view) { p.options.auto_twirl = true; }},
+    {"no-auto-twirl", false, [](Hack_Parse& p, std::string_view) { p.options.auto_twirl = false; }},
     {"from", true,
-     [](Hack_Options& o, std::string_view v) { return set_colour(o.from, "from", v); }},
-    {"to", true, [](Hack_Options& o, std::string_view v) { return set_colour(o.to, "to", v); }},
+     [](Hack_Parse& p, std::string_view v) { set_colour(p, p.options.from, "from", v, White); }},
+    {"fg", true,
+     [](Hack_Parse& p, std::string_view v) { set_colour(p, p.options.from, "fg", v, White); }},
+    {"foreground", true,
+     [](Hack_Parse& p, std::string_view v) {
+         set_colour(p, p.options.from, "foreground", v, White);
+     }},
+    {"to", true,
+     [](Hack_Parse& p, std::string_view v) { set_colour(p, p.options.to, "to", v, Black); }},
     {"background", true,
-     [](Hack_Options& o, std::string_view v) { return set_colour(o.background, "background", v); }},
+     [](Hack_Parse& p, std::string_view v) {
+         set_colour(p, p.options.background, "background", v, Black);
+     }},
+    {"bg", true,
+     [](Hack_Parse& p, std::string_view v) {
+         set_colour(p, p.options.background, "bg", v, Black);
+     }},
+    // The options every hack takes from its daemon; they change nothing here
+    // (the program draws in the window's own visual, with no colour map).
+    {"visual", true, no_op},
+    {"install", false, no_op},
+    {"noinstall", false, no_op},
+    {"mono", false, no_op},
+    {"pair", false, no_op},
+    {"sync", false, no_op},
 };
 
 int hex_digit(char c) {
@@ -145,10 +240,18 @@ int hex_digit(char c) {
     return -1;
 }
 
+std::uint64_t mixed(std::uint64_t z) {
+    z += 0x9E3779B97F4A7C15u;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+    return z ^ (z >> 31);
+}
+
 } // namespace
 
 Hack_Parse parse_hack_options(const std::vector<std::string>& args) {
     Hack_Parse out;
+    Targets targets;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string_view arg = args[i];
         std::string_view name = arg;
@@ -183,32 +286,82 @@ Hack_Parse parse_hack_options(const std::vector<std::string>& args) {
             }
             value = args[++i];
         }
-        out.error = option->apply(out.options, value.value_or(std::string_view{}));
+        option->apply(out, value.value_or(std::string_view{}));
         if (!out.error.empty()) return out;
+        if (name == "root") targets.root = true;
+        if (name == "window") targets.window = true;
+        if (name == "window-id") targets.window_id = true;
     }
+    // The preview of a settings program adds --window-id to the daemon's
+    // command (--root): the window named wins. A window of its own goes with
+    // neither.
+    if (targets.window && (targets.root || targets.window_id)) {
+        out.error = std::string("--window (a window of its own) and ") +
+                    (targets.root ? "--root" : "--window-id") +
+                    " (a window given) are two targets: give one of them";
+        return out;
+    }
+    Hack_Options& o = out.options;
+    o.target_given = targets.root || targets.window || targets.window_id;
+    o.target = targets.window_id ? Hack_Target::Window_Id
+               : targets.root    ? Hack_Target::Root
+                                 : Hack_Target::Own_Window;
     return out;
 }
+
+void resolve_hack_target(Hack_Options& options, std::string_view xscreensaver_window) {
+    if (!options.target_given && !xscreensaver_window.empty()) options.target = Hack_Target::Root;
+}
+
+bool hack_values_lenient(const Hack_Options& options) {
+    return options.target != Hack_Target::Own_Window;
+}
+
+std::string hack_warning(const Hack_Problem& problem) {
+    return problem.message + "; using " + problem.used;
+}
+
+std::string hack_version() { return std::string("spirelle ") + SPIRELLE_VERSION; }
 
 std::string hack_usage() {
     return "usage: spirelle [options]   (one dash or two; --name VALUE or --name=VALUE)\n"
            "Coloured rings fly outward from the centre, each leaving a tube of circles.\n"
-           "  --window            a window of its own (the default); q or Esc ends it\n"
-           "  --geometry WxH      the size of that window, 1 to 32767 each (1280x720)\n"
+           "  --window            a window of its own; q or Esc ends it (the default,\n"
+           "                      unless $XSCREENSAVER_WINDOW names a window to draw on)\n"
+           "  --geometry WxH[+X+Y]  its size, 1 to 32767 each (1280x720), and place\n"
            "  --root              draw on $XSCREENSAVER_WINDOW, else on the root window\n"
            "  --window-id ID      draw into the window ID (0x... or decimal)\n"
+           "  --display NAME      the X display (default: $DISPLAY)\n"
            "  --frames N          draw N frames (0 to 100000000), then keep the picture\n"
            "  --delay US          microseconds between frames, 0 to 1000000 (0: unpaced;\n"
            "                      default: the frame rate of the settings, 60 a second)\n"
-           "  --fps               show the frames per second in a corner\n"
+           "  --fps, --no-fps     show the frames per second in the bottom left corner\n"
            "  --tubes N           number of rings, 200 to 500\n"
            "  --wavelength N      colour wavelength, 160 to 500\n"
            "  --twirl N           twirl, -10 to 10\n"
            "  --auto-twirl, --no-auto-twirl   turn the twirl by itself, or not\n"
-           "  --from C, --to C    the rings' colour range, #RRGGBB or a colour name\n"
-           "  --background C      the background colour\n"
-           "  --help              this text\n"
+           "  --from C, --fg C    the first colour of the rings, #RRGGBB or a colour name\n"
+           "  --to C              the second colour of the rings\n"
+           "  --background C, --bg C   the background colour\n"
+           "  --seed N            the start of the animation, 0 to 4294967295 (0: the\n"
+           "                      Windows saver's); default: new for each run under\n"
+           "                      --root, else the Windows saver's\n"
+           "  --no-settings-file  take no setting from the file: the options and the\n"
+           "                      defaults alone (the settings page of xscreensaver)\n"
+           "  --add-to-xscreensaver   add spirelle to the programs of ~/.xscreensaver\n"
+           "  --version, --help   the version, this text\n"
+           "  -visual, -install, -noinstall, -mono, -pair, -sync are taken and ignored.\n"
+           "A value out of its range or not understood (--tubes 900, --bg notacolour)\n"
+           "stops a run in a window of its own with status 2; on a window it is given\n"
+           "(--root, --window-id, $XSCREENSAVER_WINDOW) it gets one warning, and the\n"
+           "nearest end of the range or the default is used. An unknown option always\n"
+           "gives status 2.\n"
            "Settings are read from $XDG_CONFIG_HOME/spirelle/Spirelle.ini (default\n"
            "~/.config/spirelle/), the same file as on Windows; options override it.\n"
+           "The picture is at most the screen's size (at depth 24, 4 bytes a pixel: 8 MB\n"
+           "for 1920x1080); beyond it, and when its memory cannot be had, the window\n"
+           "shows the background. On an 8-bit display the colours are the nearest the\n"
+           "colormap gives.\n"
            "Music is not played on Linux. SIGTERM or SIGINT ends the program.\n";
 }
 
@@ -248,28 +401,48 @@ std::string hack_settings_path(std::string_view xdg_config_home, std::string_vie
     return {};
 }
 
-std::string apply_hack_options(Settings& settings, const Hack_Options& options,
-                               const Colour_Lookup& lookup) {
+std::vector<Hack_Problem> apply_hack_options(Settings& settings, const Hack_Options& options,
+                                             const Colour_Lookup& lookup) {
+    std::vector<Hack_Problem> problems;
     if (options.tubes) settings.Tube_Count = *options.tubes;
     if (options.wavelength) settings.Wave_Len = *options.wavelength;
     if (options.twirl) settings.Twirl_Degree = *options.twirl;
     if (options.auto_twirl) settings.Twirl_Auto = *options.auto_twirl ? 1 : 0;
     const std::optional<std::string>* colours[3] = {&options.from, &options.to,
                                                     &options.background};
+    constexpr struct {
+        Colour colour;
+        const char* name;
+    } defaults[3] = {{0xFFFFFF, "white"}, {0x000000, "black"}, {0x000000, "black"}};
     for (int i = 0; i < 3; ++i) {
         if (!*colours[i]) continue;
         const std::string& text = **colours[i];
         std::optional<Colour> c = parse_hex_colour(text);
-        if (!c && text.front() != '#') c = lookup(text);
-        if (!c) return "unknown colour '" + text + "'";
+        if (!c && !text.empty() && text.front() != '#' && lookup) c = lookup(text);
+        if (!c) {
+            problems.push_back(
+                {"unknown colour '" + text + "'", std::string("the default, ") + defaults[i].name});
+            c = defaults[i].colour;
+        }
         settings.Ring_Color[i] = static_cast<std::int32_t>(*c);
     }
-    return {};
+    return problems;
 }
 
 Frame_Period hack_frame_period(const Hack_Options& options, const Settings& settings) {
     if (options.delay_us) return Frame_Period::every_us(*options.delay_us);
     return Frame_Period::per_second(settings.Frame_Rate);
+}
+
+std::uint32_t hack_random_state(const Hack_Options& options, std::uint64_t time_ns,
+                                std::uint32_t window) {
+    if (options.seed) {
+        if (*options.seed == 0) return Random::Fixed_Start;
+        return static_cast<std::uint32_t>(mixed(*options.seed) & 0xFFFFFFu);
+    }
+    if (options.root || options.target == Hack_Target::Root)
+        return static_cast<std::uint32_t>(mixed(time_ns ^ mixed(window)) & 0xFFFFFFu);
+    return Random::Fixed_Start;
 }
 
 } // namespace spirelle

@@ -12,7 +12,7 @@ namespace {
 bool usable(const Pixel_View& v) {
     const std::ptrdiff_t bpp = v.layout.bytes_per_pixel;
     const std::ptrdiff_t row_bytes = v.stride < 0 ? -v.stride : v.stride;
-    return v.pixels && v.width > 0 && v.height > 0 && (bpp == 2 || bpp == 4) &&
+    return v.pixels && v.width > 0 && v.height > 0 && (bpp == 1 || bpp == 2 || bpp == 4) &&
            row_bytes >= v.width * bpp && v.stride % bpp == 0;
 }
 
@@ -20,7 +20,8 @@ bool usable(const Pixel_View& v) {
 Pixel_View owned_view(std::int32_t width, std::int32_t height, Pixel_Layout layout) {
     Pixel_View v;
     v.layout = layout;
-    if (layout.bytes_per_pixel != 2 && layout.bytes_per_pixel != 4) return v;
+    const int bpp = layout.bytes_per_pixel;
+    if (bpp != 1 && bpp != 2 && bpp != 4) return v;
     v.width = std::max(width, 0);
     v.height = std::max(height, 0);
     v.stride = static_cast<std::ptrdiff_t>(v.width) * layout.bytes_per_pixel;
@@ -63,9 +64,10 @@ void Raster::fill(Colour colour) {
 Colour Raster::pixel(std::int32_t x, std::int32_t y) const {
     if (x < 0 || y < 0 || x >= width() || y >= height()) return 0;
     const std::byte* p = row(y) + static_cast<std::ptrdiff_t>(x) * layout().bytes_per_pixel;
-    const std::uint32_t value = layout().bytes_per_pixel == 4
-                                    ? *reinterpret_cast<const std::uint32_t*>(p)
-                                    : *reinterpret_cast<const std::uint16_t*>(p);
+    const std::uint32_t value =
+        layout().bytes_per_pixel == 4   ? *reinterpret_cast<const std::uint32_t*>(p)
+        : layout().bytes_per_pixel == 2 ? *reinterpret_cast<const std::uint16_t*>(p)
+                                        : std::to_integer<std::uint32_t>(*p);
     return from_pixel(layout(), value);
 }
 
@@ -92,9 +94,12 @@ void Raster::span(std::int32_t y, std::int64_t from, std::int64_t to, std::uint3
     if (layout().bytes_per_pixel == 4) {
         auto* p = reinterpret_cast<std::uint32_t*>(row(y)) + from;
         std::fill(p, p + (to - from + 1), value);
-    } else {
+    } else if (layout().bytes_per_pixel == 2) {
         auto* p = reinterpret_cast<std::uint16_t*>(row(y)) + from;
         std::fill(p, p + (to - from + 1), static_cast<std::uint16_t>(value));
+    } else {
+        auto* p = reinterpret_cast<std::uint8_t*>(row(y)) + from;
+        std::fill(p, p + (to - from + 1), static_cast<std::uint8_t>(value));
     }
 }
 
@@ -156,7 +161,7 @@ template <typename Emit> void outline_rows(std::int64_t w, std::int64_t h, Emit 
 }
 
 // A box wholly on the picture: no edge to test, spans stored straight into the
-// rows (Pixel is the layout's 16- or 32-bit value).
+// rows (Pixel is the layout's 8-, 16- or 32-bit value).
 template <typename Pixel>
 void outline_inside(const Pixel_View& view, const Pixel_Box& box, Pixel value) {
     const std::int64_t w = std::int64_t(box.right) - box.left;
@@ -267,15 +272,18 @@ void Raster::outline(const Pixel_Box& box, Colour colour) {
         mark(box.left, box.top, box.right, box.bottom);
         if (layout().bytes_per_pixel == 4)
             outline_inside<std::uint32_t>(view_, box, value);
-        else
+        else if (layout().bytes_per_pixel == 2)
             outline_inside<std::uint16_t>(view_, box, static_cast<std::uint16_t>(value));
+        else
+            outline_inside<std::uint8_t>(view_, box, static_cast<std::uint8_t>(value));
         return;
     }
     if (w <= Max_Stepped && h <= Max_Stepped) {
         const Pixel_Box written =
-            layout().bytes_per_pixel == 4
-                ? outline_clipped<std::uint32_t>(view_, box, value)
-                : outline_clipped<std::uint16_t>(view_, box, static_cast<std::uint16_t>(value));
+            layout().bytes_per_pixel == 4 ? outline_clipped<std::uint32_t>(view_, box, value)
+            : layout().bytes_per_pixel == 2
+                ? outline_clipped<std::uint16_t>(view_, box, static_cast<std::uint16_t>(value))
+                : outline_clipped<std::uint8_t>(view_, box, static_cast<std::uint8_t>(value));
         if (!written.empty()) mark(written.left, written.top, written.right, written.bottom);
         return;
     }

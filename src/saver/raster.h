@@ -27,8 +27,9 @@ class Raster : public Surface {
     // Owns its memory, filled with pixel value 0; negative sizes are taken as 0.
     // Throws std::bad_alloc when the memory cannot be had.
     Raster(std::int32_t width, std::int32_t height, Pixel_Layout layout = Layout_Xrgb32);
-    // Draws into the view's memory, which must outlive the raster. A view without
-    // memory, of a negative size, of neither 2 nor 4 bytes a pixel or with rows
+    // Draws into the view's memory, which must outlive the raster (and so must
+    // the table of an indexed layout). A view without
+    // memory, of a negative size, of other than 1, 2 or 4 bytes a pixel or with rows
     // narrower than its width is taken as a picture of size 0.
     explicit Raster(Pixel_View view);
 

@@ -170,8 +170,8 @@ std::optional<std::string> settings_file_warning(const std::string& path) {
         return path + " holds " + std::to_string(s.value_lines) +
                (s.value_lines == 1 ? " line" : " lines") +
                " of the form name=value but none of the settings' keys (such as " +
-               std::string(setting_key(Setting::Tube_Count)) + " in [" + std::string(keys::Section) +
-               "]); the defaults follow";
+               std::string(setting_key(Setting::Tube_Count)) + " in [" +
+               std::string(keys::Section) + "]); the defaults follow";
     return std::nullopt;
 }
 

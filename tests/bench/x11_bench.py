@@ -3,8 +3,9 @@
 processor seconds per second of `spirelle --root` at 60 frames/s in the steady state (from
 frame 3000 on), with the X server's share beside it, and unpaced frames per second
 (--delay 0); each pushing only the box a frame changed, and for comparison the whole frame
-every time (SPIRELLE_PUSH=whole). A benchmark, not a test: nothing here passes or fails on
-a time.
+every time (SPIRELLE_PUSH=whole); and the processor time at 60 frames/s of a window of the
+screen's size while it is shown and while another window covers it whole (nothing drawn
+then). A benchmark, not a test: nothing here passes or fails on a time.
 
     python3 tests/bench/x11_bench.py [seconds per run, default 5]
 
@@ -20,7 +21,9 @@ from pathlib import Path
 
 REPO = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(REPO / "tests" / "e2e"))
+sys.path.insert(0, str(REPO / "tests" / "x11"))
 import harness as e2e  # noqa: E402
+import xlib  # noqa: E402
 
 SIZE = (1920, 1080)
 # The field's first thousands of frames cost more than later ones: the program draws
@@ -64,6 +67,46 @@ def measure(server, program: Path, folder: Path, seconds: float, args, push: str
     return fps, cpu, x_cpu
 
 
+def measure_covered(server, program: Path, folder: Path, seconds: float):
+    """(program's processor s/s shown, covered; X server's s/s covered), paced at 60."""
+    log = folder / "frames.log"
+    log.unlink(missing_ok=True)
+    x = xlib.Connection(server.name)
+    window = x.make_window(*SIZE)
+    env = dict(os.environ, DISPLAY=server.name, HOME=str(folder),
+               XDG_CONFIG_HOME=str(folder / "config"), SPIRELLE_FRAME_LOG=str(log),
+               SPIRELLE_WARM_FRAMES=str(WARM_FRAMES))
+    env.pop("XSCREENSAVER_WINDOW", None)
+    env.pop("SPIRELLE_PUSH", None)
+    proc = e2e.subprocess.Popen([str(program), "--window-id", hex(window)], env=env,
+                                stdin=e2e.subprocess.DEVNULL, start_new_session=True)
+
+    def over(span):
+        t0, cpu0, x0 = time.monotonic(), cpu_seconds(proc.pid), cpu_seconds(server.pid)
+        time.sleep(span)
+        took = time.monotonic() - t0
+        return (cpu_seconds(proc.pid) - cpu0) / took, (cpu_seconds(server.pid) - x0) / took
+
+    try:
+        deadline = time.monotonic() + 60
+        while not log.exists():
+            if time.monotonic() > deadline or proc.poll() is not None:
+                raise RuntimeError("spirelle did not draw its warm frames")
+            time.sleep(0.05)
+        time.sleep(WARM_UP)
+        shown, _ = over(seconds)
+        cover = x.make_window(*SIZE)
+        time.sleep(WARM_UP)
+        covered, x_covered = over(seconds)
+        x.destroy(cover)
+        proc.send_signal(signal.SIGTERM)
+        proc.wait(timeout=5)
+    finally:
+        e2e._kill_pid(proc.pid)
+        x.close()
+    return shown, covered, x_covered
+
+
 def main() -> int:
     seconds = float(sys.argv[1]) if len(sys.argv) > 1 else 5.0
     host = Path(os.environ.get("SPIRELLE_HOST_DIR", REPO / "build" / "host"))
@@ -83,6 +126,7 @@ def main() -> int:
             r = {(push, pace): measure(server, program, folder, seconds,
                                        [] if pace == "paced" else ["--delay", "0"], push)
                  for push in ("changed", "whole") for pace in ("paced", "unpaced")}
+            shown, covered, x_covered = measure_covered(server, program, folder, seconds)
         finally:
             e2e._kill_pid(popen.pid)
             popen.wait(timeout=5)
@@ -101,6 +145,8 @@ def main() -> int:
           f"{r[('changed', 'paced')][1] / max(r[('whole', 'paced')][1], 1e-9):6.2f}"
           f"   (with the X server: "
           f"{sum(r[('changed', 'paced')][1:]) / max(sum(r[('whole', 'paced')][1:]), 1e-9):.2f})")
+    print(f"  paced 60, a window of the screen's size: shown {shown:6.3f} processor s/s, "
+          f"covered {covered:6.3f}  (X server {x_covered:.3f})")
     return 0
 
 

@@ -4,9 +4,11 @@
 # every toggle both ways and a colour in each text field make command lines that
 # build/host/spirelle (or SPIRELLE_HACK) runs with on a virtual display until
 # SIGTERM ends it with status 0, as does the preview's form (--root --window-id
-# ID); one step past either end of the tubes, wavelength and twirl sliders is
-# refused with status 2 and one line on stderr. Skipped while the host build has
-# no spirelle program.
+# ID); one step past either end of the tubes, wavelength and twirl sliders (a
+# hand-edited list) still runs, with one warning line on stderr, and is refused
+# with status 2 and one line in a window of its own (--window). The page's
+# command reads no settings file, so that what it shows is what runs. Skipped
+# while the host build has no spirelle program.
 set -eu
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -67,7 +69,7 @@ try:
                         subprocess.run(["xwininfo", "-root"], env=env, capture_output=True, text=True,
                                        timeout=10).stdout).group(1)
 
-    def run(args, accepted):
+    def run(args, accepted, warnings=0):
         line = " ".join([os.path.basename(hack)] + args)
         proc = subprocess.Popen([hack] + args, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         try:
@@ -82,6 +84,9 @@ try:
                 status = proc.wait(timeout=3)
                 if status != 0:
                     faults.append(f"{line}: SIGTERM gave status {status}")
+                message = proc.stderr.read().splitlines()
+                if len(message) != warnings or not all("warning" in m for m in message):
+                    faults.append(f"{line}: {len(message)} lines on stderr, not {warnings} warning(s): {message}")
             else:
                 status = proc.wait(timeout=3)
                 message = proc.stderr.read().splitlines()
@@ -103,10 +108,14 @@ try:
     run(command + lows + set_all + texts[0], True)
     run(command + highs + unset_all + texts[1], True)
     run(command + ["--window-id", root_id], True)
+    if "--no-settings-file" not in command:
+        faults.append("the page's command reads the settings file: the page and the file could differ")
+    by_hand = [a for a in command if a not in ("--root", "--no-settings-file")] + ["--window"]
     for n in (n for n in numbers if n.get("id") in BOUNDED):
         step = 1 if isinstance(value(n.get("low")), int) else 0.5
-        run(command + with_value(n, value(n.get("low")) - step), False)
-        run(command + with_value(n, value(n.get("high")) + step), False)
+        for past in (value(n.get("low")) - step, value(n.get("high")) + step):
+            run(command + with_value(n, past), True, warnings=1)
+            run(by_hand + with_value(n, past), False)
 finally:
     xvfb.terminate()
     xvfb.wait()

@@ -5,12 +5,18 @@
 #  - Spirelle-Setup.exe is a 64-bit Windows program whose version resource gives
 #    the version in the ZIP's name (tests/e2e/test_installer.py runs it under Wine).
 #  - The .deb holds the hack, its settings description, desktop entry and man
-#    page at the paths Debian's xscreensaver uses, and no other file; it depends
-#    on the X libraries; the desktop entry and man page are free of errors.
+#    page at the paths Debian's xscreensaver uses, the link /usr/bin/spirelle,
+#    its copyright and changelog, and no other file; it depends on the X
+#    libraries; the desktop entry is written as Debian's hack entries are, it and
+#    the man page are free of errors, the man page lists every exit status, and lintian finds no error and no warning
+#    in the package (a stripped, hardened program among them).
 #  - As root (SPIRELLE_NO_INSTALL=1 leaves the system alone), and only when no
-#    spirelle package is installed already: dpkg -i installs it,
-#    xscreensaver-settings (run as nobody on a virtual display) is seen finding the
-#    hack and reading its settings there, and dpkg -r removes it again, always.
+#    spirelle package is installed already: dpkg -i installs it and says once how
+#    a user lists it, `spirelle` runs from the PATH, `spirelle --add-to-xscreensaver`
+#    (as nobody) lists it in a new ~/.xscreensaver, xscreensaver-settings (run as
+#    nobody on a virtual display) is seen finding the hack from that list and
+#    reading its settings there, mate-screensaver runs it from its desktop entry
+#    (tests/x11/test_other_clients.py), and dpkg -r removes it again, always.
 # Without the X11 program in the host build, the .deb part is skipped.
 set -euo pipefail
 
@@ -114,11 +120,16 @@ hack=/usr/libexec/xscreensaver/spirelle
 config=/usr/share/xscreensaver/config/spirelle.xml
 desktop=/usr/share/applications/screensavers/spirelle.desktop
 man=/usr/share/man/man6/spirelle.6.gz
+on_path=/usr/bin/spirelle
+doc=/usr/share/doc/spirelle
 sort -k2 >"$work/want" <<EOF
 -rwxr-xr-x .$hack
+lrwxrwxrwx .$on_path
 -rw-r--r-- .$config
 -rw-r--r-- .$desktop
 -rw-r--r-- .$man
+-rw-r--r-- .$doc/copyright
+-rw-r--r-- .$doc/changelog.gz
 EOF
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $1, $6 }' | sort -k2 >"$work/have"
 diff -u "$work/want" "$work/have" >&2 || fail "$deb does not hold exactly these files (- wanted, + found)"
@@ -129,13 +140,33 @@ for lib in libx11-6 libxext6; do
 done
 
 dpkg-deb -x "$deb" "$work/tree"
-grep -qx "Exec=$hack --root" "$work/tree$desktop" || fail "the desktop entry does not start $hack --root"
+[ "$(readlink "$work/tree$on_path")" = ../libexec/xscreensaver/spirelle ] ||
+    fail "$on_path does not link to $hack"
+grep -q 'example\.org' <<<"$(dpkg-deb -f "$deb" Maintainer)" && fail "the maintainer is a placeholder"
+# The keys Debian's hack entries carry (mate-screensaver lists entries shown in MATE).
+for line in "Exec=$hack --root" "TryExec=$hack" "Terminal=false" "StartupNotify=false" \
+    "Categories=Screensaver;" "OnlyShowIn=MATE;"; do
+    grep -qxF "$line" "$work/tree$desktop" || fail "the desktop entry lacks $line"
+done
 if command -v desktop-file-validate >/dev/null; then
     desktop-file-validate --no-hints "$work/tree$desktop" >&2 || fail "the desktop entry is not valid"
 fi
 # man (through groff) reports every roff fault it meets as a warning.
 man_warnings=$(MANWIDTH=80 man --warnings -l "$work/tree$man" 2>&1 >/dev/null) || fail "man cannot show spirelle.6"
 [ -z "$man_warnings" ] || fail "spirelle.6: $man_warnings"
+# Every status the program ends with has its entry under EXIT STATUS.
+exit_statuses=$(MANWIDTH=80 man -l "$work/tree$man" 2>/dev/null |
+    sed -n '/^EXIT STATUS/,/^[A-Z]/p' | grep -oE '^ {7}[0-9]+ ' | tr -d ' ' | tr '\n' ' ')
+[ "$exit_statuses" = "0 1 2 " ] || fail "spirelle.6 lists the exit statuses '$exit_statuses', not 0 1 2"
+if command -v lintian >/dev/null; then
+    lintian --display-info "$deb" >"$work/lintian" 2>&1 || true
+    if grep -E '^[EW]: ' "$work/lintian" >&2; then
+        fail "lintian finds errors or warnings in $(basename "$deb")"
+    fi
+    grep -E '^[A-Z]: ' "$work/lintian" | sed 's/^/packages: lintian: /' >&2 || true
+else
+    fail "lintian is not installed"
+fi
 
 # --- installing it
 if [ "$(id -u)" -ne 0 ] || [ -n "${SPIRELLE_NO_INSTALL:-}" ]; then
@@ -148,20 +179,30 @@ if dpkg-query -W -f '${Status}' spirelle 2>/dev/null | grep -q installed; then
 fi
 installed=1
 dpkg_when_free -i "$deb" || fail "dpkg -i failed"
-for file in "$hack" "$config" "$desktop" "$man"; do
+[ "$(grep -c 'spirelle --add-to-xscreensaver' "$work/dpkg.log")" -eq 1 ] ||
+    fail "dpkg -i did not say once how to list it: $(cat "$work/dpkg.log")"
+[ "$(env PATH=/usr/bin:/bin spirelle --version)" = "spirelle $(dpkg-deb -f "$deb" Version)" ] ||
+    fail "spirelle --version from the PATH does not give the package's version"
+for file in "$hack" "$on_path" "$config" "$desktop" "$man" "$doc/copyright"; do
     [ -f "$file" ] || fail "$file is missing after dpkg -i"
 done
 [ "$(man -w 6 spirelle)" = "$man" ] || fail "man -w 6 spirelle does not find $man"
 
 # xscreensaver-settings looks for each listed program in its hack folder and reads
 # its settings description from its config folder: watch it do that for spirelle.
+# (No session bus: one started for it would outlive it under strace.)
 if command -v xscreensaver-settings >/dev/null && command -v strace >/dev/null &&
     command -v Xvfb >/dev/null && id nobody >/dev/null 2>&1; then
     home=$work/home
     mkdir -p "$home"
-    printf 'mode: one\nselected: 0\nprograms: \\\n  spirelle --root \\n\\\n\n' >"$home/.xscreensaver"
+    # The list made below keeps these lines; they show its first program.
+    printf 'mode: one\nselected: 0\n' >"$home/.xscreensaver"
     chown -R nobody "$home"
     chmod 755 "$work"
+    runuser -u nobody -- env HOME="$home" PATH=/usr/bin:/bin spirelle --add-to-xscreensaver >&2 ||
+        fail "spirelle --add-to-xscreensaver failed"
+    grep -q 'spirelle --root' "$home/.xscreensaver" || fail "--add-to-xscreensaver listed nothing"
+    grep -qx 'selected: 0' "$home/.xscreensaver" || fail "--add-to-xscreensaver lost a line"
     exec 3>"$work/display"
     Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 &
     xvfb_pid=$!
@@ -172,8 +213,8 @@ if command -v xscreensaver-settings >/dev/null && command -v strace >/dev/null &
     # No session bus: otherwise the toolkit starts a dbus-launch of its own, which
     # outlives xscreensaver-settings under strace and keeps the trace from ending.
     (cd "$home" && exec strace -f -qq -e trace=openat,newfstatat,execve -o "$work/trace" \
-        runuser -u nobody -- env HOME="$home" DISPLAY="$display" \
-        DBUS_SESSION_BUS_ADDRESS=disabled: xscreensaver-settings \
+        runuser -u nobody -- env HOME="$home" DISPLAY="$display" NO_AT_BRIDGE=1 \
+        DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" xscreensaver-settings \
         >"$work/settings.log" 2>&1) &
     strace_pid=$!
     read_config="openat\\(AT_FDCWD, \"$config\", O_RDONLY\\) = [0-9]"
@@ -199,9 +240,21 @@ else
     echo "packages: SKIP the xscreensaver-settings probe (needs xscreensaver, strace, Xvfb, user nobody)" >&2
 fi
 
+# mate-screensaver runs only programs in its own folders: its test needs the
+# package installed, so it runs here.
+if command -v mate-screensaver >/dev/null; then
+    chmod 755 "$work"
+    SPIRELLE_X11_DIR="$work/x11" python3 tests/x11/run.py -k UnderMateScreensaver \
+        >"$work/mate.log" 2>&1 || { cat "$work/mate.log" >&2; fail "the mate-screensaver test failed"; }
+    grep -q '^x11: 1 passed, 0 failed$' "$work/mate.log" ||
+        { cat "$work/mate.log" >&2; fail "the mate-screensaver test did not run"; }
+else
+    echo "packages: SKIP the mate-screensaver test (mate-screensaver is not installed)" >&2
+fi
+
 installed=0
 dpkg_when_free -r spirelle || fail "dpkg -r spirelle failed"
-for file in "$hack" "$config" "$desktop" "$man"; do
-    [ ! -e "$file" ] || fail "$file is left after dpkg -r"
+for file in "$hack" "$on_path" "$config" "$desktop" "$man" "$doc"; do
+    [ ! -e "$file" ] && [ ! -L "$file" ] || fail "$file is left after dpkg -r"
 done
 echo "packages: ok ($(basename "$deb"), $(basename "$zip"), $(basename "$setup"))"

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/random.h"
 #include "saver/hack_options.h"
 
 namespace spirelle {
@@ -33,10 +34,11 @@ TEST(HackOptions, EveryOptionTakesOneDashOrTwoAndAValueBesideItOrAfterAnEqualsSi
     };
     const Case cases[] = {
         {{"-root"}, [](auto& o) { return o.target == Hack_Target::Root; }},
-        {{"--root", "--window"}, [](auto& o) { return o.target == Hack_Target::Own_Window; }},
         {{"--window-id", "0x1a00007"},
          [](auto& o) { return o.target == Hack_Target::Window_Id && o.window_id == 0x1a00007u; }},
         {{"-window-id=4194311"}, [](auto& o) { return o.window_id == 4194311u; }},
+        {{"--root", "--window-id", "9"},
+         [](auto& o) { return o.target == Hack_Target::Window_Id && o.root; }},
         {{"--geometry", "640x480"}, [](auto& o) { return o.width == 640 && o.height == 480; }},
         {{"--frames=0"}, [](auto& o) { return o.frames == 0; }},
         {{"-fps"}, [](auto& o) { return o.show_fps; }},
@@ -60,7 +62,7 @@ TEST(HackOptions, EveryOptionTakesOneDashOrTwoAndAValueBesideItOrAfterAnEqualsSi
     }
 }
 
-TEST(HackOptions, ABadOptionOrValueIsOneLineNamingIt) {
+TEST(HackOptions, ACommandLineThatCannotBeUsedIsOneLineNamingIt) {
     const struct {
         Args args;
         std::string message;
@@ -70,25 +72,184 @@ TEST(HackOptions, ABadOptionOrValueIsOneLineNamingIt) {
         {{"extra"}, "unexpected argument 'extra'"},
         {{"--tubes"}, "--tubes needs a value"},
         {{"--fps=1"}, "--fps takes no value"},
-        {{"--tubes", "199"}, "--tubes must be a whole number from 200 to 500, not '199'"},
-        {{"--tubes", "501"}, "--tubes must be a whole number from 200 to 500, not '501'"},
-        {{"--wavelength", "159"}, "--wavelength must be a whole number from 160 to 500, not '159'"},
-        {{"--twirl", "11"}, "--twirl must be a whole number from -10 to 10, not '11'"},
-        {{"--twirl", "1.5"}, "--twirl must be a whole number from -10 to 10, not '1.5'"},
-        {{"--delay", "-1"}, "--delay must be a whole number from 0 to 1000000, not '-1'"},
-        {{"--frames", "100000001"},
-         "--frames must be a whole number from 0 to 100000000, not '100000001'"},
-        {{"--geometry", "0x720"}, "--geometry must be WxH, each 1 to 32767 pixels, not '0x720'"},
-        {{"--geometry", "640"}, "--geometry must be WxH, each 1 to 32767 pixels, not '640'"},
         {{"--window-id", "0"}, "--window-id must be a window id (0x... or decimal), not '0'"},
-        {{"--from", "#12345"}, "--from must be #RRGGBB or a colour name, not '#12345'"},
-        {{"--background="}, "--background must be #RRGGBB or a colour name, not ''"},
+        {{"--root", "--window"},
+         "--window (a window of its own) and --root (a window given) are two targets: give one "
+         "of them"},
+        {{"--window", "--window-id", "7"},
+         "--window (a window of its own) and --window-id (a window given) are two targets: give "
+         "one of them"},
     };
     for (const auto& c : cases) {
         const Hack_Parse p = parse_hack_options(c.args);
         EXPECT_EQ(p.error, c.message) << c.args[0];
         EXPECT_EQ(p.error.find('\n'), std::string::npos);
     }
+}
+
+TEST(HackOptions, AValueTypedWrongIsAProblemWithTheNearestEndOrTheDefaultInItsPlace) {
+    const struct {
+        Args args;
+        std::string message, used;
+        std::function<bool(const Hack_Options&)> holds;
+    } cases[] = {
+        {{"--tubes", "199"},
+         "--tubes must be a whole number from 200 to 500, not '199'",
+         "200",
+         [](auto& o) { return o.tubes == 200; }},
+        {{"--tubes", "501"},
+         "--tubes must be a whole number from 200 to 500, not '501'",
+         "500",
+         [](auto& o) { return o.tubes == 500; }},
+        {{"--tubes=99999999999999999999"},
+         "--tubes must be a whole number from 200 to 500, not '99999999999999999999'",
+         "500",
+         [](auto& o) { return o.tubes == 500; }},
+        {{"--tubes", "many"},
+         "--tubes must be a whole number from 200 to 500, not 'many'",
+         "the default, 300",
+         [](auto& o) { return o.tubes == 300; }},
+        {{"--wavelength", "159"},
+         "--wavelength must be a whole number from 160 to 500, not '159'",
+         "160",
+         [](auto& o) { return o.wavelength == 160; }},
+        {{"--twirl", "-11"},
+         "--twirl must be a whole number from -10 to 10, not '-11'",
+         "-10",
+         [](auto& o) { return o.twirl == -10; }},
+        {{"--twirl", "1.5"},
+         "--twirl must be a whole number from -10 to 10, not '1.5'",
+         "the default, 0",
+         [](auto& o) { return o.twirl == 0; }},
+        {{"--delay", "-1"},
+         "--delay must be a whole number from 0 to 1000000, not '-1'",
+         "0",
+         [](auto& o) { return o.delay_us == 0; }},
+        {{"--delay", "x"},
+         "--delay must be a whole number from 0 to 1000000, not 'x'",
+         "the frame rate of the settings",
+         [](auto& o) { return !o.delay_us; }},
+        {{"--frames", "100000001"},
+         "--frames must be a whole number from 0 to 100000000, not '100000001'",
+         "100000000",
+         [](auto& o) { return o.frames == 100'000'000; }},
+        {{"--seed", "-5"},
+         "--seed must be a whole number from 0 to 4294967295, not '-5'",
+         "0",
+         [](auto& o) { return o.seed == 0u; }},
+        {{"--geometry", "0x720"},
+         "--geometry must be WxH or WxH+X+Y, each side 1 to 32767 pixels, not '0x720'",
+         "the default, 1280x720",
+         [](auto& o) { return o.width == 1280 && o.height == 720; }},
+        {{"--geometry", "640+1"},
+         "--geometry must be WxH or WxH+X+Y, each side 1 to 32767 pixels, not '640+1'",
+         "the default, 1280x720",
+         [](auto& o) { return !o.position; }},
+        {{"--from", "#12345"},
+         "--from must be #RRGGBB or a colour name, not '#12345'",
+         "the default, white",
+         [](auto& o) { return o.from == "#FFFFFF"; }},
+        {{"--bg="},
+         "--bg must be #RRGGBB or a colour name, not ''",
+         "the default, black",
+         [](auto& o) { return o.background == "#000000"; }},
+    };
+    for (const auto& c : cases) {
+        const Hack_Parse p = parse_hack_options(c.args);
+        EXPECT_EQ(p.error, "") << c.args[0];
+        ASSERT_EQ(p.problems.size(), 1u) << c.args[0];
+        EXPECT_EQ(p.problems[0].message, c.message);
+        EXPECT_EQ(p.problems[0].used, c.used) << c.args[0];
+        EXPECT_TRUE(c.holds(p.options)) << c.args[0];
+        EXPECT_EQ(hack_warning(p.problems[0]), c.message + "; using " + c.used);
+    }
+}
+
+TEST(HackOptions, ValuesTypedWrongOnlyWarnOnAGivenWindow) {
+    const struct {
+        Args args;
+        const char* xscreensaver_window;
+        Hack_Target target;
+        bool lenient;
+    } cases[] = {
+        {{}, "", Hack_Target::Own_Window, false},
+        {{"--window"}, "0x400007", Hack_Target::Own_Window, false},
+        {{}, "0x400007", Hack_Target::Root, true}, // a locker's saver, started bare
+        {{"--root"}, "", Hack_Target::Root, true},
+        {{"--window-id", "7"}, "", Hack_Target::Window_Id, true},
+        {{"--window-id", "7", "--root"}, "", Hack_Target::Window_Id, true}, // a preview
+    };
+    for (const auto& c : cases) {
+        Hack_Options o = parsed(c.args);
+        resolve_hack_target(o, c.xscreensaver_window);
+        EXPECT_EQ(o.target, c.target) << c.args.size() << c.xscreensaver_window;
+        EXPECT_EQ(hack_values_lenient(o), c.lenient) << c.args.size() << c.xscreensaver_window;
+    }
+}
+
+TEST(HackOptions, TheOptionsOfEveryHackAreTaken) {
+    const Hack_Options o =
+        parsed({"-display", ":3", "-visual", "default", "-install", "-noinstall", "-mono", "-pair",
+                "-sync", "-fps", "-no-fps", "-fg", "red", "-bg", "#102030"});
+    EXPECT_EQ(o.display, ":3");
+    EXPECT_FALSE(o.show_fps);
+    EXPECT_EQ(o.from, "red");
+    EXPECT_EQ(o.background, "#102030");
+    EXPECT_TRUE(parsed({"--version"}).version);
+    EXPECT_TRUE(parsed({"--add-to-xscreensaver"}).add_to_xscreensaver);
+    EXPECT_FALSE(parsed({"--no-settings-file"}).read_settings_file);
+    EXPECT_TRUE(parsed({}).read_settings_file);
+    EXPECT_EQ(hack_version(), std::string("spirelle ") + SPIRELLE_VERSION);
+}
+
+TEST(HackOptions, GeometryTakesASizeAPlaceOrBoth) {
+    const struct {
+        const char* text;
+        std::int32_t width, height;
+        std::optional<Window_Position> at;
+    } cases[] = {
+        {"640x480", 640, 480, std::nullopt},
+        {"=320X200", 320, 200, std::nullopt},
+        {"640x480+10+20", 640, 480, Window_Position{10, 20, false, false}},
+        {"640x480-0-5", 640, 480, Window_Position{0, 5, true, true}},
+        {"+7-8", 1280, 720, Window_Position{7, 8, false, true}},
+    };
+    for (const auto& c : cases) {
+        const Hack_Parse p = parse_hack_options({"--geometry", c.text});
+        EXPECT_TRUE(p.problems.empty()) << c.text;
+        EXPECT_EQ(p.options.width, c.width) << c.text;
+        EXPECT_EQ(p.options.height, c.height) << c.text;
+        ASSERT_EQ(p.options.position.has_value(), c.at.has_value()) << c.text;
+        if (!c.at) continue;
+        EXPECT_EQ(p.options.position->x, c.at->x) << c.text;
+        EXPECT_EQ(p.options.position->y, c.at->y) << c.text;
+        EXPECT_EQ(p.options.position->from_right, c.at->from_right) << c.text;
+        EXPECT_EQ(p.options.position->from_bottom, c.at->from_bottom) << c.text;
+    }
+    for (const char* bad : {"", "640", "640x", "x480", "640x480+", "640x480+1", "640x480++1+2",
+                            "640x480+1+2+3", "+1+40000"})
+        EXPECT_EQ(parse_hack_options({"--geometry", bad}).problems.size(), 1u) << bad;
+}
+
+TEST(HackOptions, ADaemonsRunStartsEachTimeAndWindowElsewhereASeedWhereItSays) {
+    const Hack_Options by_hand = parsed({"--window-id", "7"});
+    EXPECT_EQ(hack_random_state(by_hand, 1, 7), Random::Fixed_Start);
+    EXPECT_EQ(hack_random_state(parsed({}), 2, 9), Random::Fixed_Start);
+
+    Hack_Options daemon = parsed({});
+    resolve_hack_target(daemon, "0x400007");
+    const std::uint32_t a = hack_random_state(daemon, 1000, 0x400007);
+    EXPECT_NE(a, hack_random_state(daemon, 1001, 0x400007)); // another start
+    EXPECT_NE(a, hack_random_state(daemon, 1000, 0x600007)); // another screen
+    EXPECT_NE(hack_random_state(parsed({"--root"}), 5, 1),
+              hack_random_state(parsed({"--root"}), 6, 1));
+
+    EXPECT_EQ(hack_random_state(parsed({"--root", "--seed", "0"}), 5, 1), Random::Fixed_Start);
+    const std::uint32_t seeded = hack_random_state(parsed({"--root", "--seed", "42"}), 5, 1);
+    EXPECT_EQ(seeded, hack_random_state(parsed({"--seed=42"}), 6, 2));
+    EXPECT_NE(seeded, hack_random_state(parsed({"--seed=43"}), 6, 2));
+    EXPECT_NE(seeded, Random::Fixed_Start);
+    EXPECT_LE(seeded, 0xFFFFFFu);
 }
 
 TEST(HackOptions, WindowIdsAreHexadecimalOrDecimalWithin32Bits) {
@@ -138,11 +299,11 @@ TEST(HackOptions, OptionsOverrideTheSettingsOneToOne) {
         parsed({"--tubes", "450", "--wavelength", "400", "--twirl", "-3", "--no-auto-twirl",
                 "--from", "#102030", "--to", "navy", "--background", "#FFFFFF"});
     std::vector<std::string> asked;
-    const std::string error = apply_hack_options(s, o, [&](const std::string& name) {
+    const auto problems = apply_hack_options(s, o, [&](const std::string& name) {
         asked.push_back(name);
         return std::optional<Colour>(0x800000);
     });
-    EXPECT_EQ(error, "");
+    EXPECT_TRUE(problems.empty());
     EXPECT_EQ(asked, std::vector<std::string>{"navy"}); // #RRGGBB needs no display
     EXPECT_EQ(s.Tube_Count, 450);
     EXPECT_EQ(s.Wave_Len, 400);
@@ -154,15 +315,22 @@ TEST(HackOptions, OptionsOverrideTheSettingsOneToOne) {
     EXPECT_EQ(s.Frame_Rate, 60);
 
     Settings untouched = loaded_defaults();
-    EXPECT_EQ(apply_hack_options(untouched, parsed({"--fps"}), nullptr), "");
+    EXPECT_TRUE(apply_hack_options(untouched, parsed({"--fps"}), nullptr).empty());
     EXPECT_EQ(untouched, loaded_defaults());
 }
 
-TEST(HackOptions, AnUnknownColourNameIsAnError) {
+TEST(HackOptions, AnUnknownColourNameIsAProblemAndItsDefaultIsUsed) {
     Settings s = loaded_defaults();
+    s.Ring_Color[0] = 0x123456;
+    s.Ring_Color[2] = 0x654321;
     const auto none = [](const std::string&) { return std::optional<Colour>(); };
-    EXPECT_EQ(apply_hack_options(s, parsed({"--to", "no such colour"}), none),
-              "unknown colour 'no such colour'");
+    const auto problems =
+        apply_hack_options(s, parsed({"--fg", "notacolour", "--bg", "notacolour"}), none);
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_EQ(hack_warning(problems[0]), "unknown colour 'notacolour'; using the default, white");
+    EXPECT_EQ(hack_warning(problems[1]), "unknown colour 'notacolour'; using the default, black");
+    EXPECT_EQ(s.Ring_Color[0], 0xFFFFFF);
+    EXPECT_EQ(s.Ring_Color[2], 0x000000);
 }
 
 TEST(HackOptions, DelayOverridesTheFrameRateAndZeroRunsUnpaced) {

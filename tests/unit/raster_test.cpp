@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <limits>
 #include <string>
 #include <vector>
@@ -241,6 +242,46 @@ TEST(RasterView, DrawsIntoForeignMemoryRowByStride) {
         EXPECT_TRUE(none.take_changed().empty());
     }
     EXPECT_EQ(small, std::vector<std::uint32_t>(100));
+}
+
+// An indexed picture (a colormap's cells) of 1, 2 and 4 bytes a pixel: the same
+// pixels as the 32-bit picture, each holding the cell of its colour; a colour
+// the table lacks takes the cell whose shown colour is nearest.
+TEST(RasterIndexed, DrawsTheCellOfEachColourAtEverySize) {
+    // Sorted by colour; the cell of 0x0000C0 shows only the nearest the map had.
+    const Indexed_Colour table[] = {{0x000000, 7, 0x000000},
+                                    {0x0000C0, 200, 0x0000C8},
+                                    {0x00FF00, 3, 0x00FF00},
+                                    {0xFFFFFF, 254, 0xFFFFFF}};
+    EXPECT_EQ(to_pixel(Pixel_Layout{1, 0, 0, 0, table}, 0x0000C0), 200u);
+    EXPECT_EQ(to_pixel(Pixel_Layout{1, 0, 0, 0, table}, 0x0000D0), 200u); // nearest shown
+    EXPECT_EQ(to_pixel(Pixel_Layout{1, 0, 0, 0, table}, 0x10F010), 3u);
+    EXPECT_EQ(from_pixel(Pixel_Layout{1, 0, 0, 0, table}, 200), 0x0000C8u);
+    EXPECT_EQ(from_pixel(Pixel_Layout{1, 0, 0, 0, table}, 9), 0u); // no such cell
+    Raster reference(23, 17);
+    for (const std::uint8_t bytes : {1, 2, 4}) {
+        SCOPED_TRACE(int(bytes));
+        constexpr int Stride = 100; // wider than any row, aligned for every size
+        std::vector<std::uint32_t> memory(Stride * 17 / 4, 0xA5A5A5A5u);
+        const Pixel_Layout layout{bytes, 0, 0, 0, table};
+        Raster indexed(Pixel_View{memory.data(), 23, 17, Stride, layout});
+        Raster own(23, 17, layout);
+        for (Raster* r : {&reference, &indexed, &own}) {
+            r->fill(0x000000);
+            r->circle(11.0f, 8.0f, 7.0f, 0x0000C0);
+            r->circle(0.0f, 16.0f, 6.0f, 0x00FF00); // cut by the edges
+            r->circle(12.0f, 8.0f, 3.0f, 0xFFFFFF);
+        }
+        EXPECT_EQ(indexed.rgb(), own.rgb());
+        for (const Colour c : {Colour(0x0000C0), Colour(0x00FF00), Colour(0xFFFFFF)})
+            EXPECT_EQ(art(indexed, c == 0x0000C0 ? 0x0000C8 : c), art(reference, c));
+        const auto* cells = reinterpret_cast<const std::uint8_t*>(memory.data());
+        const int at = 8 * Stride + 4 * bytes; // (4, 8): the left edge of the blue ring
+        EXPECT_EQ(cells[at], std::endian::native == std::endian::little || bytes == 1 ? 200 : 0);
+        for (int y = 0; y < 17; ++y)
+            for (int x = 23 * bytes; x < Stride; ++x)
+                ASSERT_EQ(cells[y * Stride + x], 0xA5) << y << "," << x;
+    }
 }
 
 TEST(RasterChanged, GivesTheBoxOfThePixelsWrittenSinceTheLastCall) {

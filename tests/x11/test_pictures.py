@@ -43,7 +43,7 @@ class Pictures(h.TestCase):
         ini = h.ini_bytes(**SETTINGS)
         self.write_settings(ini)
         window = self.window(256, 160)
-        proc = self.start("-root", "-frames", "25",
+        proc = self.start("-root", "-frames", "25", "-seed", "0",
                           env=self.env(XSCREENSAVER_WINDOW=f"0x{window:x}"))
         masks = self.x.picture(window, 1, 1).masks
         self.wait_picture(window, 256, 160, self.reference(256, 160, 25, ini, masks))

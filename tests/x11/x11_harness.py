@@ -14,6 +14,7 @@ Every process a test starts is ended by its pid; every wait has a bound.
 from __future__ import annotations
 
 import os
+import resource
 import subprocess
 import sys
 import time
@@ -127,12 +128,19 @@ class TestCase(e2e.BoundedTestCase):
         path.write_bytes(ini)
         return path
 
-    def start(self, *args: str, env: dict[str, str] | None = None) -> e2e.Proc:
+    def start(self, *args: str, env: dict[str, str] | None = None,
+              address_space: int | None = None) -> e2e.Proc:
+        """Starts spirelle; `address_space` limits its memory, in bytes (ulimit -v)."""
         out = self.folder / f"spirelle-{len(self._procs)}.out"
+        limit = None
+        if address_space:
+            def limit():
+                resource.setrlimit(resource.RLIMIT_AS, (address_space, address_space))
         with open(out, "wb") as log:
             popen = subprocess.Popen([str(host_dir() / "spirelle"), *args], stdout=log,
                                      stderr=log, stdin=subprocess.DEVNULL,
-                                     env=env or self.env(), start_new_session=True)
+                                     env=env or self.env(), start_new_session=True,
+                                     preexec_fn=limit)
         proc = e2e.Proc(popen, "spirelle", out)
         self._procs.append(proc)
         return proc
@@ -152,6 +160,13 @@ class TestCase(e2e.BoundedTestCase):
     def reference(self, width: int, height: int, frames: int, ini: bytes,
                   masks: tuple[int, int, int]) -> array:
         """What the window must hold: render's picture as the window's pixel values."""
+        return self.reference_in(width, height, frames, ini,
+                                 lambda rgb: to_pixel(rgb, masks),
+                                 "H" if max(masks) <= 0xFFFF else "I")
+
+    def reference_in(self, width: int, height: int, frames: int, ini: bytes,
+                     convert, code: str = "I") -> array:
+        """Render's picture with each colour (r, g, b) turned into a value by `convert`."""
         ini_path = self.folder / f"reference-{width}x{height}.ini"
         ini_path.write_bytes(ini)
         png = self.folder / f"reference-{width}x{height}-{frames}.png"
@@ -160,14 +175,13 @@ class TestCase(e2e.BoundedTestCase):
                  timeout=60)
         ppm = e2e._run(["convert", str(png), "-depth", "8", "ppm:-"], timeout=60).stdout
         rgb = e2e.Image.from_ppm(ppm).data
-        code = "H" if max(masks) <= 0xFFFF else "I"
         cache: dict[bytes, int] = {}
         values = array(code)
         for i in range(0, len(rgb), 3):
             key = rgb[i:i + 3]
             value = cache.get(key)
             if value is None:
-                value = cache[key] = to_pixel(tuple(key), masks)
+                value = cache[key] = convert(tuple(key))
             values.append(value)
         return values
 
@@ -183,12 +197,14 @@ class TestCase(e2e.BoundedTestCase):
         return {to_pixel((c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF), masks) for c in colours}
 
     def wait_picture(self, window: int, width: int, height: int, expected: array,
-                     within: float = 15) -> xlib.Picture:
-        """Waits until the window holds exactly `expected`; fails naming the pixels that
-        differ (and keeps both pictures' values in the test folder)."""
+                     within: float = 15, convert=None) -> xlib.Picture:
+        """Waits until the window holds exactly `expected` (its pixel values, or what
+        `convert` makes of the picture); fails naming the pixels that differ."""
         deadline = time.monotonic() + within
         while True:
             shown = self.x.picture(window, width, height)
+            if convert:
+                shown.values = convert(shown.values)
             if shown.values == expected:
                 return shown
             if time.monotonic() > deadline:

@@ -34,6 +34,11 @@ class _XClientMessageEvent(ctypes.Structure):
                 ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
 
 
+class _XColor(ctypes.Structure):
+    _fields_ = [("pixel", ctypes.c_ulong), ("red", ctypes.c_ushort), ("green", ctypes.c_ushort),
+                ("blue", ctypes.c_ushort), ("flags", ctypes.c_char), ("pad", ctypes.c_char)]
+
+
 class _XEvent(ctypes.Union):
     _fields_ = [("xclient", _XClientMessageEvent), ("pad", ctypes.c_long * 24)]
 
@@ -58,6 +63,14 @@ _declare("XGetImage", ctypes.POINTER(_XImage), ctypes.c_void_p, Window, ctypes.c
          ctypes.c_int, ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int)
 _declare("XDestroyImage", ctypes.c_int, ctypes.POINTER(_XImage))
 _declare("XInternAtom", ctypes.c_ulong, ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int)
+_declare("XDefaultColormap", ctypes.c_ulong, ctypes.c_void_p, ctypes.c_int)
+_declare("XQueryColors", ctypes.c_int, ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(_XColor),
+         ctypes.c_int)
+_declare("XAllocColorCells", ctypes.c_int, ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+         ctypes.c_void_p, ctypes.c_uint, ctypes.POINTER(ctypes.c_ulong), ctypes.c_uint)
+_declare("XCreateWindow", Window, ctypes.c_void_p, Window, ctypes.c_int, ctypes.c_int,
+         ctypes.c_uint, ctypes.c_uint, ctypes.c_uint, ctypes.c_int, ctypes.c_uint,
+         ctypes.c_void_p, ctypes.c_ulong, ctypes.c_void_p)
 _declare("XSendEvent", ctypes.c_int, ctypes.c_void_p, Window, ctypes.c_int, ctypes.c_long,
          ctypes.POINTER(_XEvent))
 
@@ -101,6 +114,30 @@ class Connection:
         _X11.XSync(self._d, 0)
         return w
 
+    def make_input_only_window(self, width: int, height: int) -> int:
+        w = _X11.XCreateWindow(self._d, self.root, 0, 0, width, height, 0, 0, 2, None, 0, None)
+        _X11.XMapWindow(self._d, w)
+        _X11.XSync(self._d, 0)
+        return w
+
+    def colormap(self) -> dict[int, int]:
+        """Every cell of the default colormap: pixel -> 0xRRGGBB (8 bits each)."""
+        cells = (_XColor * 256)()
+        for i in range(256):
+            cells[i].pixel = i
+        _X11.XQueryColors(self._d, _X11.XDefaultColormap(self._d, self.screen), cells, 256)
+        return {c.pixel: (c.red >> 8) << 16 | (c.green >> 8) << 8 | c.blue >> 8 for c in cells}
+
+    def take_free_cells(self) -> set[int]:
+        """Takes every free cell of the default colormap (writable, until the connection
+        closes), as a client that fills the map would; the cells it took."""
+        cell = ctypes.c_ulong()
+        taken = set()
+        while _X11.XAllocColorCells(self._d, _X11.XDefaultColormap(self._d, self.screen), 0,
+                                    None, 0, ctypes.byref(cell), 1):
+            taken.add(cell.value)
+        return taken
+
     def resize(self, window: int, width: int, height: int) -> None:
         _X11.XResizeWindow(self._d, window, width, height)
         _X11.XSync(self._d, 0)
@@ -127,7 +164,7 @@ class Connection:
         try:
             im = image.contents
             raw = ctypes.string_at(im.data, im.bytes_per_line * im.height)
-            code = {16: "H", 32: "I"}[im.bits_per_pixel]
+            code = {8: "B", 16: "H", 32: "I"}[im.bits_per_pixel]
             values = array(code)
             row_values = im.width
             step = im.bytes_per_line

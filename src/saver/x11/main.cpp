@@ -7,8 +7,10 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -18,13 +20,16 @@
 
 #include "base/random.h"
 #include "platform/x11/clock_x11.h"
+#include "platform/x11/home_file.h"
 #include "platform/x11/stop_signals.h"
 #include "saver/frame_pacer.h"
 #include "saver/hack_options.h"
 #include "saver/raster.h"
 #include "saver/ring_field.h"
 #include "saver/x11/shown_image.h"
+#include "saver/x11/window_colours.h"
 #include "saver/x11/x_handles.h"
+#include "saver/xscreensaver_list.h"
 #include "settings/settings.h"
 
 namespace spirelle::x11 {
@@ -33,8 +38,10 @@ namespace {
 
 constexpr int Usage_Status = 2;
 
+void say(const std::string& message) { std::fprintf(stderr, "spirelle: %s\n", message.c_str()); }
+
 int fail(int status, const std::string& message) {
-    std::fprintf(stderr, "spirelle: %s\n", message.c_str());
+    say(message);
     return status;
 }
 
@@ -54,8 +61,8 @@ std::string hex_id(unsigned long id) {
 // already marked for removal and goes with the process.
 int display_lost(Display*) { std::_Exit(0); }
 
-// Everything that moves: the ring field and its generator, made afresh for
-// each size of the window, and the frames drawn since.
+// Everything that moves: the ring field and its generator, made afresh (from
+// the same first state) for each size of the window, and the frames drawn since.
 struct Animation {
     Ring_Field field;
     Random random;
@@ -124,8 +131,15 @@ struct Target {
 Window make_own_window(Display* display, const Hack_Options& options, Atom delete_window) {
     XSetWindowAttributes a{};
     a.background_pixmap = None;
-    a.event_mask = KeyPressMask | ExposureMask | StructureNotifyMask;
-    const Window w = XCreateWindow(display, DefaultRootWindow(display), 0, 0,
+    a.event_mask = KeyPressMask | ExposureMask | StructureNotifyMask | VisibilityChangeMask;
+    int x = 0, y = 0;
+    if (options.position) {
+        const int screen = DefaultScreen(display);
+        const Window_Position& p = *options.position;
+        x = p.from_right ? DisplayWidth(display, screen) - options.width - p.x : p.x;
+        y = p.from_bottom ? DisplayHeight(display, screen) - options.height - p.y : p.y;
+    }
+    const Window w = XCreateWindow(display, DefaultRootWindow(display), x, y,
                                    static_cast<unsigned>(options.width),
                                    static_cast<unsigned>(options.height), 0, CopyFromParent,
                                    InputOutput, CopyFromParent, CWBackPixmap | CWEventMask, &a);
@@ -135,6 +149,14 @@ Window make_own_window(Display* display, const Hack_Options& options, Atom delet
     XSetClassHint(display, w, &hint);
     Atom protocols[] = {delete_window};
     XSetWMProtocols(display, w, protocols, 1);
+    // The size and a place asked for by the user, which a window manager keeps.
+    XSizeHints size{};
+    size.flags = USSize | (options.position ? USPosition : 0);
+    size.x = x;
+    size.y = y;
+    size.width = options.width;
+    size.height = options.height;
+    XSetWMNormalHints(display, w, &size);
     const long pid = getpid();
     XChangeProperty(display, w, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
                     PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
@@ -149,42 +171,71 @@ std::optional<Colour> lookup_colour(Display* display, const std::string& name) {
     return static_cast<Colour>((c.red >> 8) | (c.green >> 8) << 8 | (c.blue >> 8) << 16);
 }
 
+// Every colour the program shows: the background first, the palette, and the
+// white and black of the frame rate's text.
+std::vector<Colour> shown_colours(const Settings& settings) {
+    std::vector<Colour> colours{drawn_colour(settings.Ring_Color[2])};
+    const Ring_Field field = set_up_ring_field(settings, 1, 1);
+    colours.insert(colours.end(), field.Ring_Palette.begin(), field.Ring_Palette.end());
+    colours.push_back(0xFFFFFF);
+    colours.push_back(0x000000);
+    return colours;
+}
+
 class Hack {
   public:
+    // `colours` is null for a window that shows nothing (InputOnly); with
+    // `drawable` false the window is only cleared to the background.
     Hack(Display* display, Target target, const XWindowAttributes& attributes,
-         const Settings& settings, const Hack_Options& options, Error_Trap& trap,
-         Stop_Signals& signals, const Measuring& measuring)
-        : display_(display), target_(target), visual_(attributes.visual), depth_(attributes.depth),
+         const Window_Colours* colours, bool drawable, const Settings& settings,
+         const Hack_Options& options, Error_Trap& trap, Stop_Signals& signals,
+         const Measuring& measuring, std::uint32_t random_state)
+        : display_(display), target_(target), root_(attributes.root), visual_(attributes.visual),
+          depth_(attributes.depth), colours_(colours), drawable_(colours && drawable),
           settings_(settings), options_(options), trap_(trap), signals_(signals),
-          gc_(display, target.window), pacer_(clock_, hack_frame_period(options, settings)),
+          pacer_(clock_, hack_frame_period(options, settings)),
           delete_window_(XInternAtom(display, "WM_DELETE_WINDOW", False)), measuring_(measuring),
-          background_(drawn_colour(settings.Ring_Color[2])), width_(attributes.width),
-          height_(attributes.height) {}
+          background_(drawn_colour(settings.Ring_Color[2])), random_state_(random_state),
+          width_(attributes.width), height_(attributes.height),
+          unmapped_(attributes.map_state == IsUnmapped && !target.own) {
+        if (colours_) gc_.emplace(display, target.window);
+    }
 
     // Runs until an end; the exit status (0 for every quiet end).
     int run();
     void write_log() const;
 
   private:
-    bool start_field(std::string& error);
+    void start_field();
+    void picture_size(std::int32_t& width, std::int32_t& height) const;
     void show(const Pixel_Box& box);
+    void clear(const Pixel_Box& box);
+    void clear_beyond_picture(const Pixel_Box& box);
     void handle(const XEvent& e);
-    bool drawing() const { return options_.frames < 0 || animation_.frames < options_.frames; }
+    bool drawing() const {
+        return image_ && (options_.frames < 0 || animation_.frames < options_.frames);
+    }
+    void start_fps();
+    void show_fps();
 
     Display* display_;
     Target target_;
+    Window root_;
     Visual* visual_;
     int depth_;
+    const Window_Colours* colours_;
+    bool drawable_;
     const Settings& settings_;
     const Hack_Options& options_;
     Error_Trap& trap_;
     Stop_Signals& signals_;
-    Gc gc_;
+    std::optional<Gc> gc_;
     Clock_Monotonic clock_;
     Frame_Pacer pacer_;
     Atom delete_window_;
     const Measuring& measuring_;
     Colour background_;
+    std::uint32_t random_state_;
 
     std::int32_t width_, height_;                       // of the window
     std::int32_t wanted_width_ = 0, wanted_height_ = 0; // from the latest ConfigureNotify
@@ -193,40 +244,122 @@ class Hack {
     Animation animation_;
     Pixel_Box exposed_{};
     bool ended_ = false;
+    bool short_of_memory_ = false; // the last picture could not be had
+    // Unmapped or fully covered: nothing is drawn, and the loop waits for
+    // events alone, until the window is seen again.
+    bool unmapped_, obscured_ = false;
 
     Fps_Meter fps_;
-    int fps_ascent_ = 10;
+    Font_Ptr fps_font_;
+    int fps_ascent_ = 10, fps_descent_ = 3;
     long long total_frames_ = 0;
     std::int64_t first_ns_ = 0, last_ns_ = 0;
 };
 
-// A new picture at the window's size, the background all over, and a field
-// set up for it, as a saver started afresh would have.
-bool Hack::start_field(std::string& error) {
+// A new picture at the size of the window that can be seen, the background all
+// over, and a field set up for it, as a saver started afresh would have. When
+// its memory cannot be had, the window shows the background alone, after one
+// line that says so (not again until a picture was had).
+void Hack::start_field() {
     raster_.reset();
     image_.reset();
-    const std::int32_t w = std::min(width_, Max_Field_Side), h = std::min(height_, Max_Field_Side);
-    image_ = Shown_Image::make(display_, visual_, depth_, w, h, measuring_.try_shared, error);
-    if (!image_) return false;
+    if (!drawable_) {
+        clear({0, 0, width_, height_});
+        return;
+    }
+    std::int32_t w = 0, h = 0;
+    picture_size(w, h);
+    std::string error;
+    try {
+        image_ = Shown_Image::make(display_, visual_, depth_, colours_->layout(), w, h,
+                                   measuring_.try_shared, error);
+        if (image_)
+            animation_ = Animation{set_up_ring_field(settings_, static_cast<std::int16_t>(w),
+                                                     static_cast<std::int16_t>(h)),
+                                   Random{random_state_}, 0};
+    } catch (const std::bad_alloc&) {
+        image_.reset();
+        error = "no memory for the ring field";
+    }
+    if (!image_) {
+        if (!short_of_memory_) say(error + "; the window shows the background alone");
+        short_of_memory_ = true;
+        clear({0, 0, width_, height_});
+        return;
+    }
+    short_of_memory_ = false;
     raster_.emplace(image_->view());
     raster_->fill(background_);
-    animation_ = Animation{
-        set_up_ring_field(settings_, static_cast<std::int16_t>(w), static_cast<std::int16_t>(h)),
-        Random{}, 0};
     for (std::int64_t k = 0; k < measuring_.warm_frames; ++k)
         animation_.step(*raster_, settings_.Twirl_Auto);
     if (measuring_.warm_frames > 0 && !measuring_.frame_log.empty()) write_log();
     show(raster_->take_changed());
-    return true;
+    clear_beyond_picture({0, 0, width_, height_});
+}
+
+// The window's size within the screen's: no more of a window can be seen at
+// once, and the field's coordinates are 16-bit.
+void Hack::picture_size(std::int32_t& width, std::int32_t& height) const {
+    Window root = None;
+    int x = 0, y = 0;
+    unsigned screen_width = Max_Field_Side, screen_height = Max_Field_Side, border = 0, depth = 0;
+    XGetGeometry(display_, root_, &root, &x, &y, &screen_width, &screen_height, &border, &depth);
+    width = std::min({width_, static_cast<std::int32_t>(screen_width), Max_Field_Side});
+    height = std::min({height_, static_cast<std::int32_t>(screen_height), Max_Field_Side});
+}
+
+// The background over the box, where there is no picture to show.
+void Hack::clear(const Pixel_Box& box) {
+    if (!gc_ || box.empty()) return;
+    XSetForeground(display_, gc_->get(), colours_->pixel(background_));
+    XFillRectangle(display_, target_.window, gc_->get(), box.left, box.top,
+                   static_cast<unsigned>(box.right - box.left),
+                   static_cast<unsigned>(box.bottom - box.top));
+    XSetForeground(display_, gc_->get(), colours_->pixel(0xFFFFFF)); // the frame rate's
+}
+
+// The background over the part of the box that the picture does not cover (a
+// window larger than the screen).
+void Hack::clear_beyond_picture(const Pixel_Box& box) {
+    const std::int32_t w = raster_->width(), h = raster_->height();
+    clear({std::max(box.left, w), box.top, box.right, box.bottom});
+    clear({box.left, std::max(box.top, h), std::min(box.right, w), box.bottom});
 }
 
 // Copies the box of the picture to the window (none for an empty box), then the
 // frame rate over it when it is shown.
 void Hack::show(const Pixel_Box& box) {
-    image_->push(target_.window, gc_.get(), box);
-    if (options_.show_fps && fps_.length() > 0)
-        XDrawImageString(display_, target_.window, gc_.get(), 4, 4 + fps_ascent_, fps_.text(),
-                         fps_.length());
+    image_->push(target_.window, gc_->get(), box);
+    if (options_.show_fps) show_fps();
+}
+
+// The frame rate where hacks show theirs, in the bottom left corner (of the
+// picture: a window larger than the screen has its bottom out of sight),
+// white on a black box of its own so that it reads over any rings.
+void Hack::show_fps() {
+    if (fps_.length() == 0) return;
+    XDrawImageString(display_, target_.window, gc_->get(), 8, raster_->height() - 8 - fps_descent_,
+                     fps_.text(), fps_.length());
+}
+
+// A font large enough to read on a big screen (the server's default one is
+// small), else the default.
+void Hack::start_fps() {
+    for (const char* name : {"-*-courier-bold-r-normal-*-*-180-*-*-m-*-iso8859-1", "10x20",
+                             "-*-fixed-bold-r-normal-*-18-*-*-*-*-*-iso8859-1"}) {
+        if (XFontStruct* font = XLoadQueryFont(display_, name)) {
+            fps_font_.reset(display_, font);
+            XSetFont(display_, gc_->get(), font->fid);
+            fps_ascent_ = font->ascent;
+            fps_descent_ = font->descent;
+            return;
+        }
+    }
+    if (XFontStruct* font = XQueryFont(display_, XGContextFromGC(gc_->get()))) {
+        fps_ascent_ = font->ascent;
+        fps_descent_ = font->descent;
+        XFreeFontInfo(nullptr, font, 1);
+    }
 }
 
 void Hack::handle(const XEvent& e) {
@@ -245,6 +378,16 @@ void Hack::handle(const XEvent& e) {
     case DestroyNotify:
         if (e.xdestroywindow.window == target_.window) ended_ = true;
         break;
+    case UnmapNotify:
+        if (e.xunmap.window == target_.window) unmapped_ = true;
+        break;
+    case MapNotify:
+        if (e.xmap.window == target_.window) unmapped_ = false;
+        break;
+    case VisibilityNotify:
+        if (e.xvisibility.window == target_.window)
+            obscured_ = e.xvisibility.state == VisibilityFullyObscured;
+        break;
     case KeyPress: {
         const KeySym key = XLookupKeysym(const_cast<XKeyEvent*>(&e.xkey), 0);
         if (target_.own && (key == XK_q || key == XK_Q || key == XK_Escape)) ended_ = true;
@@ -257,17 +400,12 @@ void Hack::handle(const XEvent& e) {
 }
 
 int Hack::run() {
-    std::string error;
-    if (!start_field(error)) return fail(1, error);
-    if (options_.show_fps) {
-        const Pixel_Layout& layout = raster_->layout();
-        XSetForeground(display_, gc_.get(), to_pixel(layout, 0xFFFFFF));
-        XSetBackground(display_, gc_.get(), to_pixel(layout, 0x000000));
-        if (XFontStruct* font = XQueryFont(display_, XGContextFromGC(gc_.get()))) {
-            fps_ascent_ = font->ascent;
-            XFreeFontInfo(nullptr, font, 1);
-        }
+    if (gc_) {
+        XSetForeground(display_, gc_->get(), colours_->pixel(0xFFFFFF));
+        XSetBackground(display_, gc_->get(), colours_->pixel(0x000000));
+        if (options_.show_fps) start_fps();
     }
+    start_field();
     first_ns_ = clock_.now_ns();
     pollfd waits[2] = {{ConnectionNumber(display_), POLLIN, 0}, {signals_.fd(), POLLIN, 0}};
     for (;;) {
@@ -288,13 +426,20 @@ int Hack::run() {
             width_ = wanted_width_;
             height_ = wanted_height_;
             exposed_ = {};
-            if (!start_field(error)) return fail(1, error);
+            start_field();
         }
         if (!exposed_.empty()) {
-            show(exposed_);
+            if (image_) {
+                show(exposed_);
+                clear_beyond_picture(exposed_);
+            } else {
+                clear(exposed_);
+            }
             exposed_ = {};
         }
-        const bool ready = drawing() && !image_->busy();
+        // Seen again, it goes on from the frame it stopped at; the pacer
+        // starts its grid afresh rather than race through the frames missed.
+        const bool ready = drawing() && !(unmapped_ || obscured_) && !image_->busy();
         if (ready && pacer_.wait_ns() == 0) {
             pacer_.frame_started();
             animation_.step(*raster_, settings_.Twirl_Auto);
@@ -321,7 +466,10 @@ void Hack::write_log() const {
     if (!f) return;
     std::fprintf(f.get(), "frames %lld\nseconds %.6f\npush %s\nsize %d %d\n", total_frames_,
                  static_cast<double>(last_ns_ - first_ns_) / 1e9,
-                 image_ && image_->shared() ? "shm" : "put", width_, height_);
+                 !image_            ? "none"
+                 : image_->shared() ? "shm"
+                                    : "put",
+                 width_, height_);
 }
 
 // The window to draw on, checked to exist; a message when there is none.
@@ -346,34 +494,84 @@ std::optional<Target> find_target(Display* display, const Hack_Options& options,
     return std::nullopt;
 }
 
+// One line for each value typed wrong; on a window of its own the first of
+// them ends the program instead. False when it is to end.
+bool report(const std::vector<Hack_Problem>& problems, const Hack_Options& options) {
+    if (problems.empty()) return true;
+    if (!hack_values_lenient(options)) {
+        fail(Usage_Status, problems.front().message);
+        return false;
+    }
+    for (const Hack_Problem& p : problems)
+        std::fprintf(stderr, "spirelle: warning: %s\n", hack_warning(p).c_str());
+    return true;
+}
+
+// Adds the program to the list of ~/.xscreensaver (made when missing), keeping
+// every line there; a program listed already changes nothing.
+int add_to_xscreensaver() {
+    const std::string home = environment("HOME");
+    if (home.empty() || home.front() != '/') return fail(1, "HOME is not set to a folder");
+    const std::string path = home + "/.xscreensaver";
+    std::string text, error;
+    if (!read_home_file(path, text, error)) return fail(1, error);
+    const std::optional<std::string> listed = xscreensaver_with(text, Xscreensaver_Command);
+    if (!listed) {
+        std::printf("spirelle: %s lists spirelle already; nothing changed\n", path.c_str());
+        return 0;
+    }
+    if (!replace_home_file(path, *listed, error)) return fail(1, error);
+    std::printf("spirelle: added '%s' to the programs of %s\n",
+                std::string(Xscreensaver_Command).c_str(), path.c_str());
+    return 0;
+}
+
+std::uint64_t wall_clock_ns() {
+    timespec t{};
+    clock_gettime(CLOCK_REALTIME, &t);
+    return static_cast<std::uint64_t>(t.tv_sec) * 1'000'000'000u +
+           static_cast<std::uint64_t>(t.tv_nsec);
+}
+
 int run_program(int argc, char** argv) {
-    const Hack_Parse parsed = parse_hack_options(std::vector<std::string>(argv + 1, argv + argc));
+    Hack_Parse parsed = parse_hack_options(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.error.empty()) return fail(Usage_Status, parsed.error);
-    const Hack_Options& options = parsed.options;
+    Hack_Options& options = parsed.options;
     if (options.help) {
         std::fputs(hack_usage().c_str(), stdout);
         return 0;
     }
+    if (options.version) {
+        std::puts(hack_version().c_str());
+        return 0;
+    }
+    if (options.add_to_xscreensaver) return add_to_xscreensaver();
+    resolve_hack_target(options, environment("XSCREENSAVER_WINDOW"));
+    if (!report(parsed.problems, options)) return Usage_Status;
+
     Stop_Signals signals; // from here on, SIGTERM and SIGINT end the program quietly
     if (!signals.ok()) return fail(1, "cannot wait for signals");
 
-    Display_Ptr display(XOpenDisplay(nullptr));
+    Display_Ptr display(XOpenDisplay(options.display.empty() ? nullptr : options.display.c_str()));
     if (!display) {
-        const std::string name = environment("DISPLAY");
+        const std::string name = options.display.empty() ? environment("DISPLAY") : options.display;
         return fail(Usage_Status, name.empty() ? "no display: DISPLAY is not set"
                                                : "cannot open the display '" + name + "'");
     }
     XSetIOErrorHandler(display_lost);
     Display* d = display.get();
 
-    const std::string ini_path =
-        hack_settings_path(environment("XDG_CONFIG_HOME"), environment("HOME"));
-    if (const auto warning = settings_file_warning(ini_path))
-        std::fprintf(stderr, "spirelle: warning: %s\n", warning->c_str());
-    Settings settings = Load_Settings({ini_path, {}});
-    const std::string colour_error = apply_hack_options(
+    const std::string settings_path =
+        options.read_settings_file
+            ? hack_settings_path(environment("XDG_CONFIG_HOME"), environment("HOME"))
+            : std::string();
+    if (!settings_path.empty())
+        if (const auto warning = settings_file_warning(settings_path))
+            std::fprintf(stderr, "spirelle: warning: %s\n", warning->c_str());
+    Settings settings = Load_Settings({settings_path, {}});
+    const std::vector<Hack_Problem> colour_problems = apply_hack_options(
         settings, options, [d](const std::string& name) { return lookup_colour(d, name); });
-    if (!colour_error.empty()) return fail(Usage_Status, colour_error);
+    if (!report(colour_problems, options)) return Usage_Status;
 
     Error_Trap trap(d);
     const Atom delete_window = XInternAtom(d, "WM_DELETE_WINDOW", False);
@@ -386,14 +584,38 @@ int run_program(int argc, char** argv) {
     XWindowAttributes attributes{};
     if (!XGetWindowAttributes(d, target->window, &attributes) || trap.synced_error() != 0)
         return fail(Usage_Status, "no window " + hex_id(target->window));
-    // Not our window: only what it shows and its size, never its input.
-    if (!target->own) XSelectInput(d, target->window, ExposureMask | StructureNotifyMask);
+    // Not our window: only what it shows, its size and whether it is seen, never its input.
+    if (!target->own)
+        XSelectInput(d, target->window, ExposureMask | StructureNotifyMask | VisibilityChangeMask);
     if (trap.synced_error() != 0) return fail(Usage_Status, "no window " + hex_id(target->window));
 
+    // What the window can show: a message for each way it cannot, and then the
+    // program waits for its end as usual, as a screen saver's daemon expects.
+    std::unique_ptr<Window_Colours> colours;
+    bool drawable = false;
+    if (attributes.c_class == InputOnly) {
+        say("the window " + hex_id(target->window) +
+            " is InputOnly: it takes input but cannot show anything, so nothing is drawn");
+    } else {
+        colours = Window_Colours::make(d, attributes, shown_colours(settings), error);
+        if (colours) drawable = colours->drawable(error);
+        if (!drawable) say(error);
+    }
+
     const Measuring measuring = Measuring::from_environment();
-    Hack hack(d, *target, attributes, settings, options, trap, signals, measuring);
+    Hack hack(
+        d, *target, attributes, colours.get(), drawable, settings, options, trap, signals,
+        measuring,
+        hack_random_state(options, wall_clock_ns(), static_cast<std::uint32_t>(target->window)));
     const int status = hack.run();
     if (!measuring.frame_log.empty()) hack.write_log();
+    if (signals.received()) {
+        // A stop waits on the server for nothing: it may be what does not answer.
+        // Everything of ours on it goes with the connection, and the shared
+        // memory is already marked for removal.
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
     return status;
 }
 

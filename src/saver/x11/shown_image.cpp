@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <new>
 
 #include "saver/x11/x_handles.h"
 
@@ -15,55 +16,35 @@ namespace {
 // The rasteriser stores pixels in the machine's own byte order.
 constexpr int Native_Order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
 
-// The bits per pixel of the server's images of this depth.
-int bits_per_pixel_of(Display* display, int depth) {
-    int count = 0;
-    XPixmapFormatValues* formats = XListPixmapFormats(display, &count);
-    int bits = 0;
-    for (int i = 0; i < count; ++i)
-        if (formats[i].depth == depth) bits = formats[i].bits_per_pixel;
-    if (formats) XFree(formats);
-    return bits;
-}
-
 } // namespace
 
-std::optional<Pixel_Layout> layout_of(const Visual* visual, int bits_per_pixel) {
-    if (!visual || visual->c_class != TrueColor) return std::nullopt;
-    if (bits_per_pixel != 16 && bits_per_pixel != 32) return std::nullopt;
-    const unsigned long all = visual->red_mask | visual->green_mask | visual->blue_mask;
-    if (!visual->red_mask || !visual->green_mask || !visual->blue_mask ||
-        (bits_per_pixel == 16 && all > 0xFFFF) || all > 0xFFFFFFFFul)
-        return std::nullopt;
-    return Pixel_Layout{static_cast<std::uint8_t>(bits_per_pixel / 8),
-                        static_cast<std::uint32_t>(visual->red_mask),
-                        static_cast<std::uint32_t>(visual->green_mask),
-                        static_cast<std::uint32_t>(visual->blue_mask)};
-}
-
 std::unique_ptr<Shown_Image> Shown_Image::make(Display* display, Visual* visual, int depth,
-                                               std::int32_t width, std::int32_t height,
-                                               bool try_shared, std::string& error) {
-    const auto layout = layout_of(visual, bits_per_pixel_of(display, depth));
-    if (!layout) {
-        error = "the window's visual is not TrueColor at 16 or 32 bits a pixel";
-        return nullptr;
-    }
-    std::unique_ptr<Shown_Image> shown(new Shown_Image(display, *layout));
+                                               const Pixel_Layout& layout, std::int32_t width,
+                                               std::int32_t height, bool try_shared,
+                                               std::string& error) {
+    const std::size_t bytes =
+        std::size_t(layout.bytes_per_pixel) * std::size_t(width) * std::size_t(height);
+    error = "no memory for a picture of " + std::to_string(width) + "x" + std::to_string(height) +
+            " (" + std::to_string((bytes + (1u << 20) - 1) >> 20) + " MB)";
+    std::unique_ptr<Shown_Image> shown(new (std::nothrow) Shown_Image(display, layout));
+    if (!shown) return nullptr;
     if (try_shared && ImageByteOrder(display) == Native_Order &&
-        shown->attach_shared(visual, depth, width, height))
+        shown->attach_shared(visual, depth, width, height)) {
+        error.clear();
         return shown;
-
+    }
     shown->image_ =
         XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
                      static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
-    if (!shown->image_) {
-        error = "cannot make an image of the window's size";
+    if (!shown->image_) return nullptr;
+    try {
+        shown->memory_.assign(static_cast<std::size_t>(shown->image_->bytes_per_line) *
+                                  static_cast<std::size_t>(height),
+                              0);
+    } catch (const std::bad_alloc&) {
         return nullptr;
     }
-    shown->memory_.assign(static_cast<std::size_t>(shown->image_->bytes_per_line) *
-                              static_cast<std::size_t>(height),
-                          0);
+    error.clear();
     shown->image_->data = shown->memory_.data();
     // Xlib turns our byte order into the server's as it sends the pixels.
     shown->image_->byte_order = Native_Order;

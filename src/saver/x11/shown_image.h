@@ -17,17 +17,15 @@
 // otherwise (a remote display, or a server without the extension).
 namespace spirelle::x11 {
 
-// The pixel layout of a TrueColor visual at 16 or 32 bits a pixel, from its
-// colour masks; nullopt for any other visual or pixel size.
-std::optional<Pixel_Layout> layout_of(const Visual* visual, int bits_per_pixel);
-
 class Shown_Image {
   public:
-    // A picture of width x height for windows of this visual and depth; null,
-    // with the reason in `error`, when the visual has no layout we draw in.
+    // A picture of width x height for windows of this visual and depth, whose
+    // images have the layout's pixel size; null, with the reason in `error`,
+    // when its memory cannot be had.
     static std::unique_ptr<Shown_Image> make(Display* display, Visual* visual, int depth,
-                                             std::int32_t width, std::int32_t height,
-                                             bool try_shared, std::string& error);
+                                             const Pixel_Layout& layout, std::int32_t width,
+                                             std::int32_t height, bool try_shared,
+                                             std::string& error);
     ~Shown_Image();
     Shown_Image(const Shown_Image&) = delete;
     Shown_Image& operator=(const Shown_Image&) = delete;

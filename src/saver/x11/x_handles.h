@@ -26,6 +26,24 @@ class Gc {
     GC gc_;
 };
 
+// A font loaded by this program (none until reset).
+class Font_Ptr {
+  public:
+    Font_Ptr() = default;
+    ~Font_Ptr() { reset(nullptr, nullptr); }
+    Font_Ptr(const Font_Ptr&) = delete;
+    Font_Ptr& operator=(const Font_Ptr&) = delete;
+    void reset(Display* display, XFontStruct* font) {
+        if (font_) XFreeFont(display_, font_);
+        display_ = display;
+        font_ = font;
+    }
+
+  private:
+    Display* display_ = nullptr;
+    XFontStruct* font_ = nullptr;
+};
+
 // A window this program made, destroyed with it.
 class Own_Window {
   public:
