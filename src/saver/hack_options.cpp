@@ -1,42 +1,22 @@
 #include "saver/hack_options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <limits>
 
 #include "base/random.h"
+#include "saver/ring_field.h"
+#include "settings/convert.h"
+#include "settings/settings_table.h"
 
 namespace spirelle {
 
 namespace {
 
-constexpr std::int64_t Max_Frames = 100'000'000;
 constexpr std::int64_t Max_Delay_Us = 1'000'000;
-constexpr std::int64_t Max_Window_Side = 32767; // the field's coordinates are 16-bit
 constexpr std::int64_t Max_Seed = 0xFFFFFFFF;
-
-// A whole number as written (an optional '-' and digits), or nullopt for any
-// other text. One too large for 64 bits reads as the nearest 64-bit end, which
-// lies outside every range here.
-std::optional<std::int64_t> integer(std::string_view text) {
-    std::int64_t v = 0;
-    const char* end = text.data() + text.size();
-    const auto [p, ec] = std::from_chars(text.data(), end, v);
-    if (text.empty() || p != end) return std::nullopt;
-    if (ec == std::errc::result_out_of_range)
-        return text.front() == '-' ? std::numeric_limits<std::int64_t>::min()
-                                   : std::numeric_limits<std::int64_t>::max();
-    if (ec != std::errc()) return std::nullopt;
-    return v;
-}
-
-std::optional<std::int64_t> whole_number(std::string_view text, std::int64_t min,
-                                         std::int64_t max) {
-    const auto v = integer(text);
-    if (!v || *v < min || *v > max) return std::nullopt;
-    return v;
-}
 
 std::string range_error(std::string_view option, std::int64_t min, std::int64_t max,
                         std::string_view value) {
@@ -51,7 +31,7 @@ template <typename T>
 void set_number(Hack_Parse& p, std::optional<T>& field, std::string_view option,
                 std::string_view value, std::int64_t min, std::int64_t max,
                 std::optional<T> fallback, std::string fallback_text) {
-    const auto v = integer(value);
+    const auto v = plain_integer(value);
     if (v && *v >= min && *v <= max) {
         field = static_cast<T>(*v);
         return;
@@ -65,6 +45,15 @@ void set_number(Hack_Parse& p, std::optional<T>& field, std::string_view option,
         field = fallback;
     }
     p.problems.push_back({range_error(option, min, max, value), std::move(used)});
+}
+
+// A setting's option: its range and default are the table's.
+void set_setting(Hack_Parse& p, std::optional<std::int16_t>& field, Setting id,
+                 std::string_view value) {
+    const Setting_Row& row = setting_row(id);
+    const auto fallback = static_cast<std::int16_t>(row.default_value);
+    set_number<std::int16_t>(p, field, row.option, value, row.range->min, row.range->max, fallback,
+                             "the default, " + std::to_string(fallback));
 }
 
 struct Colour_Default {
@@ -99,8 +88,8 @@ bool read_geometry(Hack_Options& o, std::string_view value) {
     if (!size.empty()) {
         const auto x = size.find_first_of("xX");
         if (x == std::string_view::npos) return false;
-        const auto w = whole_number(size.substr(0, x), 1, Max_Window_Side);
-        const auto h = whole_number(size.substr(x + 1), 1, Max_Window_Side);
+        const auto w = plain_whole_number(size.substr(0, x), 1, Max_Field_Side);
+        const auto h = plain_whole_number(size.substr(x + 1), 1, Max_Field_Side);
         if (!w || !h) return false;
         width = static_cast<std::int32_t>(*w);
         height = static_cast<std::int32_t>(*h);
@@ -112,7 +101,7 @@ bool read_geometry(Hack_Options& o, std::string_view value) {
         const auto digits_of = [](std::string_view t) {
             return t.substr(1).empty() || !std::isdigit(static_cast<unsigned char>(t[1]))
                        ? std::nullopt
-                       : whole_number(t.substr(1), 0, Max_Window_Side);
+                       : plain_whole_number(t.substr(1), 0, Max_Field_Side);
         };
         const auto x = digits_of(at.substr(0, second)), y = digits_of(at.substr(second));
         if (!x || !y) return false;
@@ -189,19 +178,17 @@ constexpr Option Options[] = {
          set_number<std::int64_t>(p, p.options.delay_us, "delay", v, 0, Max_Delay_Us, std::nullopt,
                                   "the frame rate of the settings");
      }},
-    {"tubes", true,
+    {setting_row(Setting::Tube_Count).option, true,
      [](Hack_Parse& p, std::string_view v) {
-         set_number<std::int16_t>(p, p.options.tubes, "tubes", v, 200, 500, 300,
-                                  "the default, 300");
+         set_setting(p, p.options.tubes, Setting::Tube_Count, v);
      }},
-    {"wavelength", true,
+    {setting_row(Setting::Wave_Len).option, true,
      [](Hack_Parse& p, std::string_view v) {
-         set_number<std::int16_t>(p, p.options.wavelength, "wavelength", v, 160, 500, 255,
-                                  "the default, 255");
+         set_setting(p, p.options.wavelength, Setting::Wave_Len, v);
      }},
-    {"twirl", true,
+    {setting_row(Setting::Twirl_Degree).option, true,
      [](Hack_Parse& p, std::string_view v) {
-         set_number<std::int16_t>(p, p.options.twirl, "twirl", v, -10, 10, 0, "the default, 0");
+         set_setting(p, p.options.twirl, Setting::Twirl_Degree, v);
      }},
     {"auto-twirl", false, [](Hack_Parse& p, std::string_view) { p.options.auto_twirl = true; }},
     {"no-auto-twirl", false, [](Hack_Parse& p, std::string_view) { p.options.auto_twirl = false; }},
@@ -232,6 +219,23 @@ constexpr Option Options[] = {
     {"pair", false, no_op},
     {"sync", false, no_op},
 };
+
+// The settings that options set to a number, in the order of --help.
+constexpr Setting Number_Settings[] = {Setting::Tube_Count, Setting::Wave_Len,
+                                       Setting::Twirl_Degree};
+
+// Their --help lines: "  --tubes N           number of rings, 200 to 500".
+std::string setting_option_lines() {
+    std::string lines;
+    for (const Setting id : Number_Settings) {
+        const Setting_Row& row = setting_row(id);
+        std::string line = "  --" + std::string(row.option) + " N";
+        line.resize(std::max<std::size_t>(line.size() + 1, 22), ' ');
+        lines += line + std::string(row.option_help) + ", " + std::to_string(row.range->min) +
+                 " to " + std::to_string(row.range->max) + "\n";
+    }
+    return lines;
+}
 
 int hex_digit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -324,21 +328,20 @@ std::string hack_warning(const Hack_Problem& problem) {
 std::string hack_version() { return std::string("spirelle ") + SPIRELLE_VERSION; }
 
 std::string hack_usage() {
-    return "usage: spirelle [options]   (one dash or two; --name VALUE or --name=VALUE)\n"
-           "Coloured rings fly outward from the centre, each leaving a tube of circles.\n"
-           "  --window            a window of its own; q or Esc ends it (the default,\n"
-           "                      unless $XSCREENSAVER_WINDOW names a window to draw on)\n"
-           "  --geometry WxH[+X+Y]  its size, 1 to 32767 each (1280x720), and place\n"
-           "  --root              draw on $XSCREENSAVER_WINDOW, else on the root window\n"
-           "  --window-id ID      draw into the window ID (0x... or decimal)\n"
-           "  --display NAME      the X display (default: $DISPLAY)\n"
-           "  --frames N          draw N frames (0 to 100000000), then keep the picture\n"
-           "  --delay US          microseconds between frames, 0 to 1000000 (0: unpaced;\n"
-           "                      default: the frame rate of the settings, 60 a second)\n"
-           "  --fps, --no-fps     show the frames per second in the bottom left corner\n"
-           "  --tubes N           number of rings, 200 to 500\n"
-           "  --wavelength N      colour wavelength, 160 to 500\n"
-           "  --twirl N           twirl, -10 to 10\n"
+    return std::string(
+               "usage: spirelle [options]   (one dash or two; --name VALUE or --name=VALUE)\n"
+               "Coloured rings fly outward from the centre, each leaving a tube of circles.\n"
+               "  --window            a window of its own; q or Esc ends it (the default,\n"
+               "                      unless $XSCREENSAVER_WINDOW names a window to draw on)\n"
+               "  --geometry WxH[+X+Y]  its size, 1 to 32767 each (1280x720), and place\n"
+               "  --root              draw on $XSCREENSAVER_WINDOW, else on the root window\n"
+               "  --window-id ID      draw into the window ID (0x... or decimal)\n"
+               "  --display NAME      the X display (default: $DISPLAY)\n"
+               "  --frames N          draw N frames (0 to 100000000), then keep the picture\n"
+               "  --delay US          microseconds between frames, 0 to 1000000 (0: unpaced;\n"
+               "                      default: the frame rate of the settings, 60 a second)\n"
+               "  --fps, --no-fps     show the frames per second in the bottom left corner\n") +
+           setting_option_lines() +
            "  --auto-twirl, --no-auto-twirl   turn the twirl by itself, or not\n"
            "  --from C, --fg C    the first colour of the rings, #RRGGBB or a colour name\n"
            "  --to C              the second colour of the rings\n"

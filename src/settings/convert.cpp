@@ -143,12 +143,22 @@ double number_at_start(std::string_view text) {
     return *v;
 }
 
-std::optional<std::int64_t> plain_whole_number(std::string_view text, std::int64_t min,
-                                               std::int64_t max) {
+std::optional<std::int64_t> plain_integer(std::string_view text) {
     std::int64_t v = 0;
     const char* end = text.data() + text.size();
     const auto [p, ec] = std::from_chars(text.data(), end, v);
-    if (text.empty() || ec != std::errc() || p != end || v < min || v > max) return std::nullopt;
+    if (text.empty() || p != end) return std::nullopt;
+    if (ec == std::errc::result_out_of_range)
+        return text.front() == '-' ? std::numeric_limits<std::int64_t>::min()
+                                   : std::numeric_limits<std::int64_t>::max();
+    if (ec != std::errc()) return std::nullopt;
+    return v;
+}
+
+std::optional<std::int64_t> plain_whole_number(std::string_view text, std::int64_t min,
+                                               std::int64_t max) {
+    const auto v = plain_integer(text);
+    if (!v || *v < min || *v > max) return std::nullopt;
     return v;
 }
 

@@ -30,7 +30,11 @@ std::optional<double> parse_decimal(std::string_view text);
 double number_at_start(std::string_view text);
 
 // A whole number of a command line: an optional '-' and decimal digits,
-// nothing else; nullopt outside min to max.
+// nothing else (nullopt for any other text). One beyond 64 bits reads as the
+// nearest 64-bit end.
+std::optional<std::int64_t> plain_integer(std::string_view text);
+
+// plain_integer within min to max; nullopt outside.
 std::optional<std::int64_t> plain_whole_number(std::string_view text, std::int64_t min,
                                                std::int64_t max);
 

@@ -59,6 +59,10 @@ struct Setting_Row {
     // The number fields (nullptr for the text field).
     double (*get)(const Settings&);
     void (*set)(Settings&, double);
+    // The Linux program's option that sets the field to a number within the
+    // range (--tubes N), and its words in --help; empty where there is none.
+    std::string_view option = {};
+    std::string_view option_help = {};
 };
 
 inline constexpr Setting_Range Colour_Range{0, 0xFFFFFF};
@@ -75,13 +79,15 @@ inline constexpr Setting_Row Setting_Table[] = {
      [](Settings& s, double v) { s.Ring_Color[2] = static_cast<std::int32_t>(v); }},
     {Setting::Wave_Len, "色の波長", "Wave_Len", Conversion::Whole16, 255, Setting_Range{160, 500},
      false, [](const Settings& s) { return double(s.Wave_Len); },
-     [](Settings& s, double v) { s.Wave_Len = static_cast<std::int16_t>(v); }},
+     [](Settings& s, double v) { s.Wave_Len = static_cast<std::int16_t>(v); }, "wavelength",
+     "colour wavelength"},
     {Setting::Tube_Count, "ﾁｭｰﾌﾞの数", "Tube_Count", Conversion::Whole16, 300,
      Setting_Range{200, 500}, false, [](const Settings& s) { return double(s.Tube_Count); },
-     [](Settings& s, double v) { s.Tube_Count = static_cast<std::int16_t>(v); }},
+     [](Settings& s, double v) { s.Tube_Count = static_cast<std::int16_t>(v); }, "tubes",
+     "number of rings"},
     {Setting::Twirl_Degree, "渦巻き度", "Twirl_Degree", Conversion::Whole16, 0,
      Setting_Range{-10, 10}, false, [](const Settings& s) { return s.Twirl_Degree; },
-     [](Settings& s, double v) { s.Twirl_Degree = v; }},
+     [](Settings& s, double v) { s.Twirl_Degree = v; }, "twirl", "twirl"},
     {Setting::Twirl_Auto, "渦巻きｵｰﾄ", "Twirl_Auto", Conversion::Whole16, 1, Setting_Range{0, 1},
      false, [](const Settings& s) { return double(s.Twirl_Auto); },
      [](Settings& s, double v) { s.Twirl_Auto = static_cast<std::int16_t>(v); }},
