@@ -10,7 +10,8 @@
 
 // Every key of Spirelle.ini in one table: its name in the file, the record's
 // field, its default, its range and how its text converts. Loading, the
-// dialog's writes and bars, and spirelle-tool all read their rules from here.
+// dialog's writes and bars, the Linux program's number options and
+// spirelle-tool all read their rules from here.
 namespace spirelle {
 
 // How a non-empty text of the file becomes the field's value.
@@ -50,7 +51,7 @@ struct Setting_Row {
     Conversion conversion;
     double default_value; // numbers only; a text's default is empty
     // The values the settings' own editors give (the dialog, the Linux
-    // program's options); nullopt where every value of the field is one.
+    // program's options); nullopt where none of them bounds the field.
     std::optional<Setting_Range> range;
     // True: a load takes the default for a value that does not convert or
     // lies outside the range. False: a value that does not convert leaves the
