@@ -13,7 +13,7 @@ SPIRELLE_PACKAGES=(
     # Wine loads these at run time (recommended, not required, by its packages):
     # Xinerama for the two-monitor runs, the X extensions, its own fonts.
     libxinerama1 libxrandr2 libxrender1 libxcursor1 libxi6 libxcomposite1 fonts-wine
-    xvfb xserver-xephyr xdotool x11-utils imagemagick
+    xvfb xserver-xephyr xdotool xclip x11-utils imagemagick
     pulseaudio pulseaudio-utils gstreamer1.0-plugins-base gstreamer1.0-plugins-good
     fonts-ipafont-gothic locales sox lame
     clang-format python3

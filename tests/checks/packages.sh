@@ -8,7 +8,8 @@
 #    page at the paths Debian's xscreensaver uses, the link /usr/bin/spirelle,
 #    its copyright and changelog, and no other file; it depends on the X
 #    libraries; the desktop entry is written as Debian's hack entries are, it and
-#    the man page are free of errors, the man page lists every exit status, and lintian finds no error and no warning
+#    the man page are free of errors, the man page lists every exit status, the
+#    program is stripped and hardened (PIE, -z now, relro, fortified, stack guard), and lintian finds no error and no warning
 #    in the package (a stripped, hardened program among them).
 #  - As root (SPIRELLE_NO_INSTALL=1 leaves the system alone), and only when no
 #    spirelle package is installed already: dpkg -i installs it and says once how
@@ -158,6 +159,16 @@ man_warnings=$(MANWIDTH=80 man --warnings -l "$work/tree$man" 2>&1 >/dev/null) |
 exit_statuses=$(MANWIDTH=80 man -l "$work/tree$man" 2>/dev/null |
     sed -n '/^EXIT STATUS/,/^[A-Z]/p' | grep -oE '^ {7}[0-9]+ ' | tr -d ' ' | tr '\n' ' ')
 [ "$exit_statuses" = "0 1 2 " ] || fail "spirelle.6 lists the exit statuses '$exit_statuses', not 0 1 2"
+# The program as Debian builds its own: stripped, position-independent, every
+# relocation bound at start and then read-only, fortified calls, a guarded stack.
+program=$work/tree$hack
+elf=$(readelf -hdlSW --dyn-syms "$program")
+grep -q 'Type: *DYN' <<<"$elf" || fail "$hack is not position-independent"
+grep -Eq 'FLAGS.*(BIND_NOW| NOW)' <<<"$elf" || fail "$hack is not linked with -z now"
+grep -q GNU_RELRO <<<"$elf" || fail "$hack has no read-only relocations (relro)"
+grep -q '_chk@' <<<"$elf" || fail "$hack calls no fortified functions"
+grep -q '__stack_chk_fail@' <<<"$elf" || fail "$hack has no stack guard"
+! grep -q '\.symtab' <<<"$elf" || fail "$hack is not stripped"
 if command -v lintian >/dev/null; then
     lintian --display-info "$deb" >"$work/lintian" 2>&1 || true
     if grep -E '^[EW]: ' "$work/lintian" >&2; then

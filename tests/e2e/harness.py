@@ -848,7 +848,25 @@ class Session:
         self.xdotool("key", "--delay", "30", *keys)
 
     def type_text(self, text: str) -> None:
-        self.xdotool("type", "--delay", "30", text)
+        """Types `text`; one that holds characters beyond ASCII is pasted through the
+        clipboard instead. For a character the keyboard map lacks, xdotool remaps a key
+        for each stroke and maps it back at once, and a Wine that reads the map late takes
+        the stroke with the old map and loses the character."""
+        if all(ord(c) < 0x7F for c in text):
+            self.xdotool("type", "--delay", "30", text)
+            return
+        # xclip stays in the background to serve the selection until another program owns
+        # it; the session's X server ends it at the latest.
+        owner = subprocess.Popen(["xclip", "-selection", "clipboard", "-quiet"],
+                                 stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL, env=self.env)
+        self._started.append(owner)
+        owner.stdin.write(text.encode("utf-8"))
+        owner.stdin.close()
+        time.sleep(0.5)
+        self.xdotool("key", "ctrl+v")
+        time.sleep(0.5)
+        _kill_pid(owner.pid)
 
     def move_mouse(self, x: int, y: int) -> None:
         self.xdotool("mousemove", str(x), str(y))

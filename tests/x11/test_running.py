@@ -240,16 +240,12 @@ class Running(h.TestCase):
             target = ["--root"] if env_window else ["--window-id", hex(window)]
             proc = self.start(*target, "--frames", "60", *args, env=env)
             deadline = time.monotonic() + 15
-            while not (self.folder / "frames.log").exists() or proc.alive():
-                if time.monotonic() > deadline:
-                    break
-                if not proc.alive():
-                    break
-                shown = self.x.picture(window, 200, 150).values
-                time.sleep(0.5)
-                if self.x.picture(window, 200, 150).values == shown:
-                    break  # the 60 frames are drawn and kept
             values = self.x.picture(window, 200, 150).values
+            while time.monotonic() < deadline:  # until the 60 frames are drawn and kept
+                time.sleep(0.5)
+                shown, values = values, self.x.picture(window, 200, 150).values
+                if values == shown and len(set(values)) > 20:
+                    break
             proc.kill()
             return values
 
