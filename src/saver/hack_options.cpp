@@ -120,7 +120,8 @@ void set_geometry(Hack_Parse& p, std::string_view value) {
     o.width = 1280;
     o.height = 720;
     o.position.reset();
-    p.problems.push_back({"--geometry must be WxH or WxH+X+Y, each side 1 to 32767 pixels, not '" +
+    p.problems.push_back({"--geometry must be WxH or WxH+X+Y, each side 1 to " +
+                              std::to_string(Max_Field_Side) + " pixels, not '" +
                               std::string(value) + "'",
                           "the default, 1280x720"});
 }
@@ -333,7 +334,9 @@ std::string hack_usage() {
                "Coloured rings fly outward from the centre, each leaving a tube of circles.\n"
                "  --window            a window of its own; q or Esc ends it (the default,\n"
                "                      unless $XSCREENSAVER_WINDOW names a window to draw on)\n"
-               "  --geometry WxH[+X+Y]  its size, 1 to 32767 each (1280x720), and place\n"
+               "  --geometry WxH[+X+Y]  its size, 1 to " +
+               std::to_string(Max_Field_Side) +
+               " each (1280x720), and place\n"
                "  --root              draw on $XSCREENSAVER_WINDOW, else on the root window\n"
                "  --window-id ID      draw into the window ID (0x... or decimal)\n"
                "  --display NAME      the X display (default: $DISPLAY)\n"

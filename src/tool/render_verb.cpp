@@ -61,7 +61,8 @@ std::optional<std::string> parse(const Args& args, bool with_out, const std::str
                     ? std::nullopt
                     : plain_whole_number(std::string_view(v).substr(x + 1), 0, Max_Field_Side);
             if (!w || !h || *w == 0 || *h == 0)
-                return verb + ": --size must be WxH, each 1 to 32767 pixels, not '" + v + "'";
+                return verb + ": --size must be WxH, each 1 to " + std::to_string(Max_Field_Side) +
+                       " pixels, not '" + v + "'";
             out.width = static_cast<std::int16_t>(*w);
             out.height = static_cast<std::int16_t>(*h);
         } else {
