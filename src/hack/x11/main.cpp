@@ -19,17 +19,17 @@
 #include <vector>
 
 #include "base/random.h"
-#include "platform/posix/clock_posix.h"
-#include "platform/posix/home_file.h"
-#include "platform/posix/stop_signals.h"
-#include "saver/frame_pacer.h"
 #include "hack/hack_options.h"
-#include "saver/raster.h"
-#include "saver/ring_field.h"
 #include "hack/x11/shown_image.h"
 #include "hack/x11/window_colours.h"
 #include "hack/x11/x_handles.h"
 #include "hack/xscreensaver_list.h"
+#include "platform/posix/clock_posix.h"
+#include "platform/posix/home_file.h"
+#include "platform/posix/stop_signals.h"
+#include "saver/frame_pacer.h"
+#include "saver/raster.h"
+#include "saver/ring_field.h"
 #include "settings/settings.h"
 
 namespace spirelle::x11 {
