@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "saver/hack_options.h"
-#include "saver/xscreensaver_list.h"
+#include "hack/hack_options.h"
+#include "hack/xscreensaver_list.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/random.h"
-#include "saver/hack_options.h"
+#include "hack/hack_options.h"
 
 namespace spirelle {
 namespace {

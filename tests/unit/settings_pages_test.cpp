@@ -6,7 +6,7 @@
 #include <string>
 
 #include "dialog/dialog_state.h"
-#include "saver/hack_options.h"
+#include "hack/hack_options.h"
 #include "settings/settings_table.h"
 
 // Every place outside the code that states a setting's range or default

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "saver/xscreensaver_list.h"
+#include "hack/xscreensaver_list.h"
 
 namespace spirelle {
 namespace {

@@ -1,4 +1,4 @@
-#include "saver/x11/window_colours.h"
+#include "hack/x11/window_colours.h"
 
 #include <algorithm>
 

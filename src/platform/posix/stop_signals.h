@@ -6,7 +6,7 @@
 // that waits on a server that does not answer (stopped, hung): the first
 // signal also starts a short grace time, after which the process ends at
 // once with status 0, whatever it is waiting for.
-namespace spirelle::x11 {
+namespace spirelle::posix {
 
 class Stop_Signals {
   public:
@@ -26,4 +26,4 @@ class Stop_Signals {
     bool received_ = false;
 };
 
-} // namespace spirelle::x11
+} // namespace spirelle::posix

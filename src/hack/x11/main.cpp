@@ -19,20 +19,25 @@
 #include <vector>
 
 #include "base/random.h"
-#include "platform/x11/clock_x11.h"
-#include "platform/x11/home_file.h"
-#include "platform/x11/stop_signals.h"
+#include "hack/hack_options.h"
+#include "hack/x11/shown_image.h"
+#include "hack/x11/window_colours.h"
+#include "hack/x11/x_handles.h"
+#include "hack/xscreensaver_list.h"
+#include "platform/posix/clock_posix.h"
+#include "platform/posix/home_file.h"
+#include "platform/posix/stop_signals.h"
 #include "saver/frame_pacer.h"
-#include "saver/hack_options.h"
 #include "saver/raster.h"
 #include "saver/ring_field.h"
-#include "saver/x11/shown_image.h"
-#include "saver/x11/window_colours.h"
-#include "saver/x11/x_handles.h"
-#include "saver/xscreensaver_list.h"
 #include "settings/settings.h"
 
 namespace spirelle::x11 {
+
+using posix::Clock_Monotonic;
+using posix::read_home_file;
+using posix::replace_home_file;
+using posix::Stop_Signals;
 
 namespace {
 

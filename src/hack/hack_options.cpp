@@ -1,4 +1,4 @@
-#include "saver/hack_options.h"
+#include "hack/hack_options.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "platform/x11/home_file.h"
+#include "platform/posix/home_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <memory>
 
-namespace spirelle::x11 {
+namespace spirelle::posix {
 
 namespace {
 
@@ -97,4 +97,4 @@ bool replace_home_file(const std::string& path, const std::string& text, std::st
     return true;
 }
 
-} // namespace spirelle::x11
+} // namespace spirelle::posix

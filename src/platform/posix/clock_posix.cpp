@@ -1,8 +1,8 @@
-#include "platform/x11/clock_x11.h"
+#include "platform/posix/clock_posix.h"
 
 #include <time.h>
 
-namespace spirelle::x11 {
+namespace spirelle::posix {
 
 std::int64_t Clock_Monotonic::now_ns() {
     timespec t{};
@@ -10,4 +10,4 @@ std::int64_t Clock_Monotonic::now_ns() {
     return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
-} // namespace spirelle::x11
+} // namespace spirelle::posix

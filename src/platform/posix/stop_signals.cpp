@@ -1,4 +1,4 @@
-#include "platform/x11/stop_signals.h"
+#include "platform/posix/stop_signals.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -6,7 +6,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-namespace spirelle::x11 {
+namespace spirelle::posix {
 
 namespace {
 
@@ -76,4 +76,4 @@ bool Stop_Signals::received() {
     return received_;
 }
 
-} // namespace spirelle::x11
+} // namespace spirelle::posix

@@ -1,4 +1,4 @@
-#include "saver/x11/x_handles.h"
+#include "hack/x11/x_handles.h"
 
 namespace spirelle::x11 {
 

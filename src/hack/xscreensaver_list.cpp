@@ -1,4 +1,4 @@
-#include "saver/xscreensaver_list.h"
+#include "hack/xscreensaver_list.h"
 
 #include <vector>
 
