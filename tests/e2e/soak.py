@@ -32,7 +32,8 @@ HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
 
 import harness  # noqa: E402
-from test_saver import TITLE, ini  # noqa: E402
+from lib.settings import ini  # noqa: E402
+from test_saver import TITLE  # noqa: E402
 from test_pacing import read_log  # noqa: E402
 
 SAMPLE_SECONDS = 1.0
