@@ -1,7 +1,11 @@
 """End-to-end harness for the real Spirelle.scr under Wine, Xvfb and PulseAudio.
 
-Python 3, standard library only. Tests are `unittest` modules `tests/e2e/test_*.py`;
-`python3 tests/e2e/run.py [-k pattern]` runs them.
+Python 3: the standard library and the tooling the Linux program's tests share,
+`tests/lib` (importing this module puts `tests/` on the path; `Proc`, `Image`, `Display`
+and `REPO` are the library's). Tests are `unittest` modules `tests/e2e/test_*.py`;
+`python3 tests/e2e/run.py [-k pattern]` runs them. Importing the harness sets no signal
+handler: the runner and the command line below end on SIGTERM through their clean-up.
+Settings files come from `lib.settings` (`ini(From=255, Tube_Count=400)` and the like).
 
 Writing a test
 --------------
