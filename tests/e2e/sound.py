@@ -12,7 +12,7 @@ import time
 from dataclasses import dataclass
 from pathlib import Path
 
-from lib.procs import kill_pid, run
+from lib.procs import end, kill_pid, run
 
 SINK = "spirelle_sink"
 
@@ -57,11 +57,7 @@ class Pulse:
         run(["pactl", "set-default-sink", SINK], timeout=5, env=self.env, check=False)
 
     def stop(self) -> None:
-        kill_pid(self.popen.pid)
-        try:
-            self.popen.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            pass
+        end(self.popen)
 
 
 @dataclass

@@ -46,7 +46,7 @@ def kill_pid(pid: int, grace: float = 2.0) -> None:
         pass
 
 
-def stop(popen: subprocess.Popen, grace: float = 2.0) -> None:
+def end(popen: subprocess.Popen, grace: float = 2.0) -> None:
     """Ends a process this run started, by its pid, and reaps it."""
     kill_pid(popen.pid, grace)
     try:

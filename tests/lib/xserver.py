@@ -9,7 +9,7 @@ import time
 from dataclasses import dataclass
 from pathlib import Path
 
-from .procs import kill_pid, stop
+from .procs import end, kill_pid
 
 
 @dataclass(frozen=True)
@@ -108,4 +108,4 @@ class XServer:
 
     def stop(self) -> None:
         for popen in reversed(self.servers):
-            stop(popen)
+            end(popen)
