@@ -140,8 +140,8 @@ class TestCase(BoundedTestCase):
         ini_path.write_bytes(ini)
         png = self.folder / f"reference-{width}x{height}-{frames}.png"
         run([str(host_dir() / "spirelle-tool"), "render", "--ini", str(ini_path),
-                  "--size", f"{width}x{height}", "--frames", str(frames), "--out", str(png)],
-                 timeout=60)
+             "--size", f"{width}x{height}", "--frames", str(frames), "--out", str(png)],
+            timeout=60)
         rgb = Image.from_file(png).data
         cache: dict[bytes, int] = {}
         values = array(code)
@@ -159,8 +159,8 @@ class TestCase(BoundedTestCase):
         ini_path = self.folder / "palette.ini"
         ini_path.write_bytes(ini)
         text = run([str(host_dir() / "spirelle-tool"), "trace", "--ini", str(ini_path),
-                         "--size", f"{width}x{height}", "--frames", str(frames)],
-                        timeout=120).stdout.decode()
+                    "--size", f"{width}x{height}", "--frames", str(frames)],
+                   timeout=120).stdout.decode()
         colours = {int(line.rsplit(" ", 1)[1]) for line in text.splitlines()}
         return {to_pixel((c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF), masks) for c in colours}
 
