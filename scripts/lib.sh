@@ -17,6 +17,8 @@ SPIRELLE_PACKAGES=(
     pulseaudio pulseaudio-utils gstreamer1.0-plugins-base gstreamer1.0-plugins-good
     fonts-ipafont-gothic locales sox lame
     clang-format python3
+    # The end-to-end tests talk to their X servers through python3-xlib.
+    python3-xlib
     # Packages: dpkg-shlibdeps for the .deb's dependencies, unzip and
     # desktop-file-validate to look inside them, strace to see where
     # xscreensaver-settings finds a hack, lintian to hold the .deb to Debian's rules.

@@ -14,16 +14,16 @@ SPIRELLE_HOST_DIR (default build/host) names the build.
 
 import os
 import signal
+import subprocess
 import sys
 import tempfile
 import time
 from pathlib import Path
 
 REPO = Path(__file__).resolve().parents[2]
-sys.path.insert(0, str(REPO / "tests" / "e2e"))
-sys.path.insert(0, str(REPO / "tests" / "x11"))
-import harness as e2e  # noqa: E402
-import xlib  # noqa: E402
+sys.path.insert(0, str(REPO / "tests"))
+from lib import procs, xlib  # noqa: E402
+from lib.xserver import Display, XServer  # noqa: E402
 
 SIZE = (1920, 1080)
 # The field's first thousands of frames cost more than later ones: the program draws
@@ -33,7 +33,7 @@ WARM_UP = 1.0
 
 
 def cpu_seconds(pid: int) -> float:
-    return e2e._cpu_ticks(pid) / os.sysconf("SC_CLK_TCK")
+    return procs.cpu_ticks(pid) / os.sysconf("SC_CLK_TCK")
 
 
 def measure(server, program: Path, folder: Path, seconds: float, args, push: str):
@@ -44,8 +44,8 @@ def measure(server, program: Path, folder: Path, seconds: float, args, push: str
                XDG_CONFIG_HOME=str(folder / "config"), SPIRELLE_FRAME_LOG=str(log),
                SPIRELLE_PUSH=push, SPIRELLE_WARM_FRAMES=str(WARM_FRAMES))
     env.pop("XSCREENSAVER_WINDOW", None)
-    proc = e2e.subprocess.Popen([str(program), "--root", *args], env=env,
-                                stdin=e2e.subprocess.DEVNULL, start_new_session=True)
+    proc = subprocess.Popen([str(program), "--root", *args], env=env,
+                                stdin=subprocess.DEVNULL, start_new_session=True)
     try:
         deadline = time.monotonic() + 60
         while not log.exists():  # written once the warm frames are drawn
@@ -61,7 +61,7 @@ def measure(server, program: Path, folder: Path, seconds: float, args, push: str
         proc.send_signal(signal.SIGTERM)
         proc.wait(timeout=5)
     finally:
-        e2e._kill_pid(proc.pid)
+        procs.kill_pid(proc.pid)
     values = {k: v for k, *v in (line.split() for line in log.read_text().splitlines())}
     fps = int(values["frames"][0]) / float(values["seconds"][0])
     return fps, cpu, x_cpu
@@ -78,8 +78,8 @@ def measure_covered(server, program: Path, folder: Path, seconds: float):
                SPIRELLE_WARM_FRAMES=str(WARM_FRAMES))
     env.pop("XSCREENSAVER_WINDOW", None)
     env.pop("SPIRELLE_PUSH", None)
-    proc = e2e.subprocess.Popen([str(program), "--window-id", hex(window)], env=env,
-                                stdin=e2e.subprocess.DEVNULL, start_new_session=True)
+    proc = subprocess.Popen([str(program), "--window-id", hex(window)], env=env,
+                                stdin=subprocess.DEVNULL, start_new_session=True)
 
     def over(span):
         t0, cpu0, x0 = time.monotonic(), cpu_seconds(proc.pid), cpu_seconds(server.pid)
@@ -102,7 +102,7 @@ def measure_covered(server, program: Path, folder: Path, seconds: float):
         proc.send_signal(signal.SIGTERM)
         proc.wait(timeout=5)
     finally:
-        e2e._kill_pid(proc.pid)
+        procs.kill_pid(proc.pid)
         x.close()
     return shown, covered, x_covered
 
@@ -118,18 +118,14 @@ def main() -> int:
         return 1
     with tempfile.TemporaryDirectory(prefix="spirelle-x11-bench-") as tmp:
         folder = Path(tmp)
-        popen, name = e2e._start_x_server(
-            ["Xvfb", "-nolisten", "tcp", "-noreset", "-screen", "0", f"{SIZE[0]}x{SIZE[1]}x24"],
-            folder / "xvfb.log")
-        server = type("Server", (), {"name": name, "pid": popen.pid})
+        server = XServer(Display([SIZE]), folder / "xvfb.log")
         try:
             r = {(push, pace): measure(server, program, folder, seconds,
                                        [] if pace == "paced" else ["--delay", "0"], push)
                  for push in ("changed", "whole") for pace in ("paced", "unpaced")}
             shown, covered, x_covered = measure_covered(server, program, folder, seconds)
         finally:
-            e2e._kill_pid(popen.pid)
-            popen.wait(timeout=5)
+            server.stop()
 
     print(f"Linux program on Xvfb, {SIZE[0]}x{SIZE[1]}x24, default settings, MIT-SHM, "
           f"{seconds:g} s per run from frame {WARM_FRAMES} on")

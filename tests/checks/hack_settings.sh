@@ -19,15 +19,19 @@ if [ -z "${SPIRELLE_HACK:-}" ] && ! ninja -C "$root/build/host" -t query spirell
     exit 0
 fi
 [ -x "$hack" ] || { echo "hack_settings: $hack is not built" >&2; exit 1; }
-exec python3 - "$hack" "$root/packaging/linux/spirelle.xml" <<'EOF'
+exec python3 - "$hack" "$root/packaging/linux/spirelle.xml" "$root" <<'EOF'
 import os
 import re
 import signal
 import subprocess
 import sys
+import tempfile
 import xml.etree.ElementTree as ET
+from pathlib import Path
 
-hack, xml_path = sys.argv[1:]
+hack, xml_path, root = sys.argv[1:]
+sys.path.insert(0, os.path.join(root, "tests"))
+from lib.xserver import Display, XServer  # noqa: E402
 # The options whose ranges are the program's own (the settings dialog's); the
 # frame delay's slider covers only a useful part of what the program takes.
 BOUNDED = {"tubes", "wavelength", "twirl"}
@@ -53,17 +57,11 @@ for n in numbers:
     if not low <= default <= high:
         faults.append(f"{n.get('id')}: default {default} is outside {low}..{high}")
 
-# A virtual display of its own: Xvfb picks a free number and writes it to the pipe.
-read_end, write_end = os.pipe()
-xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "640x480x24", "-nolisten", "tcp"],
-                        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-os.close(write_end)
+# A virtual display of its own.
+logs = tempfile.TemporaryDirectory(prefix="hack-settings-")
+xvfb = XServer(Display([(640, 480)]), Path(logs.name) / "xvfb.log")
 try:
-    with os.fdopen(read_end) as pipe:
-        display = ":" + pipe.readline().strip()
-    if display == ":":
-        sys.exit("hack_settings: Xvfb did not start")
-    env = dict(os.environ, DISPLAY=display)
+    env = dict(os.environ, DISPLAY=xvfb.name)
     env.pop("XSCREENSAVER_WINDOW", None)
     root_id = re.search(r"Window id: (0x[0-9a-f]+)",
                         subprocess.run(["xwininfo", "-root"], env=env, capture_output=True, text=True,
@@ -117,8 +115,8 @@ try:
             run(command + with_value(n, past), True, warnings=1)
             run(by_hand + with_value(n, past), False)
 finally:
-    xvfb.terminate()
-    xvfb.wait()
+    xvfb.stop()
+    logs.cleanup()
 
 for fault in faults:
     print("hack_settings:", fault, file=sys.stderr)

@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # A settings file of 50 MB loads in one pass with little memory: spirelle-tool
 # settings reads one of 50 MB of line breaks and one of 50 MB of "x=1" lines,
 # each with two real keys around the bulk, under a limit of 256 MB of address
@@ -16,13 +16,11 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT INT TERM
 
-# The keys in code page 932, as the saver's file holds them.
-head_lines=$(printf '[Section]\r\n色の波長=400\r\n' | iconv -f UTF-8 -t CP932)
-tail_line=$(printf 'ﾁｭｰﾌﾞの数=222\r\n' | iconv -f UTF-8 -t CP932)
+source "$(dirname "$0")/lib/ini.bash"
 make_file() { # name, then the command that prints the 50 MB in between
-    name=$1
+    local name=$1
     shift
-    { printf '%s\r\n' "$head_lines"; "$@"; printf '%s\r\n' "$tail_line"; } >"$work/$name.ini"
+    { ini_lines '[Section]' '色の波長=400'; "$@"; ini_lines 'ﾁｭｰﾌﾞの数=222'; } >"$work/$name.ini"
 }
 make_file breaks sh -c 'head -c 50000000 /dev/zero | tr "\0" "\n"'
 make_file keys sh -c 'yes "x=1" | head -n 12500000'

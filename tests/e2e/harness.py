@@ -1,7 +1,11 @@
 """End-to-end harness for the real Spirelle.scr under Wine, Xvfb and PulseAudio.
 
-Python 3, standard library only. Tests are `unittest` modules `tests/e2e/test_*.py`;
-`python3 tests/e2e/run.py [-k pattern]` runs them.
+Python 3: the standard library and the tooling the Linux program's tests share,
+`tests/lib` (importing this module puts `tests/` on the path; `Proc`, `Image`, `Display`
+and `REPO` are the library's). Tests are `unittest` modules `tests/e2e/test_*.py`;
+`python3 tests/e2e/run.py [-k pattern]` runs them. Importing the harness sets no signal
+handler: the runner and the command line below end on SIGTERM through their clean-up.
+Settings files come from `lib.settings` (`ini(From=255, Tube_Count=400)` and the like).
 
 Writing a test
 --------------
@@ -105,17 +109,21 @@ import errno
 import fcntl
 import os
 import re
-import select
 import shutil
 import signal
 import subprocess
 import sys
 import time
-import unittest
 from dataclasses import dataclass
 from pathlib import Path
 
-REPO = Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
+
+from lib import bounded, runner  # noqa: E402
+from lib.pictures import Image  # noqa: E402,F401  (tests take it from here)
+from lib.procs import REPO, Proc, from_repo, kill_pid, log, pid_running, run  # noqa: E402,F401
+from lib.xserver import Display, XServer  # noqa: E402
+from sound import Recording, Pulse  # noqa: E402
 
 WINE = "/usr/lib/wine/wine64" if os.path.exists("/usr/lib/wine/wine64") else (
     shutil.which("wine64") or "wine")
@@ -124,7 +132,6 @@ WINESERVER = "/usr/lib/wine/wineserver" if os.path.exists("/usr/lib/wine/wineser
 
 WINE_LOCALE = "ja_JP.UTF-8"
 DLL_OVERRIDES = "winemenubuilder.exe=d;mscoree=d;mshtml=d"
-SINK = "spirelle_sink"
 
 # Bump when the prefix set-up below changes: a prefix with an older stamp gets the new
 # registry settings (it is not made again).
@@ -151,420 +158,18 @@ ENGLISH_NO_JAPANESE_FONTS = Prefix("prefix-en-nojp", "en_US.UTF-8", substitutes=
                                    japanese_fonts=False)
 
 
-def _from_repo(value: str) -> Path:
-    path = Path(value)
-    return path if path.is_absolute() else REPO / path
-
-
 def e2e_dir() -> Path:
-    return _from_repo(os.environ.get("SPIRELLE_E2E_DIR", "build/e2e"))
+    return from_repo(os.environ.get("SPIRELLE_E2E_DIR", "build/e2e"))
 
 
 def build_dir() -> Path:
-    return _from_repo(os.environ.get("SPIRELLE_BUILD_DIR", "build/win64"))
+    return from_repo(os.environ.get("SPIRELLE_BUILD_DIR", "build/win64"))
 
 
 def windows_path(path: Path | str) -> str:
     """The Windows name of a Linux path: Wine's drive Z: is the Linux root."""
     return "Z:" + str(Path(path).resolve()).replace("/", "\\")
 
-
-def _log(message: str) -> None:
-    print(f"[harness] {message}", file=sys.stderr, flush=True)
-
-
-def _run(args, *, timeout: float, env=None, check=True, input=None, capture=True, cwd=None):
-    """Runs a command to its end within `timeout` seconds (killed and raised otherwise)."""
-    return subprocess.run(args, env=env, timeout=timeout, check=check, input=input, cwd=cwd,
-                          stdout=subprocess.PIPE if capture else subprocess.DEVNULL,
-                          stderr=subprocess.PIPE if capture else subprocess.DEVNULL)
-
-
-def _kill_pid(pid: int, grace: float = 2.0) -> None:
-    """SIGTERM, then SIGKILL after `grace` seconds; a pid already gone is fine."""
-    try:
-        os.kill(pid, signal.SIGTERM)
-    except ProcessLookupError:
-        return
-    deadline = time.monotonic() + grace
-    while time.monotonic() < deadline:
-        if not _pid_running(pid):
-            return
-        time.sleep(0.05)
-    try:
-        os.kill(pid, signal.SIGKILL)
-    except ProcessLookupError:
-        pass
-
-
-def _proc_state(pid: int) -> str | None:
-    try:
-        text = Path(f"/proc/{pid}/stat").read_text()
-    except OSError:
-        return None
-    return text[text.rindex(")") + 2:].split()[0]
-
-
-def _pid_running(pid: int) -> bool:
-    state = _proc_state(pid)
-    return state is not None and state not in ("Z", "X")
-
-
-def _children(pid: int) -> list[int]:
-    found = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            text = Path(f"/proc/{entry}/stat").read_text()
-        except OSError:
-            continue
-        if int(text[text.rindex(")") + 2:].split()[1]) == pid:
-            found.append(int(entry))
-    return found
-
-
-def _cpu_ticks(pid: int) -> int:
-    try:
-        text = Path(f"/proc/{pid}/stat").read_text()
-    except OSError:
-        return 0
-    fields = text[text.rindex(")") + 2:].split()
-    return int(fields[11]) + int(fields[12])  # utime, stime
-
-
-# ----------------------------------------------------------------------------- processes
-
-class Proc:
-    """A program this harness started. `pid` is the Windows process itself (see above)."""
-
-    def __init__(self, popen: subprocess.Popen, name: str, stdout_path: Path | None):
-        self.popen = popen
-        self.pid = popen.pid
-        self.name = name
-        self.stdout_path = stdout_path
-
-    def alive(self) -> bool:
-        return self.popen.poll() is None
-
-    def wait(self, timeout: float) -> int:
-        """The exit code; raises AssertionError when the process is still running after
-        `timeout` seconds (it is left running for the test's clean-up)."""
-        try:
-            return self.popen.wait(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            raise AssertionError(f"{self.name} (pid {self.pid}) still running after "
-                                 f"{timeout:g} s") from None
-
-    def kill(self) -> None:
-        if self.alive():
-            for child in _children(self.pid):
-                _kill_pid(child, grace=0.5)
-            _kill_pid(self.pid)
-        try:
-            self.popen.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            pass
-
-    def cpu_seconds(self) -> float:
-        """User plus system CPU time so far of the process and of its live children."""
-        ticks = _cpu_ticks(self.pid) + sum(_cpu_ticks(c) for c in _children(self.pid))
-        return ticks / os.sysconf("SC_CLK_TCK")
-
-    def output(self) -> str:
-        """What the program wrote on stdout and stderr so far."""
-        if self.stdout_path is None or not self.stdout_path.exists():
-            return ""
-        return self.stdout_path.read_bytes().decode("utf-8", "replace")
-
-    def __repr__(self) -> str:
-        return f"<Proc {self.name} pid={self.pid}>"
-
-
-# ----------------------------------------------------------------------------- display
-
-@dataclass(frozen=True)
-class Display:
-    """An Xvfb layout: one screen per (width, height); with xinerama the screens form one
-    desktop side by side (Windows then sees several monitors)."""
-    screens: tuple = ((1920, 1080),)
-    xinerama: bool = False
-    depth: int = 24
-
-    def __init__(self, screens=((1920, 1080),), xinerama=False, depth=24):
-        object.__setattr__(self, "screens", tuple(tuple(s) for s in screens))
-        object.__setattr__(self, "xinerama", xinerama)
-        object.__setattr__(self, "depth", depth)
-
-
-def _start_x_server(args: list[str], log_path: Path, env=None) -> tuple[subprocess.Popen, str]:
-    """Starts an X server with `-displayfd` (it picks a free display number itself) and
-    returns it with its display name once it accepts clients."""
-    read_fd, write_fd = os.pipe()
-    log = open(log_path, "wb")
-    popen = subprocess.Popen([args[0], "-displayfd", str(write_fd), *args[1:]],
-                             pass_fds=(write_fd,), stdout=log, stderr=log, env=env,
-                             stdin=subprocess.DEVNULL, start_new_session=True)
-    log.close()
-    os.close(write_fd)
-    number = b""
-    deadline = time.monotonic() + 20
-    try:
-        while not number.endswith(b"\n"):
-            left = deadline - time.monotonic()
-            if left <= 0 or not select.select([read_fd], [], [], left)[0]:
-                raise RuntimeError(f"{args[0]} did not report its display within 20 s")
-            chunk = os.read(read_fd, 16)
-            if not chunk:
-                raise RuntimeError(f"{args[0]} ended at start; see {log_path}")
-            number += chunk
-    except BaseException:
-        _kill_pid(popen.pid)
-        raise
-    finally:
-        os.close(read_fd)
-    return popen, ":" + number.decode().strip()
-
-
-class _Xvfb:
-    """One screen: an Xvfb. Several screens with xinerama: Xvfb's own Xinerama puts every
-    screen at 0,0, so a nested Xephyr inside a large Xvfb lays them side by side, left to
-    right, top-aligned (Wine then reports one monitor per screen)."""
-
-    def __init__(self, layout: Display, log_path: Path):
-        self.layout = layout
-        self.servers: list[subprocess.Popen] = []
-        common = ["-nolisten", "tcp", "-noreset"]
-        nested = layout.xinerama and len(layout.screens) > 1
-        try:
-            if not nested:
-                args = ["Xvfb", *common]
-                for index, (width, height) in enumerate(layout.screens):
-                    args += ["-screen", str(index), f"{width}x{height}x{layout.depth}"]
-                if layout.xinerama:
-                    args.append("+xinerama")
-                popen, self.name = _start_x_server(args, log_path)
-                self.servers.append(popen)
-                return
-            width = sum(w for w, _ in layout.screens)
-            height = max(h for _, h in layout.screens)
-            host, host_name = _start_x_server(
-                ["Xvfb", *common, "-screen", "0", f"{width}x{height}x{layout.depth}"], log_path)
-            self.servers.append(host)
-            args, left = ["Xephyr", *common, "-no-host-grab"], 0
-            for w, h in layout.screens:
-                args += ["-screen", f"{w}x{h}+{left}+0"]
-                left += w
-            args.append("+xinerama")
-            env = dict(os.environ, DISPLAY=host_name)
-            popen, self.name = _start_x_server(args, log_path.with_suffix(".xephyr.log"), env)
-            self.servers.append(popen)
-        except BaseException:
-            self.stop()
-            raise
-
-    @property
-    def pids(self) -> list[int]:
-        return [p.pid for p in self.servers]
-
-    def stop(self) -> None:
-        for popen in reversed(self.servers):
-            _kill_pid(popen.pid)
-            try:
-                popen.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                pass
-
-
-# ----------------------------------------------------------------------------- sound
-
-class _Pulse:
-    def __init__(self, folder: Path):
-        if folder.exists():
-            shutil.rmtree(folder, ignore_errors=True)
-        self.runtime = folder / "run"
-        home = folder / "home"
-        for path in (self.runtime, home, folder / "state"):
-            path.mkdir(parents=True, exist_ok=True)
-        os.chmod(self.runtime, 0o700)
-        socket_path = self.runtime / "native"
-        self.server = f"unix:{socket_path}"
-        # A private HOME keeps the cookie and state away from the real user's.
-        self.env = dict(os.environ, HOME=str(home), PULSE_RUNTIME_PATH=str(self.runtime),
-                        PULSE_STATE_PATH=str(folder / "state"), XDG_RUNTIME_DIR=str(self.runtime),
-                        PULSE_SERVER=self.server)
-        self.env.pop("DISPLAY", None)
-        args = ["pulseaudio", "--daemonize=no", "-n", "--exit-idle-time=-1", "--disallow-exit",
-                "--use-pid-file=no", "--log-target=stderr", "--log-level=error",
-                "-L", f"module-null-sink sink_name={SINK} rate=44100 channels=2",
-                "-L", f"module-native-protocol-unix socket={socket_path} auth-anonymous=1"]
-        log = open(folder / "pulseaudio.log", "wb")
-        self.popen = subprocess.Popen(args, env=self.env, stdout=log, stderr=log,
-                                      stdin=subprocess.DEVNULL, start_new_session=True)
-        log.close()
-        deadline = time.monotonic() + 15
-        while True:
-            if self.popen.poll() is not None:
-                raise RuntimeError(f"pulseaudio ended at start; see {folder}/pulseaudio.log")
-            probe = _run(["pactl", "info"], timeout=5, env=self.env, check=False)
-            if probe.returncode == 0:
-                break
-            if time.monotonic() > deadline:
-                self.stop()
-                raise RuntimeError("pulseaudio did not answer within 15 s")
-            time.sleep(0.1)
-        _run(["pactl", "set-default-sink", SINK], timeout=5, env=self.env, check=False)
-
-    def stop(self) -> None:
-        _kill_pid(self.popen.pid)
-        try:
-            self.popen.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            pass
-
-
-@dataclass
-class Level:
-    start: float
-    end: float
-    rms: float
-    peak: float
-
-
-class Recording:
-    """The sink's monitor recorded from `start_recording()` until `stop()`, as raw
-    s16le stereo at 44100 Hz; `began` is the time.monotonic() of the start."""
-    RATE = 44100
-    FRAME = 4
-
-    def __init__(self, session: "Session", path: Path):
-        self.path = path
-        self.session = session
-        out = open(path, "wb")
-        self.popen = subprocess.Popen(
-            ["parec", "-d", f"{SINK}.monitor", "--raw", "--format=s16le", f"--rate={self.RATE}",
-             "--channels=2", "--latency-msec=20"],
-            env=session.pulse.env, stdout=out, stderr=subprocess.DEVNULL,
-            stdin=subprocess.DEVNULL, start_new_session=True)
-        out.close()
-        session._own(self.popen)
-        # parec takes a moment to connect: time 0 is when the first samples arrive.
-        self.began = time.monotonic()
-        deadline = self.began + 10
-        while time.monotonic() < deadline and self.popen.poll() is None:
-            size = path.stat().st_size
-            if size:
-                self.began = time.monotonic() - size / (self.RATE * self.FRAME)
-                break
-            time.sleep(0.01)
-
-    def stop(self) -> "Recording":
-        if self.popen.poll() is None:
-            self.popen.send_signal(signal.SIGINT)
-            try:
-                self.popen.wait(timeout=3)
-            except subprocess.TimeoutExpired:
-                _kill_pid(self.popen.pid)
-        return self
-
-    def seconds(self) -> float:
-        return self.path.stat().st_size / (self.RATE * self.FRAME)
-
-    def _measure(self, start: float, length: float) -> Level:
-        result = _run(["sox", "-t", "raw", "-r", str(self.RATE), "-e", "signed", "-b", "16",
-                       "-c", "2", str(self.path), "-n", "trim", f"{start:.4f}", f"{length:.4f}",
-                       "stat"], timeout=30, check=False)
-        text = result.stderr.decode("utf-8", "replace")
-
-        def value(label: str) -> float:
-            match = re.search(label + r"\s*amplitude:\s*([-0-9.eE+]+)", text)
-            return abs(float(match.group(1))) if match else 0.0
-        return Level(start, start + length, value("RMS"), value("Maximum"))
-
-    def levels(self, slice_seconds: float = 0.25) -> list[Level]:
-        total = self.seconds()
-        out, start = [], 0.0
-        while start + 1e-6 < total:
-            length = min(slice_seconds, total - start)
-            out.append(self._measure(start, length))
-            start += slice_seconds
-        return out
-
-    def level_between(self, t1: float, t2: float) -> Level:
-        t2 = min(t2, self.seconds())
-        if t2 <= t1:
-            return Level(t1, t1, 0.0, 0.0)
-        return self._measure(t1, t2 - t1)
-
-    def sound_between(self, t1: float, t2: float, threshold: float = 0.005) -> bool:
-        """Whether the RMS amplitude between t1 and t2 (seconds since the start) passes
-        `threshold` (full scale is 1.0; silence from the null sink is 0)."""
-        return self.level_between(t1, t2).rms > threshold
-
-
-# ----------------------------------------------------------------------------- screen
-
-class Image:
-    """An RGB picture; pixel rows top to bottom."""
-
-    def __init__(self, width: int, height: int, data: bytes):
-        self.width, self.height, self.data = width, height, data
-
-    @classmethod
-    def from_ppm(cls, blob: bytes) -> "Image":
-        tokens, pos = [], 0
-        while len(tokens) < 4:
-            while blob[pos:pos + 1].isspace():
-                pos += 1
-            if blob[pos:pos + 1] == b"#":
-                pos = blob.index(b"\n", pos) + 1
-                continue
-            end = pos
-            while not blob[end:end + 1].isspace():
-                end += 1
-            tokens.append(blob[pos:end])
-            pos = end
-        if tokens[0] != b"P6" or int(tokens[3]) != 255:
-            raise ValueError("not an 8-bit binary PPM")
-        width, height = int(tokens[1]), int(tokens[2])
-        pos += 1
-        return cls(width, height, blob[pos:pos + width * height * 3])
-
-    def pixel(self, x: int, y: int) -> tuple[int, int, int]:
-        if not (0 <= x < self.width and 0 <= y < self.height):
-            raise IndexError(f"pixel ({x}, {y}) outside {self.width}x{self.height}")
-        i = (y * self.width + x) * 3
-        return self.data[i], self.data[i + 1], self.data[i + 2]
-
-    def crop(self, x: int, y: int, width: int, height: int) -> "Image":
-        rows = [self.data[((y + r) * self.width + x) * 3:((y + r) * self.width + x + width) * 3]
-                for r in range(height)]
-        return Image(width, height, b"".join(rows))
-
-    def colours(self) -> dict[tuple[int, int, int], int]:
-        """Every colour with its number of pixels."""
-        counts: dict[tuple[int, int, int], int] = {}
-        data = self.data
-        for i in range(0, len(data), 3):
-            key = (data[i], data[i + 1], data[i + 2])
-            counts[key] = counts.get(key, 0) + 1
-        return counts
-
-    def count(self, rgb: tuple[int, int, int], tolerance: int = 0) -> int:
-        """Pixels whose every channel is within `tolerance` of `rgb`."""
-        if tolerance == 0:
-            return self.colours().get(tuple(rgb), 0)
-        return sum(n for c, n in self.colours().items()
-                   if all(abs(a - b) <= tolerance for a, b in zip(c, rgb)))
-
-    def save(self, path: Path | str) -> None:
-        """Writes a PPM, or a PNG when the name ends in .png (through ImageMagick)."""
-        path = Path(path)
-        ppm = b"P6\n%d %d\n255\n" % (self.width, self.height) + self.data
-        if path.suffix.lower() == ".png":
-            _run(["convert", "ppm:-", str(path)], timeout=60, input=ppm)
-        else:
-            path.write_bytes(ppm)
 
 
 # ----------------------------------------------------------------------------- session
@@ -580,8 +185,8 @@ class Session:
         self.kind = prefix or JAPANESE
         self.prefix = self.root / self.kind.folder
         self.layout = display or Display()
-        self.xvfb: _Xvfb | None = None
-        self.pulse: _Pulse | None = None
+        self.xvfb: XServer | None = None
+        self.pulse: Pulse | None = None
         # Popen objects, not bare pids: a child not yet reaped keeps its pid, so ending
         # one that is still running can never hit a stranger that reused the number.
         self._started: list[subprocess.Popen] = []
@@ -597,10 +202,10 @@ class Session:
         try:
             self._stop_wine()  # a wineserver left by an earlier, killed run
             if self.own_sound:
-                self.pulse = _Pulse(self.root / "pulse")
+                self.pulse = Pulse(self.root / "pulse")
                 self._own(self.pulse.popen)
             if self.own_display:
-                self.xvfb = _Xvfb(self.layout, self.root / "xvfb.log")
+                self.xvfb = XServer(self.layout, self.root / "xvfb.log")
                 self._started += self.xvfb.servers
             self._ensure_prefix()
             self._start_wineserver()
@@ -620,7 +225,7 @@ class Session:
             self.pulse.stop()
         for popen in self._started:
             if popen.poll() is None:
-                _kill_pid(popen.pid, grace=0.5)
+                kill_pid(popen.pid, grace=0.5)
                 popen.poll()
         if self._lock_file:
             self._lock_file.close()
@@ -631,12 +236,12 @@ class Session:
         layout = layout or Display()
         if not self.own_display or (layout == self.layout and self.xvfb):
             return
-        _log(f"new display layout {layout.screens} xinerama={layout.xinerama}")
+        log(f"new display layout {layout.screens} xinerama={layout.xinerama}")
         self._stop_wine()
         if self.xvfb:
             self.xvfb.stop()
         self.layout = layout
-        self.xvfb = _Xvfb(layout, self.root / "xvfb.log")
+        self.xvfb = XServer(layout, self.root / "xvfb.log")
         self._started += self.xvfb.servers
         self._start_wineserver()
 
@@ -646,7 +251,7 @@ class Session:
         kind = kind or JAPANESE
         if kind == self.kind:
             return
-        _log(f"prefix {kind.folder} ({kind.locale})")
+        log(f"prefix {kind.folder} ({kind.locale})")
         self._stop_wine()
         self.kind, self.prefix = kind, self.root / kind.folder
         self._ensure_prefix()
@@ -654,7 +259,7 @@ class Session:
 
     def _start_wineserver(self) -> None:
         # -p keeps it running between programs; it detaches, so no pipes may be held.
-        _run([WINESERVER, "-p"], timeout=30, env=self.env, capture=False)
+        run([WINESERVER, "-p"], timeout=30, env=self.env, capture=False)
 
     def _lock(self) -> None:
         self._lock_file = open(self.root / "session.lock", "w")
@@ -668,7 +273,7 @@ class Session:
                 if error.errno not in (errno.EAGAIN, errno.EACCES):
                     raise
             if not told:
-                _log(f"waiting for another e2e session in {self.root} "
+                log(f"waiting for another e2e session in {self.root} "
                      "(set SPIRELLE_E2E_DIR to use a folder of your own)")
                 told = True
             if time.monotonic() > deadline:
@@ -683,10 +288,10 @@ class Session:
         helpers = self._helper_pids()
         for popen in self._started:
             if popen.poll() is None and popen.pid not in helpers and self._is_ours(popen.pid):
-                _kill_pid(popen.pid, grace=0.5)
+                kill_pid(popen.pid, grace=0.5)
                 popen.poll()
         if self.prefix.exists():
-            _run([WINESERVER, "-k"], timeout=30, env=self.env, check=False)
+            run([WINESERVER, "-k"], timeout=30, env=self.env, check=False)
         deadline = time.monotonic() + 10
         while True:
             left = [pid for pid in self._prefix_processes() if pid not in helpers]
@@ -717,7 +322,7 @@ class Session:
         """Live processes (wineserver, explorer, services, programs) of our prefix."""
         me = os.getpid()
         return [int(e) for e in os.listdir("/proc")
-                if e.isdigit() and int(e) != me and _pid_running(int(e)) and self._is_ours(int(e))]
+                if e.isdigit() and int(e) != me and pid_running(int(e)) and self._is_ours(int(e))]
 
     @property
     def display(self) -> str:
@@ -755,15 +360,15 @@ class Session:
                 shutil.rmtree(self.prefix)  # an interrupted creation
             # Made afresh, not copied: a prefix lists in its registry the fonts Wine
             # found when it was made, and Wine loads those again from there.
-            _log(f"creating the Wine prefix {self.prefix} (once; about half a minute)")
-            _run([WINE, "wineboot", "-i"], timeout=600, env=self.env, capture=False)
-            _run([WINESERVER, "-w"], timeout=300, env=self.env, check=False)
+            log(f"creating the Wine prefix {self.prefix} (once; about half a minute)")
+            run([WINE, "wineboot", "-i"], timeout=600, env=self.env, capture=False)
+            run([WINESERVER, "-w"], timeout=300, env=self.env, check=False)
         reg = self.root / f"{self.kind.folder}-setup.reg"
         reg.write_bytes(_prefix_registry(self.kind.substitutes).encode("utf-16"))
-        _run([WINE, "regedit", "/S", str(reg)], timeout=120, env=self.env)
-        _run([WINESERVER, "-w"], timeout=300, env=self.env, check=False)
+        run([WINE, "regedit", "/S", str(reg)], timeout=120, env=self.env)
+        run([WINESERVER, "-w"], timeout=300, env=self.env, check=False)
         stamp.write_text(PREFIX_SETUP_VERSION + "\n")
-        _log(f"prefix ready in {time.monotonic() - began:.1f} s")
+        log(f"prefix ready in {time.monotonic() - began:.1f} s")
 
     def _fonts_without_japanese(self) -> Path:
         """A fontconfig file that shows Wine the system's font folders except those that
@@ -773,7 +378,7 @@ class Session:
         if not self._fonts_listed:  # once a session: the system's fonts may have changed
             self._fonts_listed = True
             def folders(pattern: str) -> set[str]:
-                listed = _run(["fc-list", pattern, "file"], timeout=30).stdout.decode()
+                listed = run(["fc-list", pattern, "file"], timeout=30).stdout.decode()
                 return {os.path.dirname(line.split(":")[0]) for line in listed.splitlines() if line}
             keep = sorted(folders(":") - folders(":lang=ja"))
             dirs = "".join(f"  <dir>{d}</dir>\n" for d in keep)
@@ -804,7 +409,7 @@ class Session:
     # -- windows and input
 
     def xdotool(self, *args: str, timeout: float = 10, check: bool = True) -> str:
-        result = _run(["xdotool", *args], timeout=timeout, env=self.env, check=check)
+        result = run(["xdotool", *args], timeout=timeout, env=self.env, check=check)
         return result.stdout.decode("utf-8", "replace")
 
     def find_windows(self, title: str) -> list[int]:
@@ -866,7 +471,7 @@ class Session:
         time.sleep(0.5)
         self.xdotool("key", "ctrl+v")
         time.sleep(0.5)
-        _kill_pid(owner.pid)
+        kill_pid(owner.pid)
 
     def move_mouse(self, x: int, y: int) -> None:
         self.xdotool("mousemove", str(x), str(y))
@@ -875,7 +480,7 @@ class Session:
         self.xdotool("click", str(button))
 
     def screenshot(self) -> Image:
-        result = _run(["import", "-display", self.display, "-window", "root", "-depth", "8", "ppm:-"],
+        result = run(["import", "-display", self.display, "-window", "root", "-depth", "8", "ppm:-"],
                       timeout=60, env=self.env)
         return Image.from_ppm(result.stdout)
 
@@ -918,13 +523,13 @@ def _prefix_registry(use_substitutes: bool = True) -> str:
 
 
 def _have_locale(name: str) -> bool:
-    listed = _run(["locale", "-a"], timeout=30, check=False).stdout.decode().lower().split()
+    listed = run(["locale", "-a"], timeout=30, check=False).stdout.decode().lower().split()
     return name.lower().replace("utf-8", "utf8") in listed
 
 
 def _have_font(family: str) -> bool:
     try:
-        result = _run(["fc-list", f":family={family}", "family"], timeout=30, check=False)
+        result = run(["fc-list", f":family={family}", "family"], timeout=30, check=False)
     except (OSError, subprocess.TimeoutExpired):
         return False
     return bool(result.stdout.strip())
@@ -959,6 +564,7 @@ def _command_line(argv: list[str]) -> int:
     if not argv or argv[0] not in ("prefix", "run"):
         print(_command_line.__doc__, file=sys.stderr)
         return 2
+    runner.end_on_sigterm()
     if argv[0] == "prefix":
         Session(own_display=False, own_sound=False).start().close()
         return 0
@@ -971,11 +577,11 @@ def _command_line(argv: list[str]) -> int:
     local = Session(own_display=headless, own_sound=headless).start()
     try:
         proc = local.wine(scr, *switches, log=local.root / "run.out")
-        _log(f"{scr.name} {' '.join(switches)} runs as pid {proc.pid}")
+        log(f"{scr.name} {' '.join(switches)} runs as pid {proc.pid}")
         if headless:
             return _show_headless(local, proc)
         code = proc.popen.wait()
-        _log(f"{scr.name} ended with exit code {code}")
+        log(f"{scr.name} ended with exit code {code}")
         return code
     except KeyboardInterrupt:
         return 130
@@ -987,20 +593,13 @@ def _show_headless(local: "Session", proc: "Proc", seconds: float = 4) -> int:
     """No display to show it on: let it run, keep a screenshot of it, then end it."""
     time.sleep(seconds)
     if not proc.alive():
-        _log(f"it ended by itself with exit code {proc.popen.returncode}")
+        log(f"it ended by itself with exit code {proc.popen.returncode}")
         return proc.popen.returncode or 0
     shot = REPO / "build" / "run-screenshot.png"
     local.screenshot().save(shot)
-    _log(f"no DISPLAY: it ran on a display of its own; screenshot after {seconds:g} s: {shot}")
+    log(f"no DISPLAY: it ran on a display of its own; screenshot after {seconds:g} s: {shot}")
     proc.kill()
     return 0
-
-
-def _end_on_signal(signum, _frame):
-    raise SystemExit(128 + signum)  # runs the atexit clean-up
-
-
-signal.signal(signal.SIGTERM, _end_on_signal)
 
 
 # ----------------------------------------------------------------------------- tests
@@ -1017,46 +616,15 @@ class Folder:
         return windows_path(self.scr)
 
 
-class _TestTimeout(Exception):
-    pass
-
-
-class BoundedTestCase(unittest.TestCase):
-    """A test with a folder of its own below `runs_root()`, a time limit, and every process
-    it started (kept in `self._procs`) ended afterwards."""
-    timeout = 120
-
-    @classmethod
-    def runs_root(cls) -> Path:
-        return e2e_dir()
-
-    def setUp(self):
-        super().setUp()
-        self._procs: list[Proc] = []
-        name = re.sub(r"[^A-Za-z0-9_.-]", "_", f"{type(self).__name__}.{self._testMethodName}")
-        self.folder = self.runs_root() / "runs" / name
-        if self.folder.exists():
-            shutil.rmtree(self.folder)
-        self.folder.mkdir(parents=True)
-        self._old_alarm = signal.signal(signal.SIGALRM, self._on_timeout)
-        signal.setitimer(signal.ITIMER_REAL, self.timeout)
-        self.addCleanup(self._end_test)
-
-    def _on_timeout(self, _signum, _frame):
-        raise _TestTimeout(f"{self.id()} ran longer than {self.timeout} s")
-
-    def _end_test(self):
-        signal.setitimer(signal.ITIMER_REAL, 0)
-        signal.signal(signal.SIGALRM, self._old_alarm)
-        for proc in self._procs:
-            proc.kill()
-
-
-class TestCase(BoundedTestCase):
+class TestCase(bounded.BoundedTestCase):
     """Base class of the end-to-end tests: shared session, own folder, time limit, and
     every process started by the test ended afterwards."""
     display: Display | None = None
     prefix: Prefix | None = None
+
+    @classmethod
+    def runs_root(cls) -> Path:
+        return e2e_dir()
 
     @classmethod
     def setUpClass(cls):

@@ -32,7 +32,9 @@ HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
 
 import harness  # noqa: E402
-from test_saver import TITLE, ini  # noqa: E402
+from lib import runner  # noqa: E402
+from lib.settings import ini  # noqa: E402
+from test_saver import TITLE  # noqa: E402
 from test_pacing import read_log  # noqa: E402
 
 SAMPLE_SECONDS = 1.0
@@ -266,6 +268,7 @@ def main() -> int:
                         help="the drawing way (SPIRELLE_DRAW)")
     args = parser.parse_args()
     settle_kb = int(args.settle_mb * 1024)
+    runner.end_on_sigterm()
     session = harness.session()
     try:
         ok, _ = soak_windows(session, args.frames, settle_kb, args.draw)

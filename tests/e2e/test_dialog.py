@@ -11,6 +11,7 @@ import time
 import unittest
 
 import harness
+from lib import settings
 
 TITLE = "Spirelleの設定"
 COLOUR_CHOOSER = "色"  # Wine's Japanese title of the colour chooser
@@ -40,8 +41,7 @@ FNAME = ("D", 1560, 1560, 4695, 375)
 CREDIT_LABEL = ("C", 180, 6000, 2535, 195)
 
 
-def cp932(text: str) -> bytes:
-    return text.replace("\n", "\r\n").encode("cp932")
+cp932 = settings.text
 
 
 # A start file with values the dialog rewrites: a bar value it refuses (100), a twirl

@@ -12,7 +12,8 @@ import unittest
 
 import harness
 from test_pacing import read_log
-from test_saver import HEIGHT, TITLE, WIDTH, ini
+from lib.settings import ini
+from test_saver import HEIGHT, TITLE, WIDTH
 
 # Unpaced, so that 2000 frames take seconds; two colours apart in every component and a
 # background that neither reaches, so that every ring shows.

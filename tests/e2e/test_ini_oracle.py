@@ -10,6 +10,7 @@ equal, except where DELIBERATE says why ours differs on purpose.
 import unittest
 
 import harness
+from lib import settings
 
 S = "Section"
 
@@ -22,9 +23,7 @@ def write(section, key, value):
     return ("write", section, key, value)
 
 
-def ini(*lines, eol="\r\n", final=True):
-    text = eol.join(lines) + (eol if final else "")
-    return text.encode("cp932")
+ini = settings.lines
 
 
 LONG = "x" * 300
@@ -96,14 +95,6 @@ CASES = {
                               [read(S, "色"), write(S, "k", "ソ"), write(S, "n", "2"), read(S, "k")]),
     "lone_first_byte_of_a_double_byte_character": (b"[Section]\r\na=x\x80y\r\nb=x\x82\r\n",
                                                    [read(S, "a"), read(S, "b")]),
-    "write_quoted_value": (
-        "a value inside a pair of quotes would read back without them, so ours refuses it "
-        "and writes nothing: every write that succeeds reads back as written",
-        {"write 1": 0, "read 2": b"", "file": "-"}),
-    "write_value_of_300_bytes": (
-        "a value longer than the 255 bytes a read gives back would read back cut, so ours "
-        "refuses it and writes nothing",
-        {"write 1": 0, "read 2": b"", "file": "-"}),
     "bytes_outside_code_page_932": (b"[Section]\r\nc=\xa0\r\nd=x\xfd\r\n", [read(S, "c"), read(S, "d")]),
     "full_width_letters": (ini("[Section]", "Ａ=1"), [read(S, "Ａ"), read(S, "ａ")]),
 

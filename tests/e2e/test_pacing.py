@@ -11,7 +11,8 @@ import time
 import unittest
 
 import harness
-from test_saver import TITLE, ini
+from lib.settings import ini
+from test_saver import TITLE
 
 PACED_SECONDS = 5.0
 

@@ -5,17 +5,10 @@ import time
 import unittest
 
 import harness
+from lib.settings import ini
 
 TITLE = "Spirelle_Main"
 WIDTH, HEIGHT = 1920, 1080
-
-
-def ini(**values: int) -> bytes:
-    """A settings file with the given keys (From, To, Background, Tube_Count, ...)."""
-    names = {"From": "色の範囲(F)", "To": "色の範囲(T)", "Background": "背景色",
-             "Wave_Len": "色の波長", "Tube_Count": "ﾁｭｰﾌﾞの数", "Frame_Rate": "ﾌﾚｰﾑﾚｰﾄ"}
-    lines = ["[Section]"] + [f"{names[k]}={v}" for k, v in values.items()]
-    return ("\r\n".join(lines) + "\r\n").encode("cp932")
 
 
 def rgb(colour: int) -> tuple:

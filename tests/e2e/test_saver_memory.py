@@ -8,7 +8,8 @@ import unittest
 
 import harness
 from test_pacing import Frame_Log
-from test_saver import TITLE, ini, rgb
+from lib.settings import ini
+from test_saver import TITLE, rgb
 
 
 class SaverMemoryTest(harness.TestCase):

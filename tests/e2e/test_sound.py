@@ -11,6 +11,7 @@ import time
 import unittest
 
 import harness
+from lib import settings
 
 SAVER_TITLE = "Spirelle_Main"
 THRESHOLD = 0.02  # RMS, full scale 1.0: the tones play at about 0.3, the null sink gives 0
@@ -35,10 +36,9 @@ def fixtures():
 
 
 def ini(kind, file_windows=None):
-    lines = ["[Section]", f"BGM区分={kind}"]
-    if file_windows is not None:
-        lines.append(f"BGMﾌｧｲﾙ={file_windows}")
-    return ("\r\n".join(lines) + "\r\n").encode("cp932")
+    if file_windows is None:
+        return settings.ini(BGM_Kind=kind)
+    return settings.ini(BGM_Kind=kind, BGM_File=file_windows)
 
 
 class SaverMusicTest(harness.TestCase):

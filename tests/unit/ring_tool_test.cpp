@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -9,27 +7,10 @@
 
 #include "seams/codepage.h"
 #include "unit/settings_temp_dir.h"
+#include "unit/tool_run.h"
 
 // spirelle-tool render and trace, run as the scripts run them.
 namespace {
-
-struct Tool_Run {
-    int status = -1;
-    std::string out;
-};
-
-Tool_Run tool(const std::string& arguments) {
-    const std::string command = std::string(SPIRELLE_TOOL) + " " + arguments + " 2>/dev/null";
-    Tool_Run run;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        run.out.append(buffer, n);
-    const int raw = pclose(pipe);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return run;
-}
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
@@ -47,6 +28,7 @@ class RingTool : public ::testing::Test {
         return dir.write("Spirelle.ini",
                          spirelle::codepage::utf8_to_cp932("[Section]\r\n" + utf8_body).value());
     }
+    Tool_Run tool(const std::string& arguments) const { return run_tool(dir, arguments); }
 };
 
 TEST_F(RingTool, TracePrintsOneLinePerCircleInDrawingOrder) {

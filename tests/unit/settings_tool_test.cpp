@@ -3,26 +3,12 @@
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include "seams/codepage.h"
 #include "settings_temp_dir.h"
+#include "tool_run.h"
 
 namespace {
-
-struct Tool_Run {
-    int status;
-    std::string out, err;
-};
-
-// Runs spirelle-tool with the arguments (already quoted for the shell).
-Tool_Run tool(const Temp_Dir& dir, const std::string& args) {
-    const std::string out = dir.file("out.txt"), err = dir.file("err.txt");
-    const std::string cmd =
-        std::string("'") + SPIRELLE_TOOL + "' " + args + " >'" + out + "' 2>'" + err + "'";
-    const int raw = std::system(cmd.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Temp_Dir::read(out), Temp_Dir::read(err)};
-}
 
 TEST(SettingsTool, PrintsEveryFieldAsTheSaverLoadsIt) {
     Temp_Dir dir;
@@ -37,7 +23,7 @@ TEST(SettingsTool, PrintsEveryFieldAsTheSaverLoadsIt) {
                                 spirelle::codepage::utf8_to_cp932(music).value() +
                                 "\\\r\n"
                                 "\xcc\xda\xb0\xd1\xda\xb0\xc4= 5\r\n");
-    const Tool_Run r = tool(dir, "settings --ini '" + ini + "'");
+    const Tool_Run r = run_tool(dir, "settings --ini '" + ini + "'");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out,
@@ -64,7 +50,7 @@ TEST(SettingsTool, UnreadableFileGivesTheDefaultsAndOneWarning) {
         {fifo, "not a regular file"},
     };
     for (const auto& c : cases) {
-        const Tool_Run r = tool(dir, "settings --ini '" + c.path + "'");
+        const Tool_Run r = run_tool(dir, "settings --ini '" + c.path + "'");
         EXPECT_EQ(r.status, 0) << c.path;
         EXPECT_EQ(r.out, defaults) << c.path;
         EXPECT_EQ(r.err, "spirelle-tool: warning: cannot read " + c.path + " (" + c.why +
@@ -76,7 +62,7 @@ TEST(SettingsTool, UnreadableFileGivesTheDefaultsAndOneWarning) {
 TEST(SettingsTool, AFileInUtf8ReadsAsUtf8) {
     Temp_Dir dir;
     const std::string ini = dir.write("my.ini", "[Section]\nﾁｭｰﾌﾞの数=450\n背景色=255\n");
-    const Tool_Run r = tool(dir, "settings --ini '" + ini + "'");
+    const Tool_Run r = run_tool(dir, "settings --ini '" + ini + "'");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_NE(r.out.find("Ring_Color(2)=255\n"), std::string::npos) << r.out;
@@ -110,7 +96,7 @@ TEST(SettingsTool, AFileWithoutTheKeysButWithSettingsLikeLinesGivesOneWarning) {
     };
     for (const auto& c : cases) {
         const std::string ini = dir.write("my.ini", c.file);
-        const Tool_Run r = tool(dir, "settings --ini '" + ini + "'");
+        const Tool_Run r = run_tool(dir, "settings --ini '" + ini + "'");
         EXPECT_EQ(r.status, 0) << c.name;
         if (!c.warning) {
             EXPECT_EQ(r.err, "") << c.name;
@@ -128,7 +114,7 @@ TEST(SettingsTool, BadArgumentsGiveOneLineAndStatusTwo) {
     Temp_Dir dir;
     for (const char* args : {"settings --ini", "settings --size 1x1", "settings extra",
                              "settings --ini a --ini b", "settings --ini ''"}) {
-        const Tool_Run r = tool(dir, args);
+        const Tool_Run r = run_tool(dir, args);
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_EQ(r.out, "") << args;
         EXPECT_EQ(r.err.rfind("spirelle-tool: ", 0), 0u) << args;

@@ -41,7 +41,7 @@ class LargerThanTheScreen(h.TestCase):
         deadline = time.monotonic() + 10
         while time.monotonic() < deadline:
             self.assertTrue(proc.alive(), proc.output())
-            found = h.e2e._run(["xdotool", "search", "--pid", str(proc.pid), "--name",
+            found = h.procs.run(["xdotool", "search", "--pid", str(proc.pid), "--name",
                                 "^Spirelle$"], timeout=10, env=self.env(), check=False)
             if found.stdout.split():
                 return int(found.stdout.split()[0])

@@ -67,15 +67,15 @@ class Client(h.TestCase):
 
     def end_home_processes(self):
         for pid in self.home_processes():
-            h.e2e._kill_pid(pid, grace=1)
+            h.procs.kill_pid(pid, grace=1)
 
-    def start_user(self, args, name, env=None) -> h.e2e.Proc:
+    def start_user(self, args, name, env=None) -> h.Proc:
         out = self.folder / f"{name}.out"
         with open(out, "wb") as log:
             popen = subprocess.Popen([*self.as_user, *args], env=env or self.user_env,
                                      stdout=log, stderr=log, stdin=subprocess.DEVNULL,
                                      cwd=self.home, start_new_session=True)
-        proc = h.e2e.Proc(popen, name, out)
+        proc = h.Proc(popen, name, out)
         self._procs.append(proc)
         return proc
 
@@ -85,7 +85,7 @@ class Client(h.TestCase):
         while time.monotonic() < deadline:
             for pid in self.home_processes():
                 try:
-                    if os.readlink(f"/proc/{pid}/exe") == program and h.e2e._pid_running(pid):
+                    if os.readlink(f"/proc/{pid}/exe") == program and h.procs.pid_running(pid):
                         return pid
                 except OSError:
                     pass
@@ -115,7 +115,7 @@ class Client(h.TestCase):
 
     def assert_ends(self, pid: int, within: float):
         deadline = time.monotonic() + within
-        while h.e2e._pid_running(pid):
+        while h.procs.pid_running(pid):
             if time.monotonic() > deadline:
                 self.fail(f"spirelle still runs {within:g} s later")
             time.sleep(0.05)
@@ -146,7 +146,7 @@ class UnderMateScreensaver(Client):
 
     def command(self, *args: str) -> subprocess.CompletedProcess:
         env = dict(self.user_env, DBUS_SESSION_BUS_ADDRESS=self.bus)
-        return h.e2e._run([*self.as_user, "mate-screensaver-command", *args], timeout=10,
+        return h.procs.run([*self.as_user, "mate-screensaver-command", *args], timeout=10,
                           env=env, check=False)
 
     def test_activate_runs_it_on_its_window_and_deactivate_ends_it(self):

@@ -110,14 +110,14 @@ class Running(h.TestCase):
                     self.x.ask_to_close(window)
                 else:
                     # xdotool's key release finds the window gone: its status means nothing
-                    h.e2e._run(["xdotool", "key", "--window", str(window), way], timeout=10,
+                    h.procs.run(["xdotool", "key", "--window", str(window), way], timeout=10,
                                env=self.env(), check=False)
                 self.assert_exits(proc, within=2, code=0)
 
     def own_window(self, proc):
         deadline = time.monotonic() + 10
         while time.monotonic() < deadline:
-            found = h.e2e._run(["xdotool", "search", "--pid", str(proc.pid), "--name",
+            found = h.procs.run(["xdotool", "search", "--pid", str(proc.pid), "--name",
                                 "^Spirelle$"], timeout=10, env=self.env(), check=False)
             ids = found.stdout.split()
             if ids:
@@ -212,7 +212,7 @@ class Running(h.TestCase):
             with self.subTest(geometry=geometry):
                 proc = self.start("--geometry", geometry, "--frames", "1")
                 window = self.own_window(proc)
-                info = h.e2e._run(["xwininfo", "-id", str(window)], timeout=10,
+                info = h.procs.run(["xwininfo", "-id", str(window)], timeout=10,
                                   env=self.env()).stdout.decode()
                 found = {k: int(v) for k, v in re.findall(
                     r"(Absolute upper-left [XY]|Width|Height):\s+(-?\d+)", info)}
@@ -267,23 +267,23 @@ class Running(h.TestCase):
         def hide(way):
             if way == "covered":
                 return self.x.make_window(320, 200)
-            h.e2e._run(["xdotool", "windowunmap", "--sync", str(window)], timeout=10,
+            h.procs.run(["xdotool", "windowunmap", "--sync", str(window)], timeout=10,
                        env=self.env())
 
         def show(way, cover):
             if way == "covered":
                 self.x.destroy(cover)
             else:
-                h.e2e._run(["xdotool", "windowmap", "--sync", str(window)], timeout=10,
+                h.procs.run(["xdotool", "windowmap", "--sync", str(window)], timeout=10,
                            env=self.env())
 
         # Unpaced, drawing takes what it can get while seen, and nothing while not.
         proc = self.start("--window-id", hex(window), "--delay", "0")
 
         def processor_seconds(over):
-            before = h.e2e._cpu_ticks(proc.pid)
+            before = h.procs.cpu_ticks(proc.pid)
             time.sleep(over)
-            return (h.e2e._cpu_ticks(proc.pid) - before) / os.sysconf("SC_CLK_TCK")
+            return (h.procs.cpu_ticks(proc.pid) - before) / os.sysconf("SC_CLK_TCK")
 
         self.assertGreater(processor_seconds(0.5), 0.1, "drawing while seen")
         for way in ("covered", "unmapped"):
@@ -321,7 +321,7 @@ class StoppedServer(h.TestCase):
                 proc = self.start("--window-id", hex(window), "--delay", "0", *OPTIONS)
                 time.sleep(0.5)
                 self.assertTrue(proc.alive(), proc.output())
-                os.kill(self.server.popen.pid, signal.SIGSTOP)
+                os.kill(self.server.pid, signal.SIGSTOP)
                 try:
                     time.sleep(0.5)  # whatever it sends now stays unread
                     began = time.monotonic()
@@ -333,7 +333,7 @@ class StoppedServer(h.TestCase):
                     took = time.monotonic() - began
                 finally:
                     # before anything else talks to the server, this test included
-                    os.kill(self.server.popen.pid, signal.SIGCONT)
+                    os.kill(self.server.pid, signal.SIGCONT)
                 self.assertEqual(code, 0, f"still running after {took:.1f} s")
                 self.assertLess(took, 1)
 

@@ -22,7 +22,7 @@ SETTINGS = dict(From=0x00FFFF, To=0x800080, Background=0x102040, Tube_Count=220)
 def descendants(pid: int) -> list[int]:
     found, todo = [], [pid]
     while todo:
-        children = h.e2e._children(todo.pop())
+        children = h.procs.children(todo.pop())
         found += children
         todo += children
     return found
@@ -69,17 +69,17 @@ class UnderXscreensaver(h.TestCase):
                 os.chown(path, 65534, 65534)
 
     def command(self, *args: str) -> subprocess.CompletedProcess:
-        return h.e2e._run([*self.as_user, "xscreensaver-command", *args], timeout=10,
+        return h.procs.run([*self.as_user, "xscreensaver-command", *args], timeout=10,
                           env=self.user_env, check=False)
 
-    def start_daemon(self) -> h.e2e.Proc:
+    def start_daemon(self) -> h.Proc:
         out = self.folder / "xscreensaver.out"
         with open(out, "wb") as log:
             popen = subprocess.Popen([*self.as_user, "xscreensaver", "--no-splash"],
                                      env=self.user_env, stdout=log, stderr=log,
                                      stdin=subprocess.DEVNULL, cwd=self.home,
                                      start_new_session=True)
-        daemon = h.e2e.Proc(popen, "xscreensaver", out)
+        daemon = h.Proc(popen, "xscreensaver", out)
         self.addCleanup(self.end_all, daemon)
         deadline = time.monotonic() + 15
         while self.command("-time").returncode != 0:
@@ -88,17 +88,17 @@ class UnderXscreensaver(h.TestCase):
             time.sleep(0.2)
         return daemon
 
-    def end_all(self, daemon: h.e2e.Proc) -> None:
+    def end_all(self, daemon: h.Proc) -> None:
         for pid in reversed(descendants(daemon.pid)):
-            h.e2e._kill_pid(pid, grace=1)
+            h.procs.kill_pid(pid, grace=1)
         daemon.kill()
 
-    def wait_hack(self, daemon: h.e2e.Proc, command=None) -> int:
+    def wait_hack(self, daemon: h.Proc, command=None) -> int:
         command = command or [str(self.hack), "--root"]
         deadline = time.monotonic() + 15
         while time.monotonic() < deadline:
             for pid in descendants(daemon.pid):
-                if command_line(pid)[:len(command)] == command and h.e2e._pid_running(pid):
+                if command_line(pid)[:len(command)] == command and h.procs.pid_running(pid):
                     return pid
             time.sleep(0.1)
         self.fail(f"the daemon started no {' '.join(command)}: {daemon.output()}")
@@ -121,7 +121,7 @@ class UnderXscreensaver(h.TestCase):
             time.sleep(0.2)
 
     def add_to_xscreensaver(self) -> subprocess.CompletedProcess:
-        return h.e2e._run([*self.as_user, str(self.hack), "--add-to-xscreensaver"], timeout=10,
+        return h.procs.run([*self.as_user, str(self.hack), "--add-to-xscreensaver"], timeout=10,
                           env=self.user_env)
 
     def test_a_typo_in_the_list_warns_and_the_hack_keeps_running(self):
@@ -133,7 +133,7 @@ class UnderXscreensaver(h.TestCase):
         masks = self.x.picture(window, 1, 1).masks
         self.wait_field(window, h.to_pixel((0, 0, 0), masks))  # the default background
         time.sleep(2)
-        self.assertTrue(h.e2e._pid_running(hack), "the hack still runs")
+        self.assertTrue(h.procs.pid_running(hack), "the hack still runs")
         self.assertEqual(self.wait_hack(daemon), hack, "and was not started again")
         output = daemon.output()
         self.assertIn("spirelle: warning: unknown colour 'notacolour'; using the default, black",
@@ -197,7 +197,7 @@ class UnderXscreensaver(h.TestCase):
 
         self.assertEqual(self.command("-deactivate").returncode, 0)
         began = time.monotonic()
-        while h.e2e._pid_running(hack):
+        while h.procs.pid_running(hack):
             if time.monotonic() - began > 2:
                 self.fail("spirelle still runs two seconds after -deactivate")
             time.sleep(0.02)

@@ -1,8 +1,8 @@
 """Harness of the end-to-end tests of the Linux program `spirelle` (no Wine).
 
 Each test class gets an Xvfb of its own (class attributes `depth`, `size`, `shm`), a
-connection to it through ctypes (`self.x`: windows made, resized, destroyed, read back),
-and each test a folder `build/x11/runs/<Class.test>` that is the program's HOME, with its
+connection to it through python3-xlib (`self.x`, a `lib.xlib.Connection`: windows made,
+resized, destroyed, read back), and each test a folder `build/x11/runs/<Class.test>` that is the program's HOME, with its
 settings in `config/spirelle/Spirelle.ini`. The oracle for pixels is `spirelle-tool
 render` of the same settings, size and frames, brought to the window's pixel values.
 Every process a test starts is ended by its pid; every wait has a bound.
@@ -23,35 +23,22 @@ from array import array
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
-sys.path.insert(0, str(HERE.parent / "e2e"))
-sys.path.insert(0, str(HERE))
+sys.path.insert(0, str(HERE.parent))
 
-import harness as e2e  # noqa: E402  (processes, X servers, pictures)
-import xlib  # noqa: E402
-
-REPO = HERE.parents[1]
-
-
-def _from_repo(value: str) -> Path:
-    path = Path(value)
-    return path if path.is_absolute() else REPO / path
+from lib import procs, xlib  # noqa: E402,F401
+from lib.bounded import BoundedTestCase  # noqa: E402
+from lib.pictures import Image, difference  # noqa: E402
+from lib.procs import REPO, Proc, from_repo, run  # noqa: E402,F401  (the tests use them)
+from lib.settings import ini as ini_bytes  # noqa: E402,F401  (the tests' settings files)
+from lib.xserver import Display, XServer  # noqa: E402
 
 
 def host_dir() -> Path:
-    return _from_repo(os.environ.get("SPIRELLE_HOST_DIR", "build/host"))
+    return from_repo(os.environ.get("SPIRELLE_HOST_DIR", "build/host"))
 
 
 def x11_dir() -> Path:
-    return _from_repo(os.environ.get("SPIRELLE_X11_DIR", "build/x11"))
-
-
-def ini_bytes(**keys: int) -> bytes:
-    """A Spirelle.ini in code page 932 with these settings (names as in the record)."""
-    names = {"From": "色の範囲(F)", "To": "色の範囲(T)", "Background": "背景色",
-             "Wave_Len": "色の波長", "Tube_Count": "ﾁｭｰﾌﾞの数", "Twirl_Degree": "渦巻き度",
-             "Twirl_Auto": "渦巻きｵｰﾄ", "Frame_Rate": "ﾌﾚｰﾑﾚｰﾄ"}
-    lines = ["[Section]"] + [f"{names[k]}={v}" for k, v in keys.items()]
-    return ("\r\n".join(lines) + "\r\n").encode("cp932")
+    return from_repo(os.environ.get("SPIRELLE_X11_DIR", "build/x11"))
 
 
 def to_pixel(rgb: tuple[int, int, int], masks: tuple[int, int, int]) -> int:
@@ -65,26 +52,7 @@ def to_pixel(rgb: tuple[int, int, int], masks: tuple[int, int, int]) -> int:
     return value
 
 
-class Xvfb:
-    """An X server of its own on a free display number."""
-
-    def __init__(self, folder: Path, size=(640, 480), depth=24, shm=True):
-        folder.mkdir(parents=True, exist_ok=True)
-        args = ["Xvfb", "-nolisten", "tcp", "-noreset",
-                "-screen", "0", f"{size[0]}x{size[1]}x{depth}"]
-        if not shm:
-            args += ["-extension", "MIT-SHM"]
-        self.popen, self.name = e2e._start_x_server(args, folder / f"xvfb-{depth}.log")
-
-    def stop(self) -> None:
-        e2e._kill_pid(self.popen.pid)
-        try:
-            self.popen.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            pass
-
-
-class TestCase(e2e.BoundedTestCase):
+class TestCase(BoundedTestCase):
     """An Xvfb per class, a folder and a time limit per test, processes ended by pid."""
     depth = 24
     size = (640, 480)
@@ -97,7 +65,8 @@ class TestCase(e2e.BoundedTestCase):
         for tool in ("spirelle", "spirelle-tool"):
             if not (host_dir() / tool).exists():
                 raise unittest.SkipTest(f"{host_dir() / tool} is not built")
-        cls.server = Xvfb(x11_dir() / "servers", cls.size, cls.depth, cls.shm)
+        cls.server = XServer(Display([cls.size], depth=cls.depth, shm=cls.shm),
+                             x11_dir() / "servers" / f"xvfb-{cls.depth}.log")
         cls.x = xlib.Connection(cls.server.name)
 
     @classmethod
@@ -129,7 +98,7 @@ class TestCase(e2e.BoundedTestCase):
         return path
 
     def start(self, *args: str, env: dict[str, str] | None = None,
-              address_space: int | None = None) -> e2e.Proc:
+              address_space: int | None = None) -> Proc:
         """Starts spirelle; `address_space` limits its memory, in bytes (ulimit -v)."""
         out = self.folder / f"spirelle-{len(self._procs)}.out"
         limit = None
@@ -141,7 +110,7 @@ class TestCase(e2e.BoundedTestCase):
                                      stderr=log, stdin=subprocess.DEVNULL,
                                      env=env or self.env(), start_new_session=True,
                                      preexec_fn=limit)
-        proc = e2e.Proc(popen, "spirelle", out)
+        proc = Proc(popen, "spirelle", out)
         self._procs.append(proc)
         return proc
 
@@ -149,7 +118,7 @@ class TestCase(e2e.BoundedTestCase):
         text = (self.folder / "frames.log").read_text()
         return {k: v for k, *v in (line.split() for line in text.splitlines())}
 
-    def assert_exits(self, proc: e2e.Proc, within: float, code: int) -> None:
+    def assert_exits(self, proc: Proc, within: float, code: int) -> None:
         try:
             self.assertEqual(proc.wait(within), code, proc.output())
         except AssertionError as error:
@@ -170,11 +139,10 @@ class TestCase(e2e.BoundedTestCase):
         ini_path = self.folder / f"reference-{width}x{height}.ini"
         ini_path.write_bytes(ini)
         png = self.folder / f"reference-{width}x{height}-{frames}.png"
-        e2e._run([str(host_dir() / "spirelle-tool"), "render", "--ini", str(ini_path),
-                  "--size", f"{width}x{height}", "--frames", str(frames), "--out", str(png)],
-                 timeout=60)
-        ppm = e2e._run(["convert", str(png), "-depth", "8", "ppm:-"], timeout=60).stdout
-        rgb = e2e.Image.from_ppm(ppm).data
+        run([str(host_dir() / "spirelle-tool"), "render", "--ini", str(ini_path),
+             "--size", f"{width}x{height}", "--frames", str(frames), "--out", str(png)],
+            timeout=60)
+        rgb = Image.from_file(png).data
         cache: dict[bytes, int] = {}
         values = array(code)
         for i in range(0, len(rgb), 3):
@@ -190,9 +158,9 @@ class TestCase(e2e.BoundedTestCase):
         """Every ring colour of the first `frames` frames (from trace), as pixel values."""
         ini_path = self.folder / "palette.ini"
         ini_path.write_bytes(ini)
-        text = e2e._run([str(host_dir() / "spirelle-tool"), "trace", "--ini", str(ini_path),
-                         "--size", f"{width}x{height}", "--frames", str(frames)],
-                        timeout=120).stdout.decode()
+        text = run([str(host_dir() / "spirelle-tool"), "trace", "--ini", str(ini_path),
+                    "--size", f"{width}x{height}", "--frames", str(frames)],
+                   timeout=120).stdout.decode()
         colours = {int(line.rsplit(" ", 1)[1]) for line in text.splitlines()}
         return {to_pixel((c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF), masks) for c in colours}
 
@@ -208,9 +176,5 @@ class TestCase(e2e.BoundedTestCase):
             if shown.values == expected:
                 return shown
             if time.monotonic() > deadline:
-                wrong = [i for i, (a, b) in enumerate(zip(shown.values, expected)) if a != b]
-                first = wrong[0] if wrong else 0
-                self.fail(f"{len(wrong)} of {width * height} pixels differ from the "
-                          f"reference; first at ({first % width}, {first // width}): "
-                          f"0x{shown.values[first]:x} instead of 0x{expected[first]:x}")
+                self.fail(difference(shown.values, expected, width))
             time.sleep(0.2)
