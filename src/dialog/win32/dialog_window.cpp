@@ -22,6 +22,7 @@
 #include "platform/win32/handles.h"
 #include "platform/win32/shell_win32.h"
 #include "platform/win32/win_text.h"
+#include "platform/win32/window_class.h"
 #include "resource_ids.h"
 #include "startup/win32/app.h"
 
@@ -272,6 +273,7 @@ struct Dialog_Window {
     win32::Win32_Shell shell;
 
     Scale scale;
+    win32::Registered_Class dialog_class, hidden_owner_class; // outlive the windows below
     HWND hwnd = nullptr;
     HWND owner = nullptr;
     HWND bars[3] = {};
@@ -709,8 +711,11 @@ struct Dialog_Window {
         DestroyWindow(hwnd);
     }
 
-    LRESULT handle(UINT msg, WPARAM wp, LPARAM lp) {
+    LRESULT handle(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         switch (msg) {
+        case WM_NCCREATE:
+            hwnd = w;
+            break;
         case WM_PAINT: {
             PAINTSTRUCT ps;
             HDC dc = BeginPaint(hwnd, &ps);
@@ -768,32 +773,18 @@ struct Dialog_Window {
         return DefWindowProcW(hwnd, msg, wp, lp);
     }
 
-    static LRESULT CALLBACK proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-        if (msg == WM_NCCREATE) {
-            auto* self =
-                static_cast<Dialog_Window*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
-            self->hwnd = w;
-            SetWindowLongPtrW(w, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-        }
-        auto* self = reinterpret_cast<Dialog_Window*>(GetWindowLongPtrW(w, GWLP_USERDATA));
-        return self ? self->handle(msg, wp, lp) : DefWindowProcW(w, msg, wp, lp);
-    }
-
     bool create() {
         WNDCLASSEXW wc{};
-        wc.cbSize = sizeof(wc);
-        wc.lpfnWndProc = proc;
         wc.hInstance = app.instance;
         wc.hIcon = LoadIconW(app.instance, MAKEINTRESOURCEW(IDI_SPIRELLE));
         wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         wc.lpszClassName = Window_Class;
-        RegisterClassExW(&wc);
+        dialog_class = win32::owner_class<Dialog_Window>(wc);
         WNDCLASSEXW oc{};
-        oc.cbSize = sizeof(oc);
         oc.lpfnWndProc = DefWindowProcW;
         oc.hInstance = app.instance;
         oc.lpszClassName = Owner_Class;
-        RegisterClassExW(&oc);
+        hidden_owner_class = win32::Registered_Class(oc);
 
         {
             win32::Window_DC screen(nullptr);

@@ -14,6 +14,7 @@
 #include "platform/win32/gdi_surface.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/win_text.h"
+#include "platform/win32/window_class.h"
 #include "preview/preview_setup.h"
 #include "resource_ids.h"
 #include "startup/win32/app.h"
@@ -30,9 +31,9 @@ struct Pane {
     std::wstring capture_path; // empty: no capture
     win32::Bitmap picture;
     int picture_width = 0, picture_height = 0; // the picture's part that the image shows
-};
 
-Pane* pane_of(HWND w) { return reinterpret_cast<Pane*>(GetWindowLongPtrW(w, GWLP_USERDATA)); }
+    LRESULT handle(HWND w, UINT msg, WPARAM wp, LPARAM lp);
+};
 
 void paint(const Pane& pane, HWND w, HDC dc) {
     RECT r;
@@ -82,29 +83,23 @@ void write_capture(const Pane& pane, HWND w, const std::wstring& path) {
     }
 }
 
-LRESULT CALLBACK pane_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_NCCREATE)
-        SetWindowLongPtrW(
-            w, GWLP_USERDATA,
-            reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams));
-    Pane* pane = pane_of(w);
-    if (!pane) return DefWindowProcW(w, msg, wp, lp);
+LRESULT Pane::handle(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_ERASEBKGND:
         return 1; // the paint covers every pixel
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(w, &ps);
-        paint(*pane, w, dc);
+        paint(*this, w, dc);
         EndPaint(w, &ps);
-        if (!pane->capture_path.empty()) {
-            write_capture(*pane, w, pane->capture_path);
-            pane->capture_path.clear();
+        if (!capture_path.empty()) {
+            write_capture(*this, w, capture_path);
+            capture_path.clear();
         }
         return 0;
     }
     case WM_PRINTCLIENT:
-        paint(*pane, w, reinterpret_cast<HDC>(wp));
+        paint(*this, w, reinterpret_cast<HDC>(wp));
         return 0;
     case WM_CLOSE:
         DestroyWindow(w);
@@ -155,11 +150,10 @@ int run_preview(App& app, HWND host) {
         pane.picture_height = std::min<int>(info.bmHeight, size->height_px);
     }
 
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = pane_proc;
+    WNDCLASSEXW wc{};
     wc.hInstance = app.instance;
     wc.lpszClassName = Class_Name;
-    RegisterClassW(&wc);
+    const auto pane_class = win32::owner_class<Pane>(wc);
     HWND w = CreateWindowExW(0, Class_Name, L"Preview Window", WS_CHILD | WS_VISIBLE, 0, 0,
                              size->width_px, size->height_px, host, nullptr, app.instance, &pane);
     if (!w) return 1;
