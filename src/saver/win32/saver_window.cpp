@@ -1,7 +1,8 @@
 // The saver window: one borderless topmost window over the whole virtual
 // screen in the background colour, the ring field drawn on the primary
-// monitor, and the frame loop that lets the window's events run once per
-// frame. Input and the exit rules are the saver session's.
+// monitor, and the window's events and wait that the saver run
+// (saver/saver_run.h) steps its frames between, letting the events run once
+// per frame. Input and the exit rules are the saver session's.
 #include <windows.h>
 #include <windowsx.h>
 #include <mmsystem.h>
@@ -31,8 +32,8 @@ namespace spirelle {
 
 namespace {
 
-constexpr UINT_PTR Mp3_Timer = 1; // Timer1, 1000 ms
-constexpr UINT_PTR Cd_Timer = 2;  // Timer2, 200 ms
+constexpr UINT_PTR Mp3_Timer = 1; // restarts a finished MP3, every 1000 ms
+constexpr UINT_PTR Cd_Timer = 2;  // watches the audio CD, every 200 ms
 constexpr wchar_t Class_Name[] = L"Spirelle_S";
 
 struct Saver_Window {
