@@ -48,8 +48,8 @@ std::int64_t Frame_Pacer::wait_ns() const {
     return left > 0 ? left : 0;
 }
 
-std::uint32_t Frame_Pacer::wait_ms() const {
-    const std::int64_t ns = wait_ns();
+std::uint32_t whole_ms_up(std::int64_t ns) {
+    if (ns <= 0) return 0;
     return static_cast<std::uint32_t>((ns + Ns_Per_Ms - 1) / Ns_Per_Ms);
 }
 

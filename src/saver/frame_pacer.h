@@ -15,9 +15,9 @@
 // A rate of 0 or less runs frames unpaced: the pacer never asks for a wait.
 // The period may also be given outright (the Linux program's --delay).
 //
-// The window calls frame_started() when it begins a frame and, after the
-// frame, the event yield and the twirl, waits while wait_ns() > 0, handling
-// input as it comes (MsgWaitForMultipleObjects with the remaining time).
+// The saver run (saver_run.h) calls frame_started() when it begins a frame
+// and, after the frame, the event yield and the twirl, waits while
+// wait_ns() > 0, handling input as it comes.
 namespace spirelle {
 
 // A frame period of `ns` nanoseconds for every `frames` frames (1 s for 60
@@ -35,6 +35,10 @@ struct Frame_Period {
     }
 };
 
+// Whole milliseconds for a wait that counts in milliseconds, rounded up so that
+// the wait never ends before the deadline; 0 for none.
+std::uint32_t whole_ms_up(std::int64_t ns);
+
 class Frame_Pacer {
   public:
     Frame_Pacer(Clock& clock, int frames_per_second);
@@ -43,9 +47,7 @@ class Frame_Pacer {
     void frame_started();
     // Nanoseconds until the next frame may start; 0 when it may start now.
     std::int64_t wait_ns() const;
-    // Whole milliseconds to hand to a wait that counts in milliseconds,
-    // rounded up so that the wait never ends before the deadline.
-    std::uint32_t wait_ms() const;
+    std::uint32_t wait_ms() const { return whole_ms_up(wait_ns()); }
 
     bool paced() const { return period_.ns > 0; }
     std::int64_t next_deadline_ns() const; // the start of the next frame on the grid

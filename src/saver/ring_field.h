@@ -11,9 +11,9 @@
 // outward along turning paths, each drawn once per frame as a circle outline,
 // coloured from a palette running from Ring_Color(0) to Ring_Color(1).
 //
-// The saver window drives it:
+// The saver run (saver_run.h) drives it:
 //     Ring_Field field = set_up_ring_field(settings, Scr_Width, Scr_Height);
-//     for (;;) { draw_frame(field, random, surface); <pump window events>;
+//     for (;;) { draw_frame(field, random, surface); <present, pump events>;
 //                twirl_step(field, settings.Twirl_Auto); <frame pacing> }
 //
 // Every frame is the same on every run, compiler and machine: values are

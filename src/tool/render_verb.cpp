@@ -1,4 +1,5 @@
 #include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <new>
@@ -6,9 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/colour.h"
 #include "saver/raster.h"
-#include "saver/ring_field.h"
-#include "base/random.h"
+#include "saver/saver_run.h"
 #include "settings/convert.h"
 #include "tool/png_writer.h"
 #include "tool/verbs.h"
@@ -80,15 +81,22 @@ std::optional<std::string> parse(const Args& args, bool with_out, const std::str
     return std::nullopt;
 }
 
-// Prints each circle as "frame ring x y r color". Pass 2 hands the rings to
-// the surface in number order, one circle each, so the ring is the circle's
-// place in the frame.
-class Trace_Surface : public Surface {
+// Prints each circle as "frame ring x y r color", a frame's lines at once when
+// it is presented. Pass 2 hands the rings to the surface in number order, one
+// circle each, so the ring is the circle's place in the frame.
+class Trace_Target final : public Frame_Target, private Surface {
   public:
-    void start_frame(std::int64_t frame) {
-        frame_ = frame;
+    explicit Trace_Target(std::FILE* to) : to_(to) {}
+    Surface& surface() override { return *this; }
+    void present() override {
+        failed_ = failed_ || std::fwrite(text_.data(), 1, text_.size(), to_) != text_.size();
+        text_.clear();
+        ++frame_;
         ring_ = 0;
     }
+    bool failed() const { return failed_; }
+
+  private:
     void circle(float x, float y, float r, Colour colour) override {
         ++ring_;
         char line[128];
@@ -98,18 +106,46 @@ class Trace_Surface : public Surface {
                                     static_cast<unsigned long>(colour));
         text_.append(line, static_cast<std::size_t>(n));
     }
-    // Writes the lines gathered so far; false when the write failed.
-    bool flush_to(std::FILE* to) {
-        const bool ok = std::fwrite(text_.data(), 1, text_.size(), to) == text_.size();
-        text_.clear();
-        return ok;
-    }
 
-  private:
-    std::int64_t frame_ = 0;
+    std::FILE* to_;
+    std::int64_t frame_ = 1;
     int ring_ = 0;
     std::string text_;
+    bool failed_ = false;
 };
+
+// The tool's frames are unpaced; the clock only times them.
+class Steady_Clock final : public Clock {
+  public:
+    std::int64_t now_ns() override {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+};
+
+// No events: the run ends when its field stops at the frame limit, or when a
+// frame cannot be written.
+class Until_Limit final : public Run_Events {
+  public:
+    Until_Limit(const Saver_Run& run, const Trace_Target* trace) : run_(run), trace_(trace) {}
+    bool let_events_run() override { return run_.drawing() && !(trace_ && trace_->failed()); }
+    void wait(std::int64_t) override {}
+
+  private:
+    const Saver_Run& run_;
+    const Trace_Target* trace_;
+};
+
+// The frames of the settings on the target, unpaced, --frames of them.
+void run_frames(const Settings& settings, const Field_Args& fa, Frame_Target& target,
+                const Trace_Target* trace = nullptr) {
+    Steady_Clock clock;
+    Saver_Run run(settings, clock, {.period = {}, .frame_limit = fa.frames});
+    run.add_field(target, fa.width, fa.height);
+    Until_Limit events(run, trace);
+    run.run(events);
+}
 
 } // namespace
 
@@ -122,12 +158,8 @@ int render_verb(const Args& args) {
     try {
         Raster picture(fa.width, fa.height);
         picture.fill(drawn_colour(settings.Ring_Color[2]));
-        Ring_Field field = set_up_ring_field(settings, fa.width, fa.height);
-        Random random;
-        for (std::int64_t f = 0; f < fa.frames; ++f) {
-            draw_frame(field, random, picture);
-            twirl_step(field, settings.Twirl_Auto);
-        }
+        Kept_Target target(picture);
+        run_frames(settings, fa, target);
         const std::string error =
             write_png(fa.out, picture.width(), picture.height(), picture.rgb());
         if (!error.empty()) {
@@ -145,15 +177,9 @@ int trace_verb(const Args& args) {
     Field_Args fa;
     if (const auto error = parse(args, false, "trace", fa)) return usage_error(*error);
     const Settings settings = load_tool_settings(fa.ini);
-    Trace_Surface trace;
-    Ring_Field field = set_up_ring_field(settings, fa.width, fa.height);
-    Random random;
-    for (std::int64_t f = 1; f <= fa.frames; ++f) {
-        trace.start_frame(f);
-        draw_frame(field, random, trace);
-        twirl_step(field, settings.Twirl_Auto);
-        if (!trace.flush_to(stdout)) return 1;
-    }
+    Trace_Target trace(stdout);
+    run_frames(settings, fa, trace, &trace);
+    if (trace.failed()) return 1;
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
 }
 

@@ -5,16 +5,16 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/random.h"
 #include "saver/raster.h"
-#include "saver/ring_field.h"
+#include "saver/saver_run.h"
 #include "settings/settings.h"
 
 // The ring field drawn by the software rasteriser against the plainest way to
 // draw the same circles: a midpoint circle loop that sets one 32-bit pixel at a
 // time, each checked against the picture's edges. At 1920 x 1080 with the
 // settings the saver uses when no file exists, in the steady state (the field
-// run for 3000 frames first, so the rings reach from the centre to the edges).
+// run for 3000 frames first, so the rings reach from the centre to the edges:
+// the saver run's warm-up).
 // Whole frames (the field's arithmetic and the drawing) and the drawing alone
 // (the circles of 100 steady frames, recorded once) are measured both ways;
 // scripts/bench prints the ratios.
@@ -76,25 +76,42 @@ class Recording_Surface : public Surface {
     std::vector<Circle> circles;
 };
 
-// A field in the steady state, and the circles of its next 100 frames.
+// Unpaced frames read no clock.
+class Still_Clock : public Clock {
+  public:
+    std::int64_t now_ns() override { return 0; }
+};
+
+// Draws on whichever surface it is pointed at.
+class Pointed_Target : public Frame_Target {
+  public:
+    explicit Pointed_Target(Surface& surface) : surface_(&surface) {}
+    void point_at(Surface& surface) { surface_ = &surface; }
+    Surface& surface() override { return *surface_; }
+    void present() override {}
+
+  private:
+    Surface* surface_;
+};
+
+// A saver run of one field in the steady state on the surface, and the circles
+// of its next 100 frames on request.
 struct Steady_Field {
     Settings settings = default_settings();
-    Ring_Field field = set_up_ring_field(settings, Width, Height);
-    Random random;
+    Still_Clock clock;
+    Saver_Run run{settings, clock, {.period = {}, .warm_frames = Warm_Up_Frames}};
+    Pointed_Target target;
     std::vector<Circle> circles;
 
-    template <typename S> void warm_up(S& surface) {
-        for (int f = 0; f < Warm_Up_Frames; ++f)
-            step(surface);
+    explicit Steady_Field(Surface& surface) : target(surface) {
+        run.add_field(target, Width, Height);
     }
-    void step(Surface& surface) {
-        draw_frame(field, random, surface);
-        twirl_step(field, settings.Twirl_Auto);
-    }
+    void step() { run.step(); }
     void record() {
         Recording_Surface rec;
+        target.point_at(rec);
         for (int f = 0; f < 100; ++f)
-            step(rec);
+            step();
         circles = std::move(rec.circles);
     }
 };
@@ -110,12 +127,11 @@ void count_frames(benchmark::State& state, int circles_a_frame) {
 }
 
 void BM_Frame_Raster(benchmark::State& state) {
-    Steady_Field s;
     Raster picture(Width, Height);
-    picture.fill(static_cast<Colour>(s.settings.Ring_Color[2]) & 0xFFFFFFu);
-    s.warm_up(picture);
+    picture.fill(static_cast<Colour>(default_settings().Ring_Color[2]) & 0xFFFFFFu);
+    Steady_Field s(picture);
     for (auto _ : state) {
-        s.step(picture);
+        s.step();
         benchmark::ClobberMemory();
     }
     count_frames(state, s.settings.Tube_Count);
@@ -123,11 +139,10 @@ void BM_Frame_Raster(benchmark::State& state) {
 BENCHMARK(BM_Frame_Raster)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", least);
 
 void BM_Frame_Midpoint(benchmark::State& state) {
-    Steady_Field s;
     Midpoint_Surface picture;
-    s.warm_up(picture);
+    Steady_Field s(picture);
     for (auto _ : state) {
-        s.step(picture);
+        s.step();
         benchmark::DoNotOptimize(picture.data());
         benchmark::ClobberMemory();
     }
@@ -137,9 +152,8 @@ BENCHMARK(BM_Frame_Midpoint)->Unit(benchmark::kMicrosecond)->ComputeStatistics("
 
 // The drawing alone: one frame's circles a iteration, from the recorded ones.
 template <typename S> void draw_recorded(benchmark::State& state, S& picture) {
-    Steady_Field s;
     Recording_Surface nowhere;
-    s.warm_up(nowhere);
+    Steady_Field s(nowhere);
     s.record();
     const std::size_t per_frame = static_cast<std::size_t>(s.settings.Tube_Count);
     std::size_t at = 0;
@@ -176,10 +190,10 @@ class Null_Surface : public Surface {
 };
 
 void BM_FieldOnly(benchmark::State& state) {
-    Steady_Field s;
     Null_Surface surface;
+    Steady_Field s(surface);
     for (auto _ : state)
-        s.step(surface);
+        s.step();
     count_frames(state, s.settings.Tube_Count);
 }
 BENCHMARK(BM_FieldOnly)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", least);

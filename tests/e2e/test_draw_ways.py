@@ -6,7 +6,6 @@ drawing into the shown bitmap), each stopped after the same number of frames
 (SPIRELLE_FRAMES, which also writes the frame log then); the screens must be equal pixel
 for pixel."""
 
-import os
 import time
 import unittest
 
@@ -25,18 +24,9 @@ class DrawWaysTest(harness.TestCase):
 
     def screen_after(self, way, frames):
         log = self.folder / f"frames-{way}-{frames}.log"
-        saved = {k: os.environ.get(k) for k in ("SPIRELLE_DRAW", "SPIRELLE_FRAMES",
-                                                "SPIRELLE_FRAME_LOG")}
-        os.environ.update(SPIRELLE_DRAW=way, SPIRELLE_FRAMES=str(frames),
-                          SPIRELLE_FRAME_LOG=harness.windows_path(log))
-        try:
-            scr = self.start_scr("/s", ini=SETTINGS)
-        finally:
-            for k, v in saved.items():
-                if v is None:
-                    os.environ.pop(k, None)
-                else:
-                    os.environ[k] = v
+        scr = self.start_scr("/s", ini=SETTINGS,
+                             env=dict(SPIRELLE_DRAW=way, SPIRELLE_FRAMES=str(frames),
+                                      SPIRELLE_FRAME_LOG=harness.windows_path(log)))
         window = self.wait_window(TITLE)
         deadline = time.monotonic() + 120
         while not log.exists():

@@ -33,16 +33,9 @@ class SettingsFileTest(harness.TestCase):
         """The screen once /s has drawn FRAMES frames with this settings file."""
         folder = self.make_folder(ini=ini, name=f"frames-{len(self._procs)}")
         log = folder.path / "frames.log"
-        saved = {k: os.environ.get(k) for k in ("SPIRELLE_FRAMES", "SPIRELLE_FRAME_LOG")}
-        os.environ.update(SPIRELLE_FRAMES=str(FRAMES), SPIRELLE_FRAME_LOG=harness.windows_path(log))
-        try:
-            scr = self.start_scr("/s", folder=folder)
-        finally:
-            for k, v in saved.items():
-                if v is None:
-                    os.environ.pop(k, None)
-                else:
-                    os.environ[k] = v
+        scr = self.start_scr("/s", folder=folder,
+                             env=dict(SPIRELLE_FRAMES=str(FRAMES),
+                                      SPIRELLE_FRAME_LOG=harness.windows_path(log)))
         window = self.wait_window(SAVER_TITLE, timeout=20)
         deadline = time.monotonic() + 60
         while not log.exists():

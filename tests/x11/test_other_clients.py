@@ -98,21 +98,6 @@ class Client(h.TestCase):
         self.assertEqual(len(named), 1, "the client names its window")
         return int(named[0], 0)
 
-    def assert_draws_the_field(self, window: int):
-        width, height = self.size
-        masks = self.x.picture(window, 1, 1).masks
-        allowed = self.palette(width, height, 3000, h.ini_bytes(**SETTINGS), masks)
-        background = h.to_pixel((0x40, 0x20, 0x10), masks)
-        deadline = time.monotonic() + 10
-        while True:
-            colours = self.x.picture(window, width, height).colours()
-            self.assertLessEqual(colours, allowed | {background})
-            if background in colours and len(colours) > 20:
-                return
-            if time.monotonic() > deadline:
-                self.fail(f"its window shows {len(colours)} colours, not the field")
-            time.sleep(0.2)
-
     def assert_ends(self, pid: int, within: float):
         deadline = time.monotonic() + within
         while h.procs.pid_running(pid):
@@ -164,7 +149,7 @@ class UnderMateScreensaver(Client):
             time.sleep(0.2)
         self.assertEqual(self.command("--activate").returncode, 0)
         hack = self.wait_spirelle()
-        self.assert_draws_the_field(self.its_window(hack))
+        self.assert_shows_the_field(self.its_window(hack), SETTINGS)
         self.assertEqual(self.command("--deactivate").returncode, 0)
         self.assert_ends(hack, within=3)
 
@@ -176,7 +161,7 @@ class UnderXsecurelock(Client):
         env = dict(self.user_env, XSECURELOCK_SAVER=str(self.home / "spirelle"))
         locker = self.start_user(["xsecurelock"], "xsecurelock", env=env)
         hack = self.wait_spirelle()
-        self.assert_draws_the_field(self.its_window(hack))
+        self.assert_shows_the_field(self.its_window(hack), SETTINGS)
         locker.popen.send_signal(signal.SIGTERM)
         self.assert_ends(hack, within=3)
 

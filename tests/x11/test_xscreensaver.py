@@ -181,19 +181,7 @@ class UnderXscreensaver(h.TestCase):
         hack = self.wait_hack(daemon)
         window = self.daemons_window(hack)
 
-        width, height = self.size
-        masks = self.x.picture(window, 1, 1).masks
-        allowed = self.palette(width, height, 3000, h.ini_bytes(**SETTINGS), masks)
-        background = h.to_pixel((0x40, 0x20, 0x10), masks)
-        deadline = time.monotonic() + 10
-        while True:
-            colours = self.x.picture(window, width, height).colours()
-            self.assertLessEqual(colours, allowed | {background})
-            if background in colours and len(colours) > 20:
-                break
-            if time.monotonic() > deadline:
-                self.fail(f"the daemon's window shows {len(colours)} colours, not the field")
-            time.sleep(0.2)
+        self.assert_shows_the_field(window, SETTINGS, "the daemon's window")
 
         self.assertEqual(self.command("-deactivate").returncode, 0)
         began = time.monotonic()

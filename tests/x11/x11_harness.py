@@ -164,6 +164,27 @@ class TestCase(BoundedTestCase):
         colours = {int(line.rsplit(" ", 1)[1]) for line in text.splitlines()}
         return {to_pixel((c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF), masks) for c in colours}
 
+    def assert_shows_the_field(self, window: int, settings: dict, whose: str = "its window",
+                               within: float = 10) -> None:
+        """Waits until the window shows the ring field of these settings (`settings` as
+        ini_bytes takes them, the background among them) at the test's size: the
+        background and more than 20 colours, every one of them the background or a
+        ring colour of the first 3000 frames."""
+        width, height = self.size
+        masks = self.x.picture(window, 1, 1).masks
+        allowed = self.palette(width, height, 3000, ini_bytes(**settings), masks)
+        bgr = settings["Background"]
+        background = to_pixel((bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF), masks)
+        deadline = time.monotonic() + within
+        while True:
+            colours = self.x.picture(window, width, height).colours()
+            self.assertLessEqual(colours, allowed | {background})
+            if background in colours and len(colours) > 20:
+                return
+            if time.monotonic() > deadline:
+                self.fail(f"{whose} shows {len(colours)} colours, not the field")
+            time.sleep(0.2)
+
     def wait_picture(self, window: int, width: int, height: int, expected: array,
                      within: float = 15, convert=None) -> xlib.Picture:
         """Waits until the window holds exactly `expected` (its pixel values, or what

@@ -26,28 +26,30 @@ void outline(HDC dc, int dx, int dy, float x, float y, float r) {
     Ellipse(dc, b.left + dx, b.top + dy, b.right + dx, b.bottom + dy);
 }
 
-class Window_Surface final : public Gdi_Surface {
+class Window_Target final : public Gdi_Target, private Surface {
   public:
-    Window_Surface(HDC dc, Field_Place place)
+    Window_Target(HDC dc, Field_Place place)
         : dc_(dc), place_(place), pen_(dc, GetStockObject(DC_PEN)),
           brush_(dc, GetStockObject(NULL_BRUSH)) {
         SetROP2(dc, R2_COPYPEN);
         // The field is the primary monitor: circles must not spill onto the others.
         IntersectClipRect(dc, place.x, place.y, place.x + place.width, place.y + place.height);
     }
-    ~Window_Surface() override { SelectClipRgn(dc_, nullptr); }
-    Window_Surface(const Window_Surface&) = delete;
-    Window_Surface& operator=(const Window_Surface&) = delete;
-    void circle(float x, float y, float r, Colour c) override {
-        colour_.use(dc_, c);
-        outline(dc_, place_.x, place_.y, x, y, r);
-    }
+    ~Window_Target() override { SelectClipRgn(dc_, nullptr); }
+    Window_Target(const Window_Target&) = delete;
+    Window_Target& operator=(const Window_Target&) = delete;
+    Surface& surface() override { return *this; }
     void present() override { GdiFlush(); }
     // Nothing is kept: a damaged part goes back to the background (the
     // window's erase does that) and later frames draw over it.
     void repaint(HDC) override {}
 
   private:
+    void circle(float x, float y, float r, Colour c) override {
+        colour_.use(dc_, c);
+        outline(dc_, place_.x, place_.y, x, y, r);
+    }
+
     HDC dc_;
     Field_Place place_;
     Select_Object pen_;
@@ -55,9 +57,9 @@ class Window_Surface final : public Gdi_Surface {
     Pen_Colour colour_;
 };
 
-class Bitmap_Surface final : public Gdi_Surface {
+class Bitmap_Target final : public Gdi_Target, private Surface {
   public:
-    Bitmap_Surface(HDC window_dc, Field_Place place, Memory_DC dc, Bitmap bitmap)
+    Bitmap_Target(HDC window_dc, Field_Place place, Memory_DC dc, Bitmap bitmap)
         : window_dc_(window_dc), place_(place), dc_(std::move(dc)), bitmap_(std::move(bitmap)),
           select_bitmap_(dc_.get(), bitmap_.get()), pen_(dc_.get(), GetStockObject(DC_PEN)),
           brush_(dc_.get(), GetStockObject(NULL_BRUSH)) {
@@ -68,16 +70,18 @@ class Bitmap_Surface final : public Gdi_Surface {
         RECT all{0, 0, place_.width, place_.height};
         FillRect(dc_.get(), &all, b.get());
     }
-    void circle(float x, float y, float r, Colour c) override {
-        colour_.use(dc_.get(), c);
-        outline(dc_.get(), 0, 0, x, y, r);
-    }
+    Surface& surface() override { return *this; }
     void present() override { repaint(window_dc_); }
     void repaint(HDC dc) override {
         BitBlt(dc, place_.x, place_.y, place_.width, place_.height, dc_.get(), 0, 0, SRCCOPY);
     }
 
   private:
+    void circle(float x, float y, float r, Colour c) override {
+        colour_.use(dc_.get(), c);
+        outline(dc_.get(), 0, 0, x, y, r);
+    }
+
     HDC window_dc_;
     Field_Place place_;
     // Declared in the order of making; the selections are undone first.
@@ -115,14 +119,14 @@ std::optional<Field_Dib> make_field_dib(HDC window_dc, Field_Place place) {
     return dib;
 }
 
-std::unique_ptr<Gdi_Surface> make_gdi_surface(Draw_Way way, HDC window_dc, Field_Place place,
-                                              Colour background) {
-    if (way == Draw_Way::Window) return std::make_unique<Window_Surface>(window_dc, place);
+std::unique_ptr<Gdi_Target> make_gdi_target(Draw_Way way, HDC window_dc, Field_Place place,
+                                            Colour background) {
+    if (way == Draw_Way::Window) return std::make_unique<Window_Target>(window_dc, place);
     if (way == Draw_Way::Raster) return nullptr; // saver/win32/raster_surface.h
     auto dib = make_field_dib(window_dc, place);
     if (!dib) return nullptr;
-    auto s = std::make_unique<Bitmap_Surface>(window_dc, place, std::move(dib->dc),
-                                              std::move(dib->bitmap));
+    auto s = std::make_unique<Bitmap_Target>(window_dc, place, std::move(dib->dc),
+                                             std::move(dib->bitmap));
     s->fill(background);
     return s;
 }

@@ -6,9 +6,9 @@
 #include <optional>
 
 #include "platform/win32/handles.h"
-#include "seams/surface.h"
+#include "seams/frame_target.h"
 
-// The ring field's drawing surface over GDI, in three ways:
+// The saver window's frame targets, in three ways:
 //  - Window: every outline goes straight onto the window's DC;
 //  - Bitmap: outlines go into a memory bitmap the size of the field, and each
 //    frame's present() copies it onto the window in one block transfer;
@@ -23,10 +23,8 @@ namespace spirelle::win32 {
 
 enum class Draw_Way { Window, Bitmap, Raster };
 
-class Gdi_Surface : public Surface {
+class Gdi_Target : public Frame_Target {
   public:
-    // The frame is complete: show it (Bitmap), or nothing to do (Window).
-    virtual void present() = 0;
     // Paints the field's part of a damaged window (WM_PAINT), onto dc.
     virtual void repaint(HDC dc) = 0;
 };
@@ -39,8 +37,8 @@ struct Field_Place {
 // window_dc must stay valid for the surface's life (a class or own DC of the
 // window). Returns nullptr when the memory bitmap cannot be made, and for
 // the Raster way (saver/win32/raster_surface.h makes that one).
-std::unique_ptr<Gdi_Surface> make_gdi_surface(Draw_Way way, HDC window_dc, Field_Place place,
-                                              Colour background);
+std::unique_ptr<Gdi_Target> make_gdi_target(Draw_Way way, HDC window_dc, Field_Place place,
+                                            Colour background);
 
 // A top-down 32-bit bitmap; *bits (when given) receives its pixels.
 Bitmap field_bitmap(HDC window_dc, int width, int height, void** bits = nullptr);

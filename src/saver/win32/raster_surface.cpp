@@ -20,9 +20,9 @@ Copy copy_way() {
 
 // The rasteriser draws straight into the DIB section's bits; present() copies
 // the box the frame changed onto the window, once.
-class Raster_Surface final : public Gdi_Surface {
+class Raster_Target final : public Gdi_Target {
   public:
-    Raster_Surface(HDC window_dc, Field_Place place, Field_Dib dib, Colour background)
+    Raster_Target(HDC window_dc, Field_Place place, Field_Dib dib, Colour background)
         : copy_(copy_way()), window_dc_(window_dc), place_(place), dc_(std::move(dib.dc)),
           bitmap_(std::move(dib.bitmap)), select_bitmap_(dc_.get(), bitmap_.get()),
           raster_(Pixel_View{dib.bits, place.width, place.height,
@@ -36,7 +36,7 @@ class Raster_Surface final : public Gdi_Surface {
         info_.bmiHeader.biBitCount = 32;
         info_.bmiHeader.biCompression = BI_RGB;
     }
-    void circle(float x, float y, float r, Colour c) override { raster_.circle(x, y, r, c); }
+    Surface& surface() override { return raster_; }
     void present() override {
         const Pixel_Box b = raster_.take_changed();
         if (b.empty()) return;
@@ -76,11 +76,11 @@ class Raster_Surface final : public Gdi_Surface {
 
 } // namespace
 
-std::unique_ptr<Gdi_Surface> make_raster_surface(HDC window_dc, Field_Place place,
-                                                 Colour background) {
+std::unique_ptr<Gdi_Target> make_raster_target(HDC window_dc, Field_Place place,
+                                               Colour background) {
     auto dib = make_field_dib(window_dc, place);
     if (!dib) return nullptr;
-    return std::make_unique<Raster_Surface>(window_dc, place, std::move(*dib), background);
+    return std::make_unique<Raster_Target>(window_dc, place, std::move(*dib), background);
 }
 
 } // namespace spirelle::win32

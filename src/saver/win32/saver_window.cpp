@@ -1,7 +1,8 @@
 // The saver window: one borderless topmost window over the whole virtual
 // screen in the background colour, the ring field drawn on the primary
-// monitor, and the frame loop that lets the window's events run once per
-// frame. Input and the exit rules are the saver session's.
+// monitor, and the window's events and wait that the saver run
+// (saver/saver_run.h) steps its frames between, letting the events run once
+// per frame. Input and the exit rules are the saver session's.
 #include <windows.h>
 #include <windowsx.h>
 #include <mmsystem.h>
@@ -19,12 +20,11 @@
 #include "platform/win32/mci_win32.h"
 #include "platform/win32/sound_player_win32.h"
 #include "platform/win32/win_text.h"
-#include "saver/frame_pacer.h"
 #include "saver/geometry.h"
-#include "saver/ring_field.h"
-#include "saver/win32/raster_surface.h"
+#include "saver/saver_run.h"
 #include "saver/saver_session.h"
 #include "saver/surface_choice.h"
+#include "saver/win32/raster_surface.h"
 #include "sound/background_music.h"
 #include "startup/win32/app.h"
 
@@ -32,8 +32,8 @@ namespace spirelle {
 
 namespace {
 
-constexpr UINT_PTR Mp3_Timer = 1; // Timer1, 1000 ms
-constexpr UINT_PTR Cd_Timer = 2;  // Timer2, 200 ms
+constexpr UINT_PTR Mp3_Timer = 1; // restarts a finished MP3, every 1000 ms
+constexpr UINT_PTR Cd_Timer = 2;  // watches the audio CD, every 200 ms
 constexpr wchar_t Class_Name[] = L"Spirelle_S";
 
 struct Saver_Window {
@@ -42,7 +42,7 @@ struct Saver_Window {
     win32::Field_Place place;
     win32::Brush background;
     HWND hwnd = nullptr;
-    win32::Gdi_Surface* surface = nullptr; // set while the frame loop runs
+    win32::Gdi_Target* target = nullptr; // set while the frame loop runs
 };
 
 Saver_Window* window_of(HWND w) {
@@ -105,11 +105,11 @@ std::vector<win32::Draw_Way> ways_to_try(win32::Draw_Way preferred) {
     return ways;
 }
 
-std::unique_ptr<win32::Gdi_Surface> make_surface(win32::Draw_Way way, HDC dc,
-                                                 win32::Field_Place place, Colour background) {
+std::unique_ptr<win32::Gdi_Target> make_target(win32::Draw_Way way, HDC dc,
+                                               win32::Field_Place place, Colour background) {
     if (memory_refused(way)) throw std::bad_alloc();
-    return way == win32::Draw_Way::Raster ? win32::make_raster_surface(dc, place, background)
-                                          : win32::make_gdi_surface(way, dc, place, background);
+    return way == win32::Draw_Way::Raster ? win32::make_raster_target(dc, place, background)
+                                          : win32::make_gdi_target(way, dc, place, background);
 }
 
 LRESULT CALLBACK saver_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
@@ -177,7 +177,7 @@ LRESULT CALLBACK saver_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         // passed over them.
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(w, &ps);
-        if (sw->surface) sw->surface->repaint(dc);
+        if (sw->target) sw->target->repaint(dc);
         EndPaint(w, &ps);
         return 0;
     }
@@ -220,27 +220,6 @@ class Timer_Resolution {
     bool fine_;
 };
 
-struct Loop_Stats {
-    long long frames = 0;
-    std::int64_t first_ns = 0, last_ns = 0;
-    std::int64_t waited_ns = 0; // time spent waiting for the next frame time
-    double first_frame_s = -1;  // from the process's creation to the first frame shown
-    // The steady state, from the first frame after SPIRELLE_STEADY_AFTER seconds.
-    long long steady_after_s = 0, steady_from_frame = -1;
-    std::int64_t steady_from_ns = 0;
-};
-
-// A whole number from the environment; 0 when unset or not a number.
-long long environment_number(const wchar_t* name) {
-    const std::wstring v = win32::environment_variable(name);
-    long long n = 0;
-    for (const wchar_t c : v) {
-        if (c < L'0' || c > L'9' || n > 1'000'000'000) return 0;
-        n = n * 10 + (c - L'0');
-    }
-    return n;
-}
-
 // Seconds since this process was made, as the system counts them.
 double seconds_since_creation() {
     FILETIME created, exited, kernel, user, now;
@@ -252,87 +231,61 @@ double seconds_since_creation() {
     return static_cast<double>(ticks(now) - ticks(created)) / 1e7; // 100 ns units
 }
 
-// Ring_Loop: frame, present, one event yield, twirl, then the wait for the
-// next frame time, during which input is handled as it comes. Returns when
-// the saver has ended. At the frame limit (if any) it stops drawing and calls
-// at_limit.
-template <typename At_Limit>
-void Ring_Loop(Saver_Window& sw, Ring_Field& field, Random& random, const Settings& settings,
-               Clock& clock, Loop_Stats& stats, long long limit, At_Limit at_limit) {
-    Frame_Pacer pacer(clock, settings.Frame_Rate);
-    // Without a surface the window shows its background alone and waits for input.
-    bool drawing = sw.surface != nullptr;
-    Timer_Resolution resolution(drawing && pacer.paced());
-    stats.first_ns = clock.now_ns();
-    for (;;) {
-        pacer.frame_started();
-        if (drawing) {
-            try {
-                draw_frame(field, random, *sw.surface);
-            } catch (...) {
-                // The picture stays as it is; input and timers keep working.
-                drawing = false;
-            }
-            sw.surface->present();
-            ++stats.frames;
-            if (stats.frames == 1) {
-                GdiFlush();
-                stats.first_frame_s = seconds_since_creation();
-            }
-            if (stats.steady_from_frame < 0 && stats.steady_after_s > 0) {
-                const std::int64_t now = clock.now_ns();
-                if (now - stats.first_ns >= stats.steady_after_s * 1'000'000'000) {
-                    stats.steady_from_frame = stats.frames;
-                    stats.steady_from_ns = now;
-                }
-            }
-            if (stats.frames == limit) {
-                drawing = false;
-                stats.last_ns = clock.now_ns();
-                at_limit();
-            }
-        }
-        if (!let_events_run(sw)) break;
-        twirl_step(field, settings.Twirl_Auto);
-        bool ended = false;
-        // A stopped field has nothing to pace: wait for input alone.
-        while (!ended && (!drawing || pacer.wait_ns() > 0)) {
-            const std::int64_t before = clock.now_ns();
-            MsgWaitForMultipleObjectsEx(0, nullptr, drawing ? pacer.wait_ms() : INFINITE,
-                                        QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-            stats.waited_ns += clock.now_ns() - before;
-            ended = !let_events_run(sw);
-        }
-        if (ended) break;
-    }
-    if (stats.frames != limit) stats.last_ns = clock.now_ns();
+long long switch_number(const wchar_t* name) {
+    return switch_count(win32::narrow(win32::environment_variable(name)));
 }
 
-// SPIRELLE_FRAME_LOG names a file that gets the frame count, the time from
-// the first frame to the exit (or to the frame limit, when the log is written
-// there too), the time spent waiting, the drawing way and the geometry, for
-// the benchmark and the end-to-end tests; also the time from the process's
-// start to the first frame shown and, with SPIRELLE_STEADY_AFTER=SECONDS
-// (hidden, for scripts/bench), the frames and time from that many seconds on.
-void write_frame_log(const Loop_Stats& stats, const char* way, const Saver_Geometry& g,
+// What the saver run gets of the window: its events, its wait (which takes
+// input as it comes) and the moments the frame log is written.
+class Window_Events final : public Run_Events {
+  public:
+    Window_Events(Saver_Window& sw, std::function<void()> at_limit)
+        : sw_(sw), at_limit_(std::move(at_limit)) {}
+    bool let_events_run() override { return spirelle::let_events_run(sw_); }
+    void wait(std::int64_t timeout_ns) override {
+        MsgWaitForMultipleObjectsEx(0, nullptr, timeout_ns < 0 ? INFINITE : whole_ms_up(timeout_ns),
+                                    QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    }
+    double first_frame_shown() override {
+        GdiFlush();
+        return seconds_since_creation();
+    }
+    void frame_limit_reached() override { at_limit_(); }
+
+  private:
+    Saver_Window& sw_;
+    std::function<void()> at_limit_;
+};
+
+// Ring_Loop: the saver run's frames (a frame, its presentation, one event
+// yield, the twirl, then the wait for the next frame time, during which input
+// is handled as it comes) until the saver has ended. At the frame limit (if
+// any) it stops drawing and calls at_limit.
+void Ring_Loop(Saver_Window& sw, Saver_Run& run, std::function<void()> at_limit) {
+    // The system timer at 1 ms only while paced frames are drawn.
+    Timer_Resolution resolution(run.drawing() && run.paced());
+    Window_Events events(sw, std::move(at_limit));
+    run.run(events);
+}
+
+// SPIRELLE_FRAME_LOG names a file that gets the run's lines (the frame count,
+// the time from the first frame to the exit or to the frame limit, when the
+// log is written there too, the time spent waiting, the time from the
+// process's start to the first frame shown and, with SPIRELLE_STEADY_AFTER,
+// the steady state's), then the drawing way and the geometry, for the
+// benchmark and the end-to-end tests.
+void write_frame_log(const Run_Stats& stats, const char* way, const Saver_Geometry& g,
                      std::size_t monitors) {
     const std::wstring path = win32::environment_variable(L"SPIRELLE_FRAME_LOG");
     if (path.empty()) return;
     std::unique_ptr<FILE, int (*)(FILE*)> f(_wfopen(path.c_str(), L"w"), fclose);
     if (!f) return;
-    std::fprintf(f.get(), "frames %lld\nseconds %.6f\nwaited %.6f\nway %s\n", stats.frames,
-                 static_cast<double>(stats.last_ns - stats.first_ns) / 1e9,
-                 static_cast<double>(stats.waited_ns) / 1e9, way);
-    std::fprintf(f.get(), "first_frame %.6f\n", stats.first_frame_s);
-    if (stats.steady_from_frame >= 0)
-        std::fprintf(f.get(), "steady_frames %lld\nsteady_seconds %.6f\n",
-                     stats.frames - stats.steady_from_frame,
-                     static_cast<double>(stats.last_ns - stats.steady_from_ns) / 1e9);
-    std::fprintf(f.get(), "monitors %zu\nwindow %ld %ld %ld %ld\nfield %ld %ld %d %d\n", monitors,
-                 static_cast<long>(g.window.left), static_cast<long>(g.window.top),
-                 static_cast<long>(g.window.width()), static_cast<long>(g.window.height()),
-                 static_cast<long>(g.field_x), static_cast<long>(g.field_y), g.Scr_Width,
-                 g.Scr_Height);
+    const std::string text =
+        frame_log_text(stats) + log_line("way", way) +
+        log_line("monitors", {static_cast<long long>(monitors)}) +
+        log_line("window", {g.window.left, g.window.top, g.window.width(), g.window.height()}) +
+        log_line("field", {g.field_x, g.field_y, g.Scr_Width, g.Scr_Height});
+    std::fwrite(text.data(), 1, text.size(), f.get());
 }
 
 } // namespace
@@ -372,7 +325,15 @@ int run_saver(App& app, bool) {
     }
     session.window = reinterpret_cast<Window_Handle>(sw.hwnd);
 
-    Ring_Field field = set_up_ring_field(settings, geo.Scr_Width, geo.Scr_Height);
+    // SPIRELLE_FRAMES=N (hidden, for the end-to-end tests) stops drawing after
+    // N frames and writes the frame log then: the window keeps its last
+    // picture until the exit, so that two runs compare on the same frame.
+    const long long limit = switch_number(L"SPIRELLE_FRAMES");
+    win32::Clock_Win32 clock;
+    Saver_Run run(settings, clock,
+                  {.period = Frame_Period::per_second(settings.Frame_Rate),
+                   .frame_limit = limit > 0 ? limit : -1,
+                   .steady_after_s = switch_number(L"SPIRELLE_STEADY_AFTER")});
 
     const Background_Music::Timers timers = music.start();
     if (timers.cd) {
@@ -390,26 +351,20 @@ int run_saver(App& app, bool) {
     // window shows the background colour alone and still ends on input.
     const std::vector<win32::Draw_Way> ways = ways_to_try(draw_way());
     const char* way = "none";
-    Loop_Stats stats;
     {
         win32::Window_DC dc(sw.hwnd);
-        std::vector<std::function<std::unique_ptr<win32::Gdi_Surface>()>> makers;
+        std::vector<std::function<std::unique_ptr<win32::Gdi_Target>()>> makers;
         for (const win32::Draw_Way w : ways)
-            makers.push_back([&, w] { return make_surface(w, dc.get(), sw.place, background); });
-        auto chosen = first_surface<std::unique_ptr<win32::Gdi_Surface>>(makers);
+            makers.push_back([&, w] { return make_target(w, dc.get(), sw.place, background); });
+        auto chosen = first_surface<std::unique_ptr<win32::Gdi_Target>>(makers);
         if (chosen.way < ways.size()) way = way_name(ways[chosen.way]);
-        sw.surface = chosen.surface.get();
-        win32::Clock_Win32 clock;
-        stats.steady_after_s = environment_number(L"SPIRELLE_STEADY_AFTER");
-        // SPIRELLE_FRAMES=N (hidden, for the end-to-end tests) stops drawing after
-        // N frames and writes the frame log then: the window keeps its last
-        // picture until the exit, so that two runs compare on the same frame.
-        Ring_Loop(sw, field, app.random, settings, clock, stats,
-                  environment_number(L"SPIRELLE_FRAMES"),
-                  [&] { write_frame_log(stats, way, geo, monitors.size()); });
-        sw.surface = nullptr;
+        sw.target = chosen.surface.get();
+        // Without a target the window shows its background alone and waits for input.
+        if (sw.target) run.add_field(*sw.target, geo.Scr_Width, geo.Scr_Height);
+        Ring_Loop(sw, run, [&] { write_frame_log(run.stats(), way, geo, monitors.size()); });
+        sw.target = nullptr;
     }
-    write_frame_log(stats, way, geo, monitors.size());
+    write_frame_log(run.stats(), way, geo, monitors.size());
 
     // The exit has run; the program ends, and the window and its timers go
     // with the process. The window is not hidden or destroyed first: hiding a

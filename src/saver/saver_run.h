@@ -1,0 +1,146 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/random.h"
+#include "saver/frame_pacer.h"
+#include "saver/ring_field.h"
+#include "seams/clock.h"
+#include "seams/frame_target.h"
+#include "settings/settings.h"
+
+// One run of the saver: its ring fields, the generator they draw from, the
+// frame pacing, the frame limit, the warm-up and the statistics of the frame
+// log. The Windows saver, spirelle-tool render and trace, the benchmark and
+// the fuzz target step their frames through it (the Linux program still runs
+// a loop of its own). A front end gives it only its events and its wait
+// (Run_Events) and a frame target for each field (seams/frame_target.h).
+//
+// One frame, in this order: every field that draws steps (births, flight, one
+// circle a ring, on its target's surface), every target is presented once,
+// the front end's pending events run once, then every field's twirl turns.
+// Then the run waits (handling events as they come) until the pacer's next
+// frame time, or, while nothing draws, until the events end the run.
+//
+//     Saver_Run run(settings, clock, options);
+//     run.add_field(target, width, height);
+//     run.run(events);              // until events.let_events_run() is false
+//     text = frame_log_text(run.stats()) + front end's lines;
+namespace spirelle {
+
+struct Run_Options {
+    Frame_Period period;             // of 0 ns: unpaced
+    std::int64_t frame_limit = -1;   // frames a field draws from its start, then stops; < 0: none
+    std::int64_t warm_frames = 0;    // drawn at a field's start, before anything is presented
+    std::int64_t steady_after_s = 0; // > 0: the statistics also count from this many seconds on
+    Random random{};                 // the generator's start
+};
+
+// What the run knows of the front end.
+class Run_Events {
+  public:
+    virtual ~Run_Events() = default;
+    // Lets every pending event run, once; false when the run is to end.
+    virtual bool let_events_run() = 0;
+    // Returns once an event may be pending or timeout_ns has passed (negative:
+    // no timeout). Events are let run after it.
+    virtual void wait(std::int64_t timeout_ns) = 0;
+    // The first frame has been presented: the seconds from the program's start
+    // to now, as the front end counts them; negative when it cannot tell.
+    virtual double first_frame_shown() { return -1; }
+    // No field draws any more because of the frame limit (after the frame
+    // that reached it, or at once for a limit of 0); the pictures stay.
+    virtual void frame_limit_reached() {}
+};
+
+struct Run_Stats {
+    long long frames = 0;             // frames presented (warm-up frames are not)
+    std::int64_t start_ns = 0;        // when run() started
+    std::int64_t end_ns = 0;          // the frame limit, or the end of run()
+    std::int64_t waited_ns = 0;       // spent in the front end's wait
+    double first_frame_s = -1;        // first_frame_shown()
+    long long steady_from_frame = -1; // the first frame after steady_after_s, once there
+    std::int64_t steady_from_ns = 0;
+};
+
+// The lines of the frame log that the run fills (frames, seconds, waited,
+// first_frame, and steady_frames and steady_seconds once the steady state was
+// reached), "name value" a line. A front end appends its own with log_line.
+std::string frame_log_text(const Run_Stats& stats);
+std::string log_line(std::string_view name, std::string_view value);
+std::string log_line(std::string_view name, std::initializer_list<long long> numbers);
+
+// A count from a developer's switch: a whole number of decimal digits up to
+// 1000000000, else 0 (an empty or unreadable switch is the same as none).
+long long switch_count(std::string_view text);
+
+class Saver_Run {
+  public:
+    Saver_Run(const Settings& settings, Clock& clock, Run_Options options);
+    Saver_Run(const Saver_Run&) = delete;
+    Saver_Run& operator=(const Saver_Run&) = delete;
+
+    // A field of width x height pixels drawn on the target, which must stay
+    // valid while the field is on it; it draws its warm-up frames now. The
+    // fields draw in the order they were added, from one generator. Returns
+    // the field's index.
+    std::size_t add_field(Frame_Target& target, std::int16_t width, std::int16_t height);
+    // The field starts afresh (a window of a new size): new rings on the given
+    // target, the generator back at its start (it is the run's one, which
+    // every field draws from), the warm-up and the frame limit counted anew,
+    // as if the program had just started.
+    void restart_field(std::size_t index, Frame_Target& target, std::int16_t width,
+                       std::int16_t height);
+
+    // While paused (a window that cannot be seen) nothing is drawn and the run
+    // waits for events alone; afterwards it goes on where it stopped.
+    void set_paused(bool paused) { paused_ = paused; }
+
+    // Frames until the events end the run.
+    void run(Run_Events& events);
+    // One frame of every field that draws, presented, and the twirl, without
+    // pacing or events (the benchmark, the fuzz target).
+    void step();
+
+    // True while some field still draws (none failed or reached the limit).
+    bool drawing() const;
+    bool paced() const { return pacer_.paced(); }
+    const Run_Stats& stats() const { return stats_; }
+    std::size_t field_count() const { return fields_.size(); }
+    const Ring_Field& field(std::size_t index) const { return fields_[index].field; }
+
+  private:
+    struct Run_Field {
+        Ring_Field field;
+        Frame_Target* target = nullptr;
+        std::int64_t frames = 0; // drawn since the field's start, warm-up included
+        bool failed = false;     // a frame threw: the picture stays as it is
+        bool drew = false;       // in the frame under way: its twirl turns after the events
+    };
+
+    bool field_draws(const Run_Field& f) const;
+    bool ready() const; // drawing, not paused, and no target busy
+    void start(Run_Field& f, Frame_Target& target, std::int16_t width, std::int16_t height);
+    void frame(Run_Events* events);
+    void twirl();
+    bool limit_reached() const;
+    void tell_limit(Run_Events& events);
+    bool events_go_on(Run_Events& events);
+
+    Settings settings_;
+    Clock& clock_;
+    Run_Options options_;
+    Frame_Pacer pacer_;
+    Random random_;
+    std::vector<Run_Field> fields_;
+    std::vector<Frame_Target*> targets_; // each once, in the order of the fields
+    Run_Stats stats_;
+    bool paused_ = false;
+    bool limit_told_ = false;
+};
+
+} // namespace spirelle
