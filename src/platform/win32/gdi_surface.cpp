@@ -122,7 +122,7 @@ std::optional<Field_Dib> make_field_dib(HDC window_dc, Field_Place place) {
 std::unique_ptr<Gdi_Target> make_gdi_target(Draw_Way way, HDC window_dc, Field_Place place,
                                             Colour background) {
     if (way == Draw_Way::Window) return std::make_unique<Window_Target>(window_dc, place);
-    if (way == Draw_Way::Raster) return nullptr; // saver/win32/raster_surface.h
+    if (way == Draw_Way::Raster) return nullptr; // raster_surface.h
     auto dib = make_field_dib(window_dc, place);
     if (!dib) return nullptr;
     auto s = std::make_unique<Bitmap_Target>(window_dc, place, std::move(dib->dc),

@@ -36,7 +36,7 @@ struct Field_Place {
 
 // window_dc must stay valid for the surface's life (a class or own DC of the
 // window). Returns nullptr when the memory bitmap cannot be made, and for
-// the Raster way (saver/win32/raster_surface.h makes that one).
+// the Raster way (raster_surface.h makes that one).
 std::unique_ptr<Gdi_Target> make_gdi_target(Draw_Way way, HDC window_dc, Field_Place place,
                                             Colour background);
 

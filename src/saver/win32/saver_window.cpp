@@ -16,15 +16,16 @@
 
 #include "platform/win32/clock_win32.h"
 #include "platform/win32/gdi_surface.h"
+#include "platform/win32/raster_surface.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/mci_win32.h"
 #include "platform/win32/sound_player_win32.h"
 #include "platform/win32/win_text.h"
+#include "platform/win32/window_class.h"
 #include "saver/geometry.h"
 #include "saver/saver_run.h"
 #include "saver/saver_session.h"
 #include "saver/surface_choice.h"
-#include "saver/win32/raster_surface.h"
 #include "sound/background_music.h"
 #include "startup/win32/app.h"
 
@@ -43,11 +44,9 @@ struct Saver_Window {
     win32::Brush background;
     HWND hwnd = nullptr;
     win32::Gdi_Target* target = nullptr; // set while the frame loop runs
-};
 
-Saver_Window* window_of(HWND w) {
-    return reinterpret_cast<Saver_Window*>(GetWindowLongPtrW(w, GWLP_USERDATA));
-}
+    LRESULT handle(HWND w, UINT msg, WPARAM wp, LPARAM lp);
+};
 
 BOOL CALLBACK add_monitor(HMONITOR monitor, HDC, LPRECT, LPARAM list) {
     MONITORINFO info{};
@@ -112,19 +111,13 @@ std::unique_ptr<win32::Gdi_Target> make_target(win32::Draw_Way way, HDC dc,
                                           : win32::make_gdi_target(way, dc, place, background);
 }
 
-LRESULT CALLBACK saver_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_NCCREATE) {
-        auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
-        SetWindowLongPtrW(w, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
-    }
-    Saver_Window* sw = window_of(w);
-    if (!sw) return DefWindowProcW(w, msg, wp, lp);
-    Saver_Session& s = sw->session;
+LRESULT Saver_Window::handle(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    Saver_Session& s = session;
 
     switch (msg) {
     case WM_MOUSEMOVE:
-        Saver_Mouse_Move(s, static_cast<float>(GET_X_LPARAM(lp) - sw->place.x),
-                         static_cast<float>(GET_Y_LPARAM(lp) - sw->place.y));
+        Saver_Mouse_Move(s, static_cast<float>(GET_X_LPARAM(lp) - place.x),
+                         static_cast<float>(GET_Y_LPARAM(lp) - place.y));
         return 0;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
@@ -138,12 +131,12 @@ LRESULT CALLBACK saver_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     case WM_TIMER:
         if (wp == Cd_Timer && s.cd_timer_enabled) {
-            if (!sw->music.cd_tick()) {
+            if (!music.cd_tick()) {
                 KillTimer(w, Cd_Timer);
                 s.cd_timer_enabled = false;
             }
         } else if (wp == Mp3_Timer) {
-            sw->music.mp3_tick();
+            music.mp3_tick();
         }
         return 0;
     case WM_SYSCOMMAND:
@@ -166,7 +159,7 @@ LRESULT CALLBACK saver_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         SelectClipRgn(dc, nullptr);
         RECT r;
         GetClientRect(w, &r);
-        FillRect(dc, &r, sw->background.get());
+        FillRect(dc, &r, background.get());
         RestoreDC(dc, saved);
         return 1;
     }
@@ -177,7 +170,7 @@ LRESULT CALLBACK saver_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         // passed over them.
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(w, &ps);
-        if (sw->target) sw->target->repaint(dc);
+        if (target) target->repaint(dc);
         EndPaint(w, &ps);
         return 0;
     }
@@ -308,13 +301,12 @@ int run_saver(App& app, bool) {
                     {geo.field_x, geo.field_y, geo.Scr_Width, geo.Scr_Height},
                     win32::Brush(CreateSolidBrush(background))};
 
-    WNDCLASSW wc{};
+    WNDCLASSEXW wc{};
     wc.style = CS_OWNDC;
-    wc.lpfnWndProc = saver_proc;
     wc.hInstance = app.instance;
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.lpszClassName = Class_Name;
-    RegisterClassW(&wc);
+    const auto saver_class = win32::owner_class<Saver_Window>(wc);
     sw.hwnd = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, Class_Name,
                               win32::widen(Saver_Window_Title).c_str(), WS_POPUP, geo.window.left,
                               geo.window.top, geo.window.width(), geo.window.height(), nullptr,
