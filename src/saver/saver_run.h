@@ -15,10 +15,10 @@
 
 // One run of the saver: its ring fields, the generator they draw from, the
 // frame pacing, the frame limit, the warm-up and the statistics of the frame
-// log. The Windows saver, spirelle-tool render and trace, the benchmark and
-// the fuzz target step their frames through it (the Linux program still runs
-// a loop of its own). A front end gives it only its events and its wait
-// (Run_Events) and a frame target for each field (seams/frame_target.h).
+// log. The Windows saver, the Linux program, spirelle-tool render and trace,
+// the benchmark and the fuzz target step their frames through it. A front end
+// gives it only its events and its wait (Run_Events) and a frame target for
+// each field (seams/frame_target.h).
 //
 // One frame, in this order: every field that draws steps (births, flight, one
 // circle a ring, on its target's surface), every target is presented once,

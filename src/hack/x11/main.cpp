@@ -30,6 +30,7 @@
 #include "saver/frame_pacer.h"
 #include "saver/raster.h"
 #include "saver/ring_field.h"
+#include "saver/saver_run.h"
 #include "settings/settings.h"
 
 namespace spirelle::x11 {
@@ -65,20 +66,6 @@ std::string hex_id(unsigned long id) {
 // the process when this returns, so it ends it itself; the shared memory is
 // already marked for removal and goes with the process.
 int display_lost(Display*) { std::_Exit(0); }
-
-// Everything that moves: the ring field and its generator, made afresh (from
-// the same first state) for each size of the window, and the frames drawn since.
-struct Animation {
-    Ring_Field field;
-    Random random;
-    std::int64_t frames = 0;
-
-    void step(Surface& surface, std::int16_t twirl_auto) {
-        draw_frame(field, random, surface);
-        twirl_step(field, twirl_auto);
-        ++frames;
-    }
-};
 
 // Frames per second over at least half a second, for --fps.
 class Fps_Meter {
@@ -120,7 +107,7 @@ struct Measuring {
         const std::string push = environment("SPIRELLE_PUSH");
         m.whole_push = push == "whole";
         m.try_shared = push != "put";
-        m.warm_frames = std::strtoll(environment("SPIRELLE_WARM_FRAMES").c_str(), nullptr, 10);
+        m.warm_frames = switch_count(environment("SPIRELLE_WARM_FRAMES"));
         m.frame_log = environment("SPIRELLE_FRAME_LOG");
         return m;
     }
@@ -187,7 +174,9 @@ std::vector<Colour> shown_colours(const Settings& settings) {
     return colours;
 }
 
-class Hack {
+// The program's side of the saver run: its events (the X connection and the
+// stop signals), its wait, and the window's picture as the run's frame target.
+class Hack final : public Run_Events, Frame_Target {
   public:
     // `colours` is null for a window that shows nothing (InputOnly); with
     // `drawable` false the window is only cleared to the background.
@@ -198,17 +187,27 @@ class Hack {
         : display_(display), target_(target), root_(attributes.root), visual_(attributes.visual),
           depth_(attributes.depth), colours_(colours), drawable_(colours && drawable),
           settings_(settings), options_(options), trap_(trap), signals_(signals),
-          pacer_(clock_, hack_frame_period(options, settings)),
+          run_(settings, clock_,
+               Run_Options{.period = hack_frame_period(options, settings),
+                           .frame_limit = options.frames,
+                           .warm_frames = measuring.warm_frames,
+                           .random = Random{random_state}}),
           delete_window_(XInternAtom(display, "WM_DELETE_WINDOW", False)), measuring_(measuring),
-          background_(drawn_colour(settings.Ring_Color[2])), random_state_(random_state),
-          width_(attributes.width), height_(attributes.height),
-          unmapped_(attributes.map_state == IsUnmapped && !target.own) {
+          background_(drawn_colour(settings.Ring_Color[2])), width_(attributes.width),
+          height_(attributes.height), unmapped_(attributes.map_state == IsUnmapped && !target.own) {
         if (colours_) gc_.emplace(display, target.window);
     }
 
     // Runs until an end; the exit status (0 for every quiet end).
     int run();
     void write_log() const;
+
+    bool let_events_run() override;
+    void wait(std::int64_t timeout_ns) override;
+
+    Surface& surface() override { return *raster_; }
+    void present() override;
+    bool busy() const override { return image_ && image_->busy(); }
 
   private:
     void start_field();
@@ -217,9 +216,8 @@ class Hack {
     void clear(const Pixel_Box& box);
     void clear_beyond_picture(const Pixel_Box& box);
     void handle(const XEvent& e);
-    bool drawing() const {
-        return image_ && (options_.frames < 0 || animation_.frames < options_.frames);
-    }
+    // Nothing is drawn without a picture or while the window cannot be seen.
+    void pause_unseen() { run_.set_paused(!image_ || unmapped_ || obscured_); }
     void start_fps();
     void show_fps();
 
@@ -236,17 +234,16 @@ class Hack {
     Stop_Signals& signals_;
     std::optional<Gc> gc_;
     Clock_Monotonic clock_;
-    Frame_Pacer pacer_;
+    Saver_Run run_;
+    int status_ = 0;
     Atom delete_window_;
     const Measuring& measuring_;
     Colour background_;
-    std::uint32_t random_state_;
 
     std::int32_t width_, height_;                       // of the window
     std::int32_t wanted_width_ = 0, wanted_height_ = 0; // from the latest ConfigureNotify
     std::unique_ptr<Shown_Image> image_;
     std::optional<Raster> raster_;
-    Animation animation_;
     Pixel_Box exposed_{};
     bool ended_ = false;
     bool short_of_memory_ = false; // the last picture could not be had
@@ -257,8 +254,6 @@ class Hack {
     Fps_Meter fps_;
     Font_Ptr fps_font_;
     int fps_ascent_ = 10, fps_descent_ = 3;
-    long long total_frames_ = 0;
-    std::int64_t first_ns_ = 0, last_ns_ = 0;
 };
 
 // A new picture at the size of the window that can be seen, the background all
@@ -278,14 +273,23 @@ void Hack::start_field() {
     try {
         image_ = Shown_Image::make(display_, visual_, depth_, colours_->layout(), w, h,
                                    measuring_.try_shared, error);
-        if (image_)
-            animation_ = Animation{set_up_ring_field(settings_, static_cast<std::int16_t>(w),
-                                                     static_cast<std::int16_t>(h)),
-                                   Random{random_state_}, 0};
+        if (image_) {
+            raster_.emplace(image_->view());
+            raster_->fill(background_);
+            const auto fw = static_cast<std::int16_t>(w), fh = static_cast<std::int16_t>(h);
+            // The run's one field, added once (a field whose start ran short of
+            // memory is there too, and starts again here).
+            if (run_.field_count() > 0)
+                run_.restart_field(0, *this, fw, fh);
+            else
+                run_.add_field(*this, fw, fh);
+        }
     } catch (const std::bad_alloc&) {
+        raster_.reset();
         image_.reset();
         error = "no memory for the ring field";
     }
+    pause_unseen();
     if (!image_) {
         if (!short_of_memory_) say(error + "; the window shows the background alone");
         short_of_memory_ = true;
@@ -293,10 +297,6 @@ void Hack::start_field() {
         return;
     }
     short_of_memory_ = false;
-    raster_.emplace(image_->view());
-    raster_->fill(background_);
-    for (std::int64_t k = 0; k < measuring_.warm_frames; ++k)
-        animation_.step(*raster_, settings_.Twirl_Auto);
     if (measuring_.warm_frames > 0 && !measuring_.frame_log.empty()) write_log();
     show(raster_->take_changed());
     clear_beyond_picture({0, 0, width_, height_});
@@ -404,6 +404,57 @@ void Hack::handle(const XEvent& e) {
     }
 }
 
+// Every pending event, then what they changed: an X error, an end, a new
+// size, a part of the window to show again, whether it can be seen.
+bool Hack::let_events_run() {
+    while (!ended_ && XPending(display_)) {
+        XEvent e;
+        XNextEvent(display_, &e);
+        handle(e);
+    }
+    if (const int code = trap_.error()) {
+        // The window went away under us: as quiet an end as its DestroyNotify.
+        if (code == BadWindow || code == BadDrawable) return false;
+        char text[128];
+        XGetErrorText(display_, code, text, sizeof text);
+        status_ = fail(1, std::string("X error: ") + text);
+        return false;
+    }
+    if (ended_ || signals_.received()) return false;
+    if (wanted_width_ > 0 && (wanted_width_ != width_ || wanted_height_ != height_)) {
+        width_ = wanted_width_;
+        height_ = wanted_height_;
+        exposed_ = {};
+        start_field();
+    }
+    if (!exposed_.empty()) {
+        if (image_) {
+            show(exposed_);
+            clear_beyond_picture(exposed_);
+        } else {
+            clear(exposed_);
+        }
+        exposed_ = {};
+    }
+    // Seen again, it goes on from the frame it stopped at; the pacer starts
+    // its grid afresh rather than race through the frames missed.
+    pause_unseen();
+    return true;
+}
+
+void Hack::wait(std::int64_t timeout_ns) {
+    // Flushing may read events into Xlib's queue, where poll() cannot see them.
+    if (XPending(display_) > 0) return;
+    pollfd waits[2] = {{ConnectionNumber(display_), POLLIN, 0}, {signals_.fd(), POLLIN, 0}};
+    poll(waits, 2, timeout_ns < 0 ? -1 : static_cast<int>(whole_ms_up(timeout_ns)));
+}
+
+void Hack::present() {
+    if (options_.show_fps) fps_.frame(clock_.now_ns());
+    const Pixel_Box changed = raster_->take_changed();
+    show(measuring_.whole_push ? Pixel_Box{0, 0, raster_->width(), raster_->height()} : changed);
+}
+
 int Hack::run() {
     if (gc_) {
         XSetForeground(display_, gc_->get(), colours_->pixel(0xFFFFFF));
@@ -411,70 +462,21 @@ int Hack::run() {
         if (options_.show_fps) start_fps();
     }
     start_field();
-    first_ns_ = clock_.now_ns();
-    pollfd waits[2] = {{ConnectionNumber(display_), POLLIN, 0}, {signals_.fd(), POLLIN, 0}};
-    for (;;) {
-        while (!ended_ && XPending(display_)) {
-            XEvent e;
-            XNextEvent(display_, &e);
-            handle(e);
-        }
-        if (const int code = trap_.error()) {
-            // The window went away under us: as quiet an end as its DestroyNotify.
-            if (code == BadWindow || code == BadDrawable) break;
-            char text[128];
-            XGetErrorText(display_, code, text, sizeof text);
-            return fail(1, std::string("X error: ") + text);
-        }
-        if (ended_ || signals_.received()) break;
-        if (wanted_width_ > 0 && (wanted_width_ != width_ || wanted_height_ != height_)) {
-            width_ = wanted_width_;
-            height_ = wanted_height_;
-            exposed_ = {};
-            start_field();
-        }
-        if (!exposed_.empty()) {
-            if (image_) {
-                show(exposed_);
-                clear_beyond_picture(exposed_);
-            } else {
-                clear(exposed_);
-            }
-            exposed_ = {};
-        }
-        // Seen again, it goes on from the frame it stopped at; the pacer
-        // starts its grid afresh rather than race through the frames missed.
-        const bool ready = drawing() && !(unmapped_ || obscured_) && !image_->busy();
-        if (ready && pacer_.wait_ns() == 0) {
-            pacer_.frame_started();
-            animation_.step(*raster_, settings_.Twirl_Auto);
-            const std::int64_t now = clock_.now_ns();
-            ++total_frames_;
-            last_ns_ = now;
-            if (options_.show_fps) fps_.frame(now);
-            const Pixel_Box changed = raster_->take_changed();
-            show(measuring_.whole_push ? Pixel_Box{0, 0, raster_->width(), raster_->height()}
-                                       : changed);
-            continue; // the frame's events first, then the wait
-        }
-        // Flushing may read events into Xlib's queue, where poll() cannot see them.
-        if (XPending(display_) > 0) continue;
-        const int timeout = ready ? static_cast<int>(pacer_.wait_ms()) : -1;
-        poll(waits, 2, timeout);
-    }
-    return 0;
+    // The events that came before the first frame (a size, a covered window).
+    if (let_events_run()) run_.run(*this);
+    return status_;
 }
 
 void Hack::write_log() const {
     std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(measuring_.frame_log.c_str(), "w"),
                                             std::fclose);
     if (!f) return;
-    std::fprintf(f.get(), "frames %lld\nseconds %.6f\npush %s\nsize %d %d\n", total_frames_,
-                 static_cast<double>(last_ns_ - first_ns_) / 1e9,
-                 !image_            ? "none"
-                 : image_->shared() ? "shm"
-                                    : "put",
-                 width_, height_);
+    const std::string text = frame_log_text(run_.stats()) +
+                             log_line("push", !image_            ? "none"
+                                              : image_->shared() ? "shm"
+                                                                 : "put") +
+                             log_line("size", {width_, height_});
+    std::fputs(text.c_str(), f.get());
 }
 
 // The window to draw on, checked to exist; a message when there is none.
