@@ -12,10 +12,10 @@
 // dialog's language (Dialog_State::language).
 namespace spirelle::dialog {
 
-// Choose_Color: the chooser for swatch index 0 to 2.
+// The colour chooser for swatch index 0 to 2 (From, To, background).
 void choose_color(Dialog_State& s, int index, Common_Dialogs& dialogs, Window_Handle owner);
 
-// Choose_Bgm_File: the file-open dialog. A path too long for the settings
+// The music file's open dialog. A path too long for the settings
 // file is replaced by its short form, or refused with a message, keeping the
 // old path.
 void choose_bgm_file(Dialog_State& s, Common_Dialogs& dialogs, Window_Handle owner);
@@ -25,7 +25,7 @@ void choose_bgm_file(Dialog_State& s, Common_Dialogs& dialogs, Window_Handle own
 std::optional<std::string> press_ok(Dialog_State& s, const Ini_Location& where,
                                     Common_Dialogs& dialogs, Window_Handle owner);
 
-// MouseDown of the link label, any button.
+// A press of any mouse button on the link label.
 void click_link(Shell& shell, Window_Handle owner);
 
 } // namespace spirelle::dialog

@@ -48,7 +48,7 @@ inline constexpr Place lbl_Color[3] = {{Container::Pic_E, {2820, 180, 435, 315}}
                                        {Container::Pic_E, {4500, 180, 435, 315}},
                                        {Container::Pic_E, {2820, 2700, 435, 315}}};
 inline constexpr Place Pic_Gra{Container::Pic_E, {1800, 660, 4455, 315}};
-// Color_Wave, Tube_Num, Tube_Twirl and their value labels.
+// The wavelength, ring-count and twirl bars and their value labels.
 inline constexpr Place Bar[3] = {{Container::Pic_E, {1800, 1140, 1875, 255}},
                                  {Container::Pic_E, {1800, 1680, 1875, 255}},
                                  {Container::Pic_E, {1800, 2220, 1875, 255}}};

@@ -37,7 +37,8 @@ inline constexpr Bar_Range Bar_Ranges[3] = {
     bar_range(Bar_Setting[Twirl], 1, 0),
 };
 
-// The image buttons: lbl_Button(1..3) and lbl_Button_C(0..2).
+// The image buttons: OK, Cancel and the file button at the foot and in the music
+// section, and the three colour buttons (From, To, background).
 enum class Button { Ok, Cancel, File, From, To, Background };
 
 // The link label's colour walk: each level 0 to 250 in steps of 10, each
@@ -57,7 +58,7 @@ struct Dialog_State {
     std::int32_t Range_R[2] = {0, 0}, Range_G[2] = {0, 0}, Range_B[2] = {0, 0};
 
     std::int16_t bar_value[3] = {255, 200, 0};
-    std::string bar_label[3]; // lbl_Wave, lbl_Num, lbl_Twirl
+    std::string bar_label[3]; // the value shown beside each bar
 
     // Held in the record as the user edits.
     std::int16_t Twirl_Auto = 0;
@@ -100,7 +101,7 @@ void on_option_press(Dialog_State& s, int index);
 // MouseDown on an image button's label: shows the pressed face. A disabled
 // button ("ﾌｧｲﾙ名..." outside the file option) takes no press: false.
 bool on_button_down(Dialog_State& s, Button b);
-// MouseUp after a press, wherever the pointer is: shows the released face
+// The mouse button released after a press, wherever the pointer is: shows the released face
 // and gives the button to act on; nullopt when no press was taken.
 std::optional<Button> on_button_up(Dialog_State& s);
 
@@ -108,7 +109,7 @@ std::optional<Button> on_button_up(Dialog_State& s);
 // changes nothing.
 void on_color_chosen(Dialog_State& s, int index, std::optional<std::int32_t> color);
 
-// Split_Color: entry index (0 From, 1 To) of Range_R/G/B from a colour.
+// Sets entry index (0 From, 1 To) of Range_R/G/B from a colour.
 void split_color(Dialog_State& s, int index, std::int32_t color);
 
 // The gradient preview Pic_Gra of inner width W pixels: columns 0 to

@@ -287,7 +287,7 @@ struct Dialog_Window {
     HCURSOR hand = nullptr;
     std::vector<Spot> spots;
     RECT url_rect{};
-    POINT cursor{0, 0}; // Cursor_X, Cursor_Y: where the zoom starts and ends
+    POINT cursor{0, 0}; // the pointer at start-up: where the zoom starts and ends
     bool closed = false;
 
     Dialog_Window(App& a)
@@ -476,7 +476,7 @@ struct Dialog_Window {
         hand = LoadCursorW(inst, MAKEINTRESOURCEW(IDC_HAND_POINTER));
         if (!hand) hand = LoadCursorW(nullptr, IDC_HAND);
 
-        // The tile at the dialog's scale: Pic_Mbl is 7050 x 300 twips.
+        // The texture tile at the dialog's scale: 7050 x 300 twips.
         if (bitmap_size(art.texture.get()).cx > 0) {
             const int w = scale.px(Texture_Width * 15), h = scale.px(Texture_Height * 15);
             win32::Window_DC screen(nullptr);
