@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/win_text.h"
+
 namespace {
 
 std::wstring text_of(HWND w) {
@@ -32,13 +34,7 @@ std::string utf8(const std::wstring& text) {
         else if (c != L'\r')
             escaped += c;
     }
-    if (escaped.empty()) return {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, escaped.data(), static_cast<int>(escaped.size()),
-                                      nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, escaped.data(), static_cast<int>(escaped.size()), out.data(), n,
-                        nullptr, nullptr);
-    return out;
+    return spirelle::win32::narrow(escaped);
 }
 
 struct Search {
