@@ -61,12 +61,18 @@ class Monitors(harness.TestCase):
                          "the window covers the virtual screen")
         return shot, values
 
-    def render(self, width, height, ini_bytes) -> Image:
-        path = self.folder / f"render-{width}x{height}.ini"
+    def render(self, width, height, ini_bytes, also=()) -> Image:
+        """The tool's picture of a field of that size; `also` (width, height) are the
+        further fields drawn after it in each frame, as the saver draws its other
+        monitors after the primary."""
+        name = f"render-{width}x{height}" + "".join(f"-{w}x{h}" for w, h in also)
+        path = self.folder / f"{name}.ini"
         path.write_bytes(ini_bytes)
-        png = self.folder / f"render-{width}x{height}.png"
+        png = self.folder / f"{name}.png"
+        more = [a for w, h in also for a in ("--also", f"{w}x{h}")]
         subprocess.run([str(tool()), "render", "--ini", str(path), "--size", f"{width}x{height}",
-                        "--frames", str(FRAMES), "--out", str(png)], check=True, timeout=120)
+                        *more, "--frames", str(FRAMES), "--out", str(png)], check=True,
+                       timeout=120)
         return Image.from_file(png)
 
     def assert_same(self, got: Image, want: Image, what):
@@ -98,6 +104,8 @@ class TwoMonitorsTest(Monitors):
     PRIMARY, OTHER = (0, 0, 1920, 1080), (1920, 0, 1280, 1024)
 
     def test_every_monitor_gets_a_field_of_its_own_whichever_way_it_is_drawn(self):
+        # The second monitor's field draws after the primary's, from the one generator.
+        primary = self.render(1920, 1080, settings(), also=[(1280, 1024)])
         for way in ("raster", "bitmap", "gdi"):
             with self.subTest(way=way):
                 shot, values = self.shot_after(f"each-{way}", settings(), way)
@@ -106,7 +114,9 @@ class TwoMonitorsTest(Monitors):
                 self.assertEqual(values["layout"], ["each"])
                 self.assertEqual(values["field"], ["0", "0", "1920", "1080"])
                 self.assertEqual(self.monitor_fields(values), [self.PRIMARY, self.OTHER])
-                self.assert_rings(shot.crop(*self.PRIMARY), f"primary, {way}")
+                # The primary's picture is the tool's, so the other field spilt nothing
+                # onto it; the other monitor shows rings of its own.
+                self.assert_same(shot.crop(*self.PRIMARY), primary, f"primary-{way}")
                 self.assert_rings(shot.crop(*self.OTHER), f"second monitor, {way}")
 
     def test_the_primary_alone_leaves_the_other_monitor_in_the_background(self):
@@ -140,7 +150,9 @@ class ThreeMonitorsTest(Monitors):
         fields = self.monitor_fields(values)
         self.assertEqual(fields[0], self.PRIMARY)
         self.assertEqual(sorted(fields[1:]), [self.LEFT, self.RIGHT])
-        self.assert_rings(shot.crop(*self.PRIMARY), "primary")
+        others = [(w, h) for _x, _y, w, h in fields[1:]]
+        self.assert_same(shot.crop(*self.PRIMARY), self.render(1920, 1080, settings(), others),
+                         "primary")
         self.assert_rings(shot.crop(*self.LEFT), "left monitor")
         self.assert_rings(shot.crop(*self.RIGHT), "right monitor")
 
