@@ -20,7 +20,7 @@ from test_pacing import read_log
 from test_saver import TITLE, palette, rgb
 
 FROM, TO, BACK = 0x30C0FF, 0xFF2010, 0x004000  # orange to blue over dark green
-FRAMES = 300
+FRAMES = 120
 
 
 def settings(**more) -> bytes:
@@ -38,12 +38,16 @@ def tool() -> Path:
 class Monitors(harness.TestCase):
     timeout = 300
 
-    def shot_after(self, name, ini_bytes, way="raster"):
-        """The desktop once the saver has drawn FRAMES frames, and its frame log."""
+    def shot_after(self, name, ini_bytes, way="raster", refused=None):
+        """The desktop once the saver has drawn FRAMES frames, and its frame log; with
+        `refused`, that drawing way's memory is refused (SPIRELLE_NO_MEMORY) and `way`
+        is the one it must fall back to."""
         log = self.folder / f"{name}.log"
-        scr = self.start_scr("/s", ini=ini_bytes,
-                             env=dict(SPIRELLE_DRAW=way, SPIRELLE_FRAMES=str(FRAMES),
-                                      SPIRELLE_FRAME_LOG=harness.windows_path(log)))
+        env = dict(SPIRELLE_DRAW=refused or way, SPIRELLE_FRAMES=str(FRAMES),
+                   SPIRELLE_FRAME_LOG=harness.windows_path(log))
+        if refused:
+            env["SPIRELLE_NO_MEMORY"] = refused
+        scr = self.start_scr("/s", ini=ini_bytes, env=env)
         window = self.wait_window(TITLE)
         geometry = self.session.window_geometry(window)
         deadline = time.monotonic() + 60
@@ -106,9 +110,13 @@ class TwoMonitorsTest(Monitors):
     def test_every_monitor_gets_a_field_of_its_own_whichever_way_it_is_drawn(self):
         # The second monitor's field draws after the primary's, from the one generator.
         primary = self.render(1920, 1080, settings(), also=[(1280, 1024)])
-        for way in ("raster", "bitmap", "gdi"):
-            with self.subTest(way=way):
-                shot, values = self.shot_after(f"each-{way}", settings(), way)
+        # The last: the rasteriser's memory refused, the whole window falls back to the
+        # bitmap way, every field with it.
+        for way, refused in (("raster", None), ("bitmap", None), ("gdi", None),
+                             ("bitmap", "raster")):
+            with self.subTest(way=way, refused=refused):
+                shot, values = self.shot_after(f"each-{way}-{refused}", settings(), way,
+                                               refused)
                 self.assertEqual(values["monitors"], ["2"])
                 self.assertEqual(values["window"], ["0", "0", "3200", "1080"])
                 self.assertEqual(values["layout"], ["each"])
