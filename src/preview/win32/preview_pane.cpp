@@ -17,6 +17,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/win32/clock_win32.h"
@@ -224,8 +225,12 @@ class Pane_Events final : public Run_Events {
     }
 
     bool let_events_run() override {
+        // A wait that ran out saw no message come (it would have ended for one):
+        // asking the system again, a round trip under Wine, finds none. The
+        // pane gives no time away while looking, it is waiting soon anyway.
         MSG m;
-        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+        while (!std::exchange(quiet_, false) &&
+               PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE | PM_NOYIELD)) {
             if (m.message == WM_QUIT) return false;
             DispatchMessageW(&m);
         }
@@ -255,7 +260,8 @@ class Pane_Events final : public Run_Events {
     void wait(std::int64_t timeout_ns) override {
         const DWORD ms = timeout_ns < 0 ? Host_Watch_Ms
                                         : std::min<DWORD>(whole_ms_up(timeout_ns), Host_Watch_Ms);
-        MsgWaitForMultipleObjectsEx(0, nullptr, ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        quiet_ = MsgWaitForMultipleObjectsEx(0, nullptr, ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE) ==
+                 WAIT_TIMEOUT;
     }
 
     const Preview_Size& size() const { return size_; }
@@ -295,6 +301,7 @@ class Pane_Events final : public Run_Events {
     Colour background_;
     float tx_, ty_;
     std::optional<std::size_t> field_index_;
+    bool quiet_ = false; // the last wait ran out without a message
     bool looked_ = false;
     std::int64_t last_look_ns_ = 0;
 };
