@@ -37,6 +37,8 @@ namespace {
 
 constexpr wchar_t Class_Name[] = L"Spirelle_R";
 // A small picture needs no more; the saver's own rate would only cost power.
+// The system timer keeps its resolution: a wait may end a tick late, and the
+// pacer's grid holds the rate on average.
 constexpr int Frames_Per_Second = 30;
 // The longest wait between two looks at the host (while nothing is drawn).
 constexpr DWORD Host_Watch_Ms = 250;
