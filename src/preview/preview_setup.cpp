@@ -1,8 +1,10 @@
 #include "preview/preview_setup.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
+#include "saver/ring_field.h"
 #include "settings/convert.h"
 
 namespace spirelle {
@@ -38,6 +40,28 @@ std::optional<Preview_Size> preview_size(const Host_Rect& host, float tx, float 
     const auto h = twips16(ty, extent(host.top, host.bottom));
     if (!w || !h) return std::nullopt;
     return Preview_Size{*w, *h, pixels_of(*w, tx), pixels_of(*h, ty)};
+}
+
+std::optional<Field_Size> preview_field_size(std::int32_t width_px, std::int32_t height_px) {
+    if (width_px <= 0 || height_px <= 0) return std::nullopt;
+    return Field_Size{static_cast<std::int16_t>(std::min(width_px, Max_Field_Side)),
+                      static_cast<std::int16_t>(std::min(height_px, Max_Field_Side))};
+}
+
+Pane_Step follow_host(const Host_Look& look, const Preview_Size& now, float tx, float ty) {
+    Pane_Step step;
+    step.size = now;
+    if (!look.alive) {
+        step.end = true;
+        return step;
+    }
+    const auto size = preview_size(look.client, tx, ty);
+    if (size && (size->width_px != now.width_px || size->height_px != now.height_px)) {
+        step.resize = true;
+        step.size = *size;
+    }
+    step.paused = !look.shown || !preview_field_size(step.size.width_px, step.size.height_px);
+    return step;
 }
 
 } // namespace spirelle

@@ -5,7 +5,9 @@
 // The preview pane's size, worked out from the host window's rectangle as
 // the pane's twips sizes: each a 16-bit whole number of twips, so a host more
 // than 32767 twips wide or high (2184 pixels at 15 twips per pixel) gets no
-// pane at all.
+// pane at all. And what the pane does after each look at its host while its
+// ring field runs: follow the host's size, pause while it cannot be seen,
+// end when it is gone.
 namespace spirelle {
 
 inline constexpr int Preview_Picture_Width = 152;
@@ -26,5 +28,33 @@ float twips_per_pixel(int dots_per_inch);
 // nullopt when a twips size does not fit 16 bits.
 std::optional<Preview_Size> preview_size(const Host_Rect& host, float twips_per_pixel_x,
                                          float twips_per_pixel_y);
+
+// The ring field of a pane of this many pixels: the pane's own size, held to
+// the largest field; nullopt for a pane without area, which draws nothing.
+struct Field_Size {
+    std::int16_t width = 0, height = 0;
+    bool operator==(const Field_Size&) const = default;
+};
+std::optional<Field_Size> preview_field_size(std::int32_t width_px, std::int32_t height_px);
+
+// What the pane sees of its host at a look.
+struct Host_Look {
+    bool alive = false; // the host's window is still there
+    bool shown = false; // it and its ancestors are visible, its top window not minimised
+    Host_Rect client;   // its client area
+};
+
+struct Pane_Step {
+    bool end = false;    // the host is gone: the pane and the process end
+    bool resize = false; // the pane takes `size` and its field starts afresh
+    Preview_Size size;   // the pane's size after this look
+    bool paused = false; // nobody can see the pane, or it has no area: draw nothing
+};
+
+// The pane of size `now` after a look at its host. It follows the host's
+// client size; a size that could not have been built at the start (beyond
+// 16-bit twips) leaves it as it is.
+Pane_Step follow_host(const Host_Look& look, const Preview_Size& now, float twips_per_pixel_x,
+                      float twips_per_pixel_y);
 
 } // namespace spirelle

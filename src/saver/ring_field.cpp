@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "base/round.h"
+
 namespace spirelle {
 
 namespace {
@@ -18,7 +20,7 @@ constexpr double Twirl_Bound = 0.0001;
 constexpr double Twirl_Divisor = 100000.0;
 
 // Rounded to nearest, ties to even (the default rounding mode is never changed).
-double round_even(double v) { return std::nearbyint(v); }
+double round_even(double v) { return round_ties_even(v); }
 
 // The high byte is dropped first so that every component is 0..255 whatever
 // the file held.

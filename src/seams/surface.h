@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <span>
 
+#include "base/round.h"
+
 // The drawing surface that the ring field draws on. One Win32 implementation
 // (GDI onto the saver window), the software rasteriser of the tool and the
 // preview picture (saver/raster.h), and a recording fake for the tests.
@@ -165,7 +167,7 @@ inline std::int32_t circle_box_edge(double v) {
     constexpr double Edge_Limit = 134217728.0; // 2^27
     if (v < -Edge_Limit) v = -Edge_Limit;
     if (v > Edge_Limit) v = Edge_Limit;
-    return static_cast<std::int32_t>(std::nearbyint(v)); // default mode: ties to even
+    return static_cast<std::int32_t>(round_ties_even(v));
 }
 
 // The smallest box holding both (an empty box adds nothing).

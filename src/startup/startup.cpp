@@ -83,6 +83,7 @@ Start_Decision Main(std::string_view command_line, System_Services& system, Star
         // away (the desktop), would leave a pane that nothing closes: end at
         // once instead.
         if (!system.can_host_child(handle)) return d;
+        load_settings(); // the pane draws the user's ring field
         d.action = Start_Decision::Action::Preview;
         d.preview_host = handle;
         return d;

@@ -58,7 +58,8 @@ struct Start_Decision {
 };
 
 // The steps of Main up to the choice of a mode's window. load_settings runs
-// in every mode but the preview, exactly once, before the mode acts. A start
+// exactly once, before the mode acts (for the preview, once its host has
+// passed the checks). A start
 // that would open the saver or the dialog first takes the instance lock
 // (into state) and ends at once when another process holds it.
 Start_Decision Main(std::string_view command_line, System_Services& system, Startup_State& state,

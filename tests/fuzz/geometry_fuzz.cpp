@@ -1,7 +1,8 @@
-// Any list of monitors through the saver's geometry in each monitor layout, and any host rectangle
-// and screen resolution through the preview's size. The sanitizers watch the arithmetic (rectangles
-// may span more than 2^31 pixels); the checks hold what each promises, worked out again here in 64
-// bits.
+// Any list of monitors through the saver's geometry in each monitor layout, and
+// any host rectangle and screen resolution through the preview's size and what
+// its pane does when the host takes that size. The sanitizers watch the
+// arithmetic (rectangles may span more than 2^31 pixels); the checks hold what
+// each promises, worked out again here in 64 bits.
 //
 // Input: the preview's host rectangle and two resolutions, then monitors of
 // four corners and a primary flag each, until the bytes run out.
@@ -135,6 +136,21 @@ void check_preview(const Host_Rect& host, int dpi_x, int dpi_y) {
     const double h = std::nearbyint(double(ty) * double(extent(host.top, host.bottom)));
     const bool fits = w >= -32768 && w <= 32767 && h >= -32768 && h <= 32767;
     fuzz::check(size.has_value() == fits, "a pane exactly when both twips sizes fit 16 bits", what);
+    // A running pane of one pixel whose host takes this client area.
+    const Preview_Size one{15, 15, 1, 1};
+    const Pane_Step step = follow_host({true, true, host}, one, tx, ty);
+    fuzz::check(!step.end, "a live host never ends the pane", what);
+    fuzz::check(step.resize == (size && (size->width_px != 1 || size->height_px != 1)),
+                "a new size exactly when the host's fits and differs", what);
+    const Preview_Size now = step.resize ? *size : one;
+    fuzz::check(step.size.width_px == now.width_px && step.size.height_px == now.height_px,
+                "the pane takes the host's size, or keeps its own", what);
+    const auto field = preview_field_size(now.width_px, now.height_px);
+    fuzz::check(step.paused == !field, "paused exactly when the pane has no area", what);
+    if (field)
+        fuzz::check(field->width >= 1 && field->height >= 1 && field->width <= now.width_px &&
+                        field->height <= now.height_px,
+                    "the field lies within the pane", what);
     if (!size) return;
     fuzz::check(size->width_tw == w && size->height_tw == h, "the twips sizes", what);
     fuzz::check(size->width_px >= 0 && size->height_px >= 0, "the pixel sizes are never negative",

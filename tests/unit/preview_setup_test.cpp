@@ -61,5 +61,54 @@ TEST(TwipsPerPixel, FollowsTheScreenResolution) {
     EXPECT_EQ(twips_per_pixel(0), 15.0f); // an unknown resolution is taken as 96 dpi
 }
 
+TEST(PreviewFieldSize, IsThePanesSizeHeldToTheLargestField) {
+    EXPECT_EQ(preview_field_size(152, 112), (Field_Size{152, 112}));
+    EXPECT_EQ(preview_field_size(304, 224), (Field_Size{304, 224}));
+    EXPECT_EQ(preview_field_size(INT32_MAX, 40000), (Field_Size{32767, 32767}));
+    EXPECT_FALSE(preview_field_size(0, 112)); // no area: no field
+    EXPECT_FALSE(preview_field_size(152, 0));
+    EXPECT_FALSE(preview_field_size(-5, 112));
+}
+
+TEST(FollowHost, ThePaneFollowsItsHostsClientSizeAndPausesUnseen) {
+    const Preview_Size small{2280, 1680, 152, 112};
+    const Preview_Size none{0, 0, 0, 0};
+    struct Case {
+        const char* what;
+        Host_Look look;
+        Preview_Size now;
+        bool end, resize;
+        std::int32_t width, height;
+        bool paused;
+    } cases[] = {
+        {"unchanged", {true, true, {0, 0, 152, 112}}, small, false, false, 152, 112, false},
+        {"grown", {true, true, {0, 0, 304, 224}}, small, false, true, 304, 224, false},
+        {"hidden", {true, false, {0, 0, 152, 112}}, small, false, false, 152, 112, true},
+        {"resized while hidden",
+         {true, false, {0, 0, 228, 168}},
+         small,
+         false,
+         true,
+         228,
+         168,
+         true},
+        {"shrunk to nothing", {true, true, {0, 0, 0, 0}}, small, false, true, 0, 0, true},
+        {"from nothing", {true, true, {0, 0, 228, 168}}, none, false, true, 228, 168, false},
+        // Beyond 16-bit twips the pane could not have been built: it stays as it is.
+        {"too wide", {true, true, {0, 0, 2185, 112}}, small, false, false, 152, 112, false},
+        {"gone", {false, false, {}}, small, true, false, 152, 112, false},
+    };
+    for (const auto& c : cases) {
+        const Pane_Step s = follow_host(c.look, c.now, 15.0f, 15.0f);
+        EXPECT_EQ(s.end, c.end) << c.what;
+        EXPECT_EQ(s.resize, c.resize) << c.what;
+        EXPECT_EQ(s.size.width_px, c.width) << c.what;
+        EXPECT_EQ(s.size.height_px, c.height) << c.what;
+        EXPECT_EQ(s.paused, c.paused) << c.what;
+    }
+    // The twips follow the resolution, as at the start.
+    EXPECT_EQ(follow_host({true, true, {0, 0, 304, 224}}, small, 12.0f, 12.0f).size.width_tw, 3648);
+}
+
 } // namespace
 } // namespace spirelle

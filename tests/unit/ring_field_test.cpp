@@ -6,6 +6,7 @@
 #include "fakes/recording_surface.h"
 #include "saver/ring_field.h"
 #include "base/random.h"
+#include "base/round.h"
 
 namespace spirelle {
 namespace {
@@ -261,6 +262,41 @@ TEST(RingFieldTwirl, ManualTwirlNeverChanges) {
         EXPECT_EQ(field.Twirl_Rate, 3.5 / 100000) << twirl_auto;
         EXPECT_EQ(field.Twirl_Up, -1);
     }
+}
+
+TEST(RoundTiesEven, GivesWhatNearbyintGivesInTheDefaultMode) {
+    const double max = std::numeric_limits<double>::max();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const double v : {0.0,
+                           -0.0,
+                           0.4,
+                           -0.4,
+                           0.5,
+                           -0.5,
+                           1.5,
+                           -1.5,
+                           2.5,
+                           -2.5,
+                           3.49999999,
+                           1e-300,
+                           123456.5,
+                           -123456.5,
+                           4503599627370495.5,
+                           4503599627370496.0,
+                           9007199254740993.0,
+                           -4503599627370497.0,
+                           max,
+                           -max,
+                           inf,
+                           -inf}) {
+        const double r = round_ties_even(v);
+        EXPECT_EQ(r, std::nearbyint(v)) << v;
+        EXPECT_EQ(std::signbit(r), std::signbit(std::nearbyint(v))) << v;
+    }
+    EXPECT_TRUE(std::isnan(round_ties_even(std::numeric_limits<double>::quiet_NaN())));
+    // Every quarter over a stretch on both sides of zero.
+    for (int q = -4000; q <= 4000; ++q)
+        ASSERT_EQ(round_ties_even(q / 4.0), std::nearbyint(q / 4.0)) << q;
 }
 
 TEST(RingPalette, WhiteToBlackStepsAllThreeComponentsTogether) {

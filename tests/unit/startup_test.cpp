@@ -161,13 +161,13 @@ TEST(Main, ConfigureAndUnknownSwitchesLoadTheSettingsFirst) {
     }
 }
 
-TEST(Main, PreviewNeverLoadsTheSettingsAndNeedsALiveHost) {
+TEST(Main, PreviewLoadsTheSettingsOnceAndNeedsALiveHost) {
     fakes::Fake_System s;
     s.live_windows.insert(0x2A0064);
     auto ok = run_main("/p 2752612", s);
     EXPECT_EQ(ok.decision.action, Action::Preview);
     EXPECT_EQ(ok.decision.preview_host, Window_Handle{0x2A0064});
-    EXPECT_EQ(ok.loads, 0);
+    EXPECT_EQ(ok.loads, 1); // the pane draws the user's field
 
     // Handle 0, a handle of no window, a number beyond 32 bits: end at once.
     for (const char* line : {"/p 0", "/p", "/p abc", "/p 99", "/p 4294967296"}) {

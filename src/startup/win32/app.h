@@ -16,7 +16,7 @@ struct App {
     HINSTANCE instance = nullptr;
     std::string command_line; // UTF-8, the text after the program's name
     Ini_Location ini;
-    Settings settings; // loaded once, in every mode but the preview
+    Settings settings; // loaded once, in every mode
     Startup_State startup;
     Random random; // the process's one generator
     System_Services& system;

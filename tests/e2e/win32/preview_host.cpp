@@ -5,7 +5,13 @@
 // "key value..." line each:
 //
 //   preview_host.exe <width> <height> <Spirelle.scr> [<milliseconds to keep the pane>]
+//                    [--resize <ms> <width> <height>] [--hide <ms> <ms>] [--minimize <ms> <ms>]
 //   preview_host.exe <width> <height> --host-only
+//
+// While it keeps the pane, --resize gives the preview area a new size that many
+// milliseconds after the pane appeared ("resized <w> <h>"), --hide hides the frame at the
+// first time and shows it again at the second ("hidden", "shown"), and --minimize
+// minimises and restores it ("minimized", "restored").
 //
 // With --host-only it starts nothing: it prints "host <area handle>" and "desktop <the
 // desktop window's handle>", then "child <handle>" once some program has put a pane into
@@ -27,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -73,7 +80,28 @@ int wmain(int argc, wchar_t** argv) {
             "pane>]");
         return 2;
     }
-    const int keep_ms = argc > 4 ? _wtoi(argv[4]) : 1000;
+    const int keep_ms = argc > 4 && argv[4][0] != L'-' ? _wtoi(argv[4]) : 1000;
+    // The timed steps while the pane is kept.
+    struct Step {
+        ULONGLONG at_ms;
+        int what; // 0 resize, 1 hide, 2 show, 3 minimise, 4 restore
+        int width = 0, height = 0;
+        bool done = false;
+    };
+    std::vector<Step> steps;
+    for (int i = 4; i < argc; ++i) {
+        const std::wstring option = argv[i];
+        if (option == L"--resize" && i + 3 < argc) {
+            steps.push_back({static_cast<ULONGLONG>(_wtoi(argv[i + 1])), 0, _wtoi(argv[i + 2]),
+                             _wtoi(argv[i + 3])});
+            i += 3;
+        } else if ((option == L"--hide" || option == L"--minimize") && i + 2 < argc) {
+            const int first = option == L"--hide" ? 1 : 3;
+            steps.push_back({static_cast<ULONGLONG>(_wtoi(argv[i + 1])), first});
+            steps.push_back({static_cast<ULONGLONG>(_wtoi(argv[i + 2])), first + 1});
+            i += 2;
+        }
+    }
     const int width = _wtoi(argv[1]);
     const int height = _wtoi(argv[2]);
     HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -128,8 +156,40 @@ int wmain(int argc, wchar_t** argv) {
             static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(child)),
             GetParent(child) == area ? 1 : 0, child_style ? 1 : 0, r.right, r.bottom);
         // Let the pane paint (and, when asked through SPIRELLE_PREVIEW_CAPTURE,
-        // write its capture) before the host takes its preview window away.
-        pump_until(static_cast<DWORD>(keep_ms), nullptr, [] { return false; });
+        // write its captures) before the host takes its preview window away.
+        const ULONGLONG shown = GetTickCount64();
+        pump_until(static_cast<DWORD>(keep_ms), nullptr, [&] {
+            for (Step& s : steps) {
+                if (s.done || GetTickCount64() - shown < s.at_ms) continue;
+                s.done = true;
+                switch (s.what) {
+                case 0:
+                    SetWindowPos(frame, nullptr, 0, 0, s.width + 40, s.height + 40,
+                                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                    SetWindowPos(area, nullptr, 0, 0, s.width, s.height,
+                                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                    say("resized %d %d", s.width, s.height);
+                    break;
+                case 1:
+                    ShowWindow(frame, SW_HIDE);
+                    say("hidden");
+                    break;
+                case 2:
+                    ShowWindow(frame, SW_SHOWNA);
+                    say("shown");
+                    break;
+                case 3:
+                    ShowWindow(frame, SW_MINIMIZE);
+                    say("minimized %d", IsIconic(frame) ? 1 : 0);
+                    break;
+                case 4:
+                    ShowWindow(frame, SW_RESTORE);
+                    say("restored");
+                    break;
+                }
+            }
+            return false;
+        });
         DestroyWindow(area);
     } else {
         say("no_child");
