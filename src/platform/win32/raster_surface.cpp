@@ -7,19 +7,30 @@ namespace spirelle::win32 {
 
 namespace {
 
-// How present() copies: a hidden switch for measuring, SPIRELLE_COPY=bitblt,
-// setdibits or stretchdibits.
-enum class Copy { Bit_Blt, Set_DI_Bits, Stretch_DI_Bits };
+// How present() copies: a hidden switch for measuring, SPIRELLE_COPY=tiles (the
+// default), bitblt, setdibits or stretchdibits (the last three copy the box of
+// everything the frame changed).
+enum class Copy { Tiles, Bit_Blt, Set_DI_Bits, Stretch_DI_Bits };
 
 Copy copy_way() {
     const std::wstring v = environment_variable(L"SPIRELLE_COPY");
+    if (v == L"bitblt") return Copy::Bit_Blt;
     if (v == L"setdibits") return Copy::Set_DI_Bits;
     if (v == L"stretchdibits") return Copy::Stretch_DI_Bits;
-    return Copy::Bit_Blt;
+    return Copy::Tiles;
 }
 
+// Tiles of 16 x 16 pixels: a row of a tile is one cache line of the picture,
+// and at 3840 x 2160 a frame of the ring field writes about a fifth of them,
+// in about 1800 rectangles (each one BitBlt). Larger tiles copy more pixels,
+// smaller ones make more calls than they save (scripts/bench).
+constexpr int Tile_Shift = 4;
+
 // The rasteriser draws straight into the DIB section's bits; present() copies
-// the box the frame changed onto the window, once.
+// the tiles the frame wrote onto the window. Under Wine every pixel copied costs
+// twice (into the window's surface, then the X server's copy of the part
+// flushed), and at 3840 x 2160 the box of a frame's circles is nearly the whole
+// picture while the tiles they touch are a fifth of it.
 class Raster_Target final : public Gdi_Target {
   public:
     Raster_Target(HDC window_dc, Field_Place place, Field_Dib dib, Colour background)
@@ -29,6 +40,7 @@ class Raster_Target final : public Gdi_Target {
                              static_cast<std::ptrdiff_t>(place.width) * 4, Layout_Xrgb32}) {
         GdiFlush(); // GDI is done with the bits before they are written directly
         raster_.fill(background);
+        if (copy_ == Copy::Tiles) raster_.track_tiles(Tile_Shift, Tile_Shift);
         info_.bmiHeader.biSize = sizeof(info_.bmiHeader);
         info_.bmiHeader.biWidth = place.width;
         info_.bmiHeader.biHeight = -place.height;
@@ -43,6 +55,11 @@ class Raster_Target final : public Gdi_Target {
         const int w = b.right - b.left, h = b.bottom - b.top;
         const void* bits = raster_.view().pixels;
         switch (copy_) {
+        case Copy::Tiles:
+            for (const Pixel_Box& t : raster_.take_changed_tiles())
+                BitBlt(window_dc_, place_.x + t.left, place_.y + t.top, t.right - t.left,
+                       t.bottom - t.top, dc_.get(), t.left, t.top, SRCCOPY);
+            break;
         case Copy::Bit_Blt:
             BitBlt(window_dc_, place_.x + b.left, place_.y + b.top, w, h, dc_.get(), b.left, b.top,
                    SRCCOPY);

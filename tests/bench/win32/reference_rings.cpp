@@ -137,9 +137,9 @@ int wmain(int argc, wchar_t** argv) {
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     wc.lpszClassName = L"ReferenceRings";
     RegisterClassW(&wc);
-    HWND window = CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, L"Reference rings", WS_POPUP,
-                                  left, top, width, height, nullptr, nullptr, wc.hInstance,
-                                  nullptr);
+    HWND window =
+        CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, L"Reference rings", WS_POPUP, left, top,
+                        width, height, nullptr, nullptr, wc.hInstance, nullptr);
     ShowWindow(window, SW_SHOW);
     UpdateWindow(window);
     HDC window_dc = GetDC(window);
@@ -175,15 +175,16 @@ int wmain(int argc, wchar_t** argv) {
     long long frames = 0, frame = 0;
     bool measuring = false, running = true;
     while (running) {
-        for (Field& f : fields) draw_frame(f.rings, random, f.surface);
+        for (Field& f : fields)
+            draw_frame(f.rings, random, f.surface);
         for (Field& f : fields) {
             const RECT r = f.surface.take_changed();
             if (r.right > r.left && r.bottom > r.top)
                 BitBlt(window_dc, f.place.x + r.left, f.place.y + r.top, r.right - r.left,
-                       r.bottom - r.top, memory_dc, f.place.x + r.left, f.place.y + r.top,
-                       SRCCOPY);
+                       r.bottom - r.top, memory_dc, f.place.x + r.left, f.place.y + r.top, SRCCOPY);
         }
-        for (Field& f : fields) twirl_step(f.rings, settings.Twirl_Auto);
+        for (Field& f : fields)
+            twirl_step(f.rings, settings.Twirl_Auto);
         MSG m;
         while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
             if (m.message == WM_QUIT) running = false;
