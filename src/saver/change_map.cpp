@@ -94,7 +94,7 @@ std::span<const Pixel_Box> Change_Map::take(std::int32_t gap) {
     }
     std::memset(tiles_.data() + static_cast<std::size_t>(first_row_) * columns_, 0,
                 static_cast<std::size_t>(last_row_ - first_row_ + 1) * columns_);
-    first_row_ = 0;
+    first_row_ = No_Row;
     last_row_ = -1;
     return out_;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -43,6 +44,8 @@ class Change_Map {
     std::span<const Pixel_Box> take(std::int32_t gap = 1);
 
   private:
+    static constexpr std::int32_t No_Row = std::numeric_limits<std::int32_t>::max();
+
     void mark_tiles(std::int32_t row, std::int32_t from, std::int32_t to) {
         std::uint8_t* const r = tiles_.data() + static_cast<std::size_t>(row) * columns_;
         for (std::int32_t c = from; c <= to; ++c)
@@ -53,9 +56,9 @@ class Change_Map {
 
     std::int32_t width_ = 0, height_ = 0, columns_ = 0, rows_ = 0;
     int column_shift_ = 0, row_shift_ = 0;
-    std::int32_t first_row_ = 0, last_row_ = -1; // the tile rows marked
-    std::vector<std::uint8_t> tiles_;            // 1: marked, a row of columns_ per tile row
-    std::vector<Pixel_Box> open_;                // rectangles the row above may extend
+    std::int32_t first_row_ = No_Row, last_row_ = -1; // the tile rows marked
+    std::vector<std::uint8_t> tiles_;                 // 1: marked, a row of columns_ per tile row
+    std::vector<Pixel_Box> open_;                     // rectangles the row above may extend
     std::vector<Pixel_Box> next_open_;
     std::vector<Pixel_Box> out_;
 };
