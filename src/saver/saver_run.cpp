@@ -43,8 +43,10 @@ std::string frame_log_text(const Run_Stats& stats) {
                        log_line("waited", seconds_text(stats.waited_ns)) +
                        log_line("first_frame", first);
     if (stats.steady_from_frame >= 0)
-        text += log_line("steady_frames", {stats.frames - stats.steady_from_frame}) +
-                log_line("steady_seconds", seconds_text(stats.end_ns - stats.steady_from_ns));
+        text +=
+            log_line("steady_frames", {stats.frames - stats.steady_from_frame}) +
+            log_line("steady_seconds", seconds_text(stats.end_ns - stats.steady_from_ns)) +
+            log_line("steady_waited", seconds_text(stats.waited_ns - stats.steady_from_waited_ns));
     return text;
 }
 
@@ -140,6 +142,7 @@ void Saver_Run::frame(Run_Events* events) {
         if (now - stats_.start_ns >= options_.steady_after_s * 1'000'000'000) {
             stats_.steady_from_frame = stats_.frames;
             stats_.steady_from_ns = now;
+            stats_.steady_from_waited_ns = stats_.waited_ns;
         }
     }
 }

@@ -65,11 +65,12 @@ struct Run_Stats {
     double first_frame_s = -1;        // first_frame_shown()
     long long steady_from_frame = -1; // the first frame after steady_after_s, once there
     std::int64_t steady_from_ns = 0;
+    std::int64_t steady_from_waited_ns = 0; // waited_ns then
 };
 
 // The lines of the frame log that the run fills (frames, seconds, waited,
-// first_frame, and steady_frames and steady_seconds once the steady state was
-// reached), "name value" a line. A front end appends its own with log_line.
+// first_frame, and steady_frames, steady_seconds and steady_waited once the
+// steady state was reached), "name value" a line. A front end appends its own with log_line.
 std::string frame_log_text(const Run_Stats& stats);
 std::string log_line(std::string_view name, std::string_view value);
 std::string log_line(std::string_view name, std::initializer_list<long long> numbers);

@@ -377,9 +377,10 @@ TEST(SaverRun, TheFrameLogHoldsTheRunsLinesAndTheSteadyStateOnceReached) {
     EXPECT_EQ(log.at("first_frame"), Words{"0.250000"});
     EXPECT_EQ(log.at("steady_frames"), Words{"29"});
     EXPECT_EQ(log.at("steady_seconds"), Words{"2.900000"});
+    EXPECT_EQ(log.at("steady_waited"), Words{"2.900000"});
     EXPECT_EQ(log.at("way"), Words{"raster"});
     EXPECT_EQ(log.at("window"), (Words{"-1280", "0", "3200", "1080"}));
-    EXPECT_EQ(log.size(), 8u);
+    EXPECT_EQ(log.size(), 9u);
 
     // Before the steady state, or without it asked for, no steady lines.
     EXPECT_EQ(parse_log(frame_log_text(Run_Stats{})).count("steady_frames"), 0u);
