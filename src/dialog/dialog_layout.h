@@ -70,6 +70,15 @@ inline constexpr Place lbl_14{Container::Pic_D, {1860, 660, 990, 195}};
 inline constexpr Place Img_Button_3{Container::Pic_D, {480, 1560, 975, 330}};
 inline constexpr Place lbl_Button_3{Container::Pic_D, {480, 1620, 975, 255}};
 inline constexpr Place lbl_Fname{Container::Pic_D, {1560, 1560, 4695, 375}};
+
+// Monitor section, at the right of Pic_D, under a heading of its own (Headings);
+// option index 0 every monitor, 1 across them all, 2 the primary alone.
+inline constexpr Place Img_Monitor[3] = {{Container::Pic_D, {3540, 660, 195, 195}},
+                                         {Container::Pic_D, {3540, 960, 195, 195}},
+                                         {Container::Pic_D, {3540, 1260, 195, 195}}};
+inline constexpr Place lbl_Monitor[3] = {{Container::Pic_D, {3780, 660, 2475, 195}},
+                                         {Container::Pic_D, {3780, 960, 2475, 195}},
+                                         {Container::Pic_D, {3780, 1260, 2475, 195}}};
 } // namespace layout
 
 // A heading: its plate and its centred label.
@@ -79,7 +88,7 @@ struct Heading {
     Text text;
 };
 
-inline constexpr std::array<Heading, 6> Headings = {{
+inline constexpr std::array<Heading, 7> Headings = {{
     {{Container::Pic_E, {180, 180, 1425, 330}},
      {Container::Pic_E, {180, 240, 1395, 255}},
      Text::Heading_Colour_Range},
@@ -98,6 +107,9 @@ inline constexpr std::array<Heading, 6> Headings = {{
     {{Container::Pic_D, {180, 180, 1425, 330}},
      {Container::Pic_D, {180, 240, 1395, 255}},
      Text::Heading_Music},
+    {{Container::Pic_D, {3480, 180, 1425, 330}},
+     {Container::Pic_D, {3480, 240, 1395, 255}},
+     Text::Heading_Monitors},
 }};
 
 // The captions of the buttons and the plain labels, with the keys of their
@@ -105,6 +117,8 @@ inline constexpr std::array<Heading, 6> Headings = {{
 inline constexpr Text Color_Button_Text[3] = {Text::From_Button, Text::To_Button,
                                               Text::Background_Button};
 inline constexpr Text BGM_Text[3] = {Text::Music_None, Text::Music_CD, Text::Music_File};
+inline constexpr Text Monitor_Text[3] = {Text::Monitors_Each, Text::Monitors_Across,
+                                         Text::Monitors_Primary};
 
 // Every caption of the dialog with the control it has to fit in (a heading's
 // label, a button's label, a plain label).
@@ -112,7 +126,7 @@ struct Caption {
     Text text;
     Place control;
 };
-inline constexpr std::array<Caption, 17> Captions = {{
+inline constexpr std::array<Caption, 21> Captions = {{
     {Text::Heading_Colour_Range, Headings[0].label},
     {Text::Heading_Ring_Size, Headings[1].label},
     {Text::Heading_Tubes, Headings[2].label},
@@ -130,6 +144,10 @@ inline constexpr std::array<Caption, 17> Captions = {{
     {Text::File_Button, layout::lbl_Button_3},
     {Text::Ok_Button, layout::lbl_Button_1},
     {Text::Cancel_Button, layout::lbl_Button_2},
+    {Text::Heading_Monitors, Headings[6].label},
+    {Text::Monitors_Each, layout::lbl_Monitor[0]},
+    {Text::Monitors_Across, layout::lbl_Monitor[1]},
+    {Text::Monitors_Primary, layout::lbl_Monitor[2]},
 }};
 
 // The address of the maker's home page: the link label's caption and what
@@ -152,7 +170,8 @@ std::vector<Pixel_Point> tile_positions(int tile_w, int tile_h, int target_w, in
 
 // The controls that show the hand pointer.
 enum class Pointer_Spot {
-    BGM_Option, // Img_BGM and lbl_BGM, every index
+    BGM_Option,     // Img_BGM and lbl_BGM, every index
+    Monitor_Option, // Img_Monitor and lbl_Monitor, every index
     Ok_Label,
     Cancel_Label,
     File_Label,

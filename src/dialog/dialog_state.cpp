@@ -83,6 +83,9 @@ Dialog_State load_dialog(const Settings& settings) {
     s.BGM_Track = settings.BGM_Track;
     s.BGM_File = settings.BGM_File;
     s.repeat_text = track_text(settings.BGM_Track);
+    // The load has held it to 0..2 already; a record filled otherwise shows the default.
+    s.Monitor_Layout =
+        settings.Monitor_Layout >= 0 && settings.Monitor_Layout <= 2 ? settings.Monitor_Layout : 0;
 
     for (int i = 0; i < 2; ++i) {
         s.swatch[i] = settings.Ring_Color[i];
@@ -103,6 +106,11 @@ void on_auto_press(Dialog_State& s) { s.Twirl_Auto = s.Twirl_Auto == 1 ? 0 : 1; 
 void on_option_press(Dialog_State& s, int index) {
     if (index < 0 || index > 2) return;
     s.BGM_Kind = static_cast<std::int16_t>(index);
+}
+
+void on_layout_press(Dialog_State& s, int index) {
+    if (index < 0 || index > 2) return;
+    s.Monitor_Layout = static_cast<std::int16_t>(index);
 }
 
 bool on_button_down(Dialog_State& s, Button b) {
@@ -165,6 +173,7 @@ Ini_Writes Save_Settings(Dialog_State& s) {
     out.BGM_Kind = s.BGM_Kind;
     out.BGM_Track = s.BGM_Track;
     out.BGM_File = s.BGM_File;
+    out.Monitor_Layout = s.Monitor_Layout;
     return settings_writes(out);
 }
 

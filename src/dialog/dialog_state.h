@@ -65,6 +65,9 @@ struct Dialog_State {
     std::int16_t BGM_Kind = 0;
     std::int16_t BGM_Track = 0; // set from repeat_text on OK
     std::string BGM_File;       // also the caption of lbl_Fname
+    // How the saver covers several monitors: 0 every monitor, 1 across them
+    // all, 2 the primary alone (the three monitor options).
+    std::int16_t Monitor_Layout = 0;
 
     std::string repeat_text; // the editable text of BGM_Repeat
 
@@ -75,6 +78,7 @@ struct Dialog_State {
 
     bool auto_marker_on() const { return Twirl_Auto == 1; }
     bool option_marker_on(int index) const { return BGM_Kind == index; }
+    bool layout_marker_on(int index) const { return Monitor_Layout == index; }
     bool repeat_enabled() const { return BGM_Kind == 1; }
     bool file_button_enabled() const { return BGM_Kind == 2; }
 };
@@ -97,6 +101,9 @@ void on_auto_press(Dialog_State& s);
 
 // MouseDown of Img_BGM(index) or lbl_BGM(index), index 0 to 2.
 void on_option_press(Dialog_State& s, int index);
+
+// MouseDown of a monitor option's marker or label, index 0 to 2.
+void on_layout_press(Dialog_State& s, int index);
 
 // MouseDown on an image button's label: shows the pressed face. A disabled
 // button ("ﾌｧｲﾙ名..." outside the file option) takes no press: false.
@@ -130,7 +137,8 @@ storable_path(const std::string& chosen,
               const std::function<std::optional<std::string>()>& short_form);
 
 // Save_Settings: sets BGM_Track from the repeat text (a text that is not a
-// number in the 16-bit range gives 0) and gives the ten writes in order.
+// number in the 16-bit range gives 0) and gives the writes in order: the ten
+// that every version wrote, then the monitor layout.
 Ini_Writes Save_Settings(Dialog_State& s);
 
 // One 50-ms tick of the link label's colour walk.

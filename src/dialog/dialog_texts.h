@@ -40,6 +40,10 @@ enum class Text {
     File_Dialog_Title,
     Save_Failed,   // followed by the file names, one a line
     Unusable_File, // followed by the chosen path
+    Heading_Monitors,
+    Monitors_Each,    // a field on every monitor
+    Monitors_Across,  // one field across them all
+    Monitors_Primary, // the primary alone
     Count
 };
 
@@ -73,6 +77,10 @@ inline constexpr std::array<Text_Row, static_cast<std::size_t>(Text::Count)> Tex
      "The settings could not be saved. These files cannot be written:\n"},
     {Text::Unusable_File, "このファイルは使えません。設定ファイルに保存できない名前です:\n",
      "This file cannot be used: the settings file cannot hold its name:\n"},
+    {Text::Heading_Monitors, "ﾓﾆﾀｰ", "Monitors"},
+    {Text::Monitors_Each, "ﾓﾆﾀｰごとに描く", "Each monitor"},
+    {Text::Monitors_Across, "全体で1つ描く", "One across all"},
+    {Text::Monitors_Primary, "ﾌﾟﾗｲﾏﾘだけ描く", "Primary only"},
 }};
 
 // Each row stands at its key's place, so a lookup is an index.

@@ -1,12 +1,13 @@
 #pragma once
 #include <cstdint>
 #include <span>
+#include <vector>
 
-// Where the saver window and the ring field go on a desktop of one or more
+// Where the saver window and its ring fields go on a desktop of one or more
 // monitors. The window covers the whole virtual screen (the bounding box of
-// all monitors) so that no monitor shows the desktop; the ring field lives on
-// the primary monitor, whose size is Scr_Width x Scr_Height. The rest of the
-// window is the background colour.
+// all monitors) so that no monitor shows the desktop; the fields lie on it as
+// the monitor layout says, and the rest of the window is the background
+// colour.
 namespace spirelle {
 
 // The difference of two coordinates, worked in 64 bits (corners may lie more
@@ -24,17 +25,33 @@ struct Monitor {
     bool primary = false;
 };
 
+// The values of the setting Monitor_Layout (ﾓﾆﾀｰ).
+enum class Monitor_Layout : std::int16_t {
+    Each = 0,    // every monitor a field of its own size
+    Across = 1,  // one field over the whole desktop
+    Primary = 2, // the primary alone; the others show the background
+};
+
+// The layout a stored value names; any other value is the default, Each.
+Monitor_Layout monitor_layout(std::int16_t value);
+
+struct Window_Field {
+    std::int32_t x = 0, y = 0;          // the field's top-left inside the window (client pixels)
+    std::int16_t width = 0, height = 0; // the field's size (Scr_Width, Scr_Height)
+};
+
 struct Saver_Geometry {
-    Screen_Rect window;       // the saver window, virtual-screen coordinates
-    std::int32_t field_x = 0; // the field's top-left inside the window (client pixels)
-    std::int32_t field_y = 0;
-    std::int16_t Scr_Width = 0; // the field's size: the primary monitor's
-    std::int16_t Scr_Height = 0;
+    Screen_Rect window; // the saver window, virtual-screen coordinates
+    // In drawing order: the primary's first (Each, Primary), then the other
+    // monitors' in the order they were listed; Across has the one.
+    std::vector<Window_Field> fields;
 };
 
 // The primary is the monitor flagged primary, else the first one listed.
-// An empty list gives an empty window and field. Monitors with no area are
-// ignored. The field's size is held to 0..32767, the range of Scr_Width.
-Saver_Geometry saver_geometry(std::span<const Monitor> monitors);
+// Monitors with no area are ignored; a list without any gives an empty
+// window and no field. Each field is centred on its monitor (Across: on the
+// window) and its sides are held to 0..Max_Field_Side, the range of
+// Scr_Width.
+Saver_Geometry saver_geometry(std::span<const Monitor> monitors, Monitor_Layout layout);
 
 } // namespace spirelle

@@ -134,9 +134,9 @@ constexpr Colour from_pixel(const Pixel_Layout& layout, std::uint32_t pixel) {
 
 // Coordinates are pixels of the ring field: (0, 0) is its top-left corner,
 // y grows downward. When the field is drawn onto a window larger than the
-// field (one window over all monitors, the field on the primary one), the
-// implementation adds the field's origin inside that window (Saver_Geometry,
-// saver/geometry.h) itself; the field never knows about it.
+// field (one window over all monitors, a field on each), the implementation
+// adds the field's origin inside that window (Saver_Geometry, saver/geometry.h)
+// itself; the field never knows about it.
 class Surface {
   public:
     virtual ~Surface() = default;

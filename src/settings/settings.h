@@ -28,6 +28,9 @@ struct Settings {
     // Frames per second of the saver; 0 runs frames unpaced. Not shown by the
     // dialog, never written by it.
     std::int16_t Frame_Rate = 0;
+    // How the saver covers several monitors: 0 a field on every monitor, 1 one
+    // field across the desktop, 2 the primary alone (saver/geometry.h).
+    std::int16_t Monitor_Layout = 0;
 
     friend bool operator==(const Settings&, const Settings&) = default;
 };

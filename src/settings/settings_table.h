@@ -39,7 +39,8 @@ enum class Setting {
     BGM_Kind,
     BGM_Track,
     BGM_File,
-    Frame_Rate
+    Frame_Rate,
+    Monitor_Layout
 };
 
 struct Setting_Row {
@@ -105,6 +106,10 @@ inline constexpr Setting_Row Setting_Table[] = {
     {Setting::Frame_Rate, "ﾌﾚｰﾑﾚｰﾄ", "Frame_Rate", Conversion::Whole16, 60, Setting_Range{0, 1000},
      true, [](const Settings& s) { return double(s.Frame_Rate); },
      [](Settings& s, double v) { s.Frame_Rate = static_cast<std::int16_t>(v); }},
+    // 0 a field on every monitor, 1 one across the desktop, 2 the primary alone.
+    {Setting::Monitor_Layout, "ﾓﾆﾀｰ", "Monitor_Layout", Conversion::Whole16, 0, Setting_Range{0, 2},
+     true, [](const Settings& s) { return double(s.Monitor_Layout); },
+     [](Settings& s, double v) { s.Monitor_Layout = static_cast<std::int16_t>(v); }},
 };
 
 inline constexpr std::size_t Setting_Count = std::size(Setting_Table);
@@ -127,11 +132,13 @@ inline constexpr std::array<std::string_view, Setting_Count> Setting_Keys = [] {
 }();
 
 // The keys the settings dialog writes, in the order it writes them: every
-// key but the frame rate, the background after the twirl keys.
+// key but the frame rate, the background after the twirl keys, the monitor
+// layout last (after the ten that older versions wrote, which keep their
+// order).
 inline constexpr Setting Save_Order[] = {
-    Setting::From,         Setting::To,         Setting::Wave_Len,   Setting::Tube_Count,
-    Setting::Twirl_Degree, Setting::Twirl_Auto, Setting::Background, Setting::BGM_Kind,
-    Setting::BGM_Track,    Setting::BGM_File};
+    Setting::From,         Setting::To,         Setting::Wave_Len,      Setting::Tube_Count,
+    Setting::Twirl_Degree, Setting::Twirl_Auto, Setting::Background,    Setting::BGM_Kind,
+    Setting::BGM_Track,    Setting::BGM_File,   Setting::Monitor_Layout};
 
 // The field's value as a number when it is one: the colours and whole
 // numbers without a blank, the twirl in general text (spirelle-tool's form).

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/colour.h"
 #include "saver/raster.h"
@@ -28,7 +30,20 @@ struct Field_Args {
     std::int16_t height = 0;
     std::int64_t frames = -1;
     std::string out;
+    // render's --also: further fields, drawn after the first in every frame from the
+    // run's one generator, as the saver draws the monitors beyond the primary.
+    std::vector<std::pair<std::int16_t, std::int16_t>> also;
 };
+
+// "WxH", each side 1 to Max_Field_Side.
+std::optional<std::pair<std::int16_t, std::int16_t>> field_size(std::string_view v) {
+    const auto x = v.find('x');
+    if (x == std::string_view::npos) return std::nullopt;
+    const auto w = plain_whole_number(v.substr(0, x), 0, Max_Field_Side);
+    const auto h = plain_whole_number(v.substr(x + 1), 0, Max_Field_Side);
+    if (!w || !h || *w == 0 || *h == 0) return std::nullopt;
+    return std::pair{static_cast<std::int16_t>(*w), static_cast<std::int16_t>(*h)};
+}
 
 // Parses the arguments of render (with_out) or trace; a message on error.
 std::optional<std::string> parse(const Args& args, bool with_out, const std::string& verb,
@@ -36,8 +51,8 @@ std::optional<std::string> parse(const Args& args, bool with_out, const std::str
     bool have_size = false, have_ini = false, have_out = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        const bool known =
-            a == "--ini" || a == "--size" || a == "--frames" || (with_out && a == "--out");
+        const bool known = a == "--ini" || a == "--size" || a == "--frames" ||
+                           (with_out && (a == "--out" || a == "--also"));
         if (!known) return verb + ": unknown argument '" + a + "'";
         if (i + 1 >= args.size() || args[i + 1].empty()) return verb + ": " + a + " needs a value";
         const std::string& v = args[++i];
@@ -49,23 +64,19 @@ std::optional<std::string> parse(const Args& args, bool with_out, const std::str
             if (have_out) return verb + ": --out given twice";
             have_out = true;
             out.out = v;
-        } else if (a == "--size") {
-            if (have_size) return verb + ": --size given twice";
-            have_size = true;
-            const auto x = v.find('x');
-            const auto w =
-                x == std::string::npos
-                    ? std::nullopt
-                    : plain_whole_number(std::string_view(v).substr(0, x), 0, Max_Field_Side);
-            const auto h =
-                x == std::string::npos
-                    ? std::nullopt
-                    : plain_whole_number(std::string_view(v).substr(x + 1), 0, Max_Field_Side);
-            if (!w || !h || *w == 0 || *h == 0)
-                return verb + ": --size must be WxH, each 1 to " + std::to_string(Max_Field_Side) +
-                       " pixels, not '" + v + "'";
-            out.width = static_cast<std::int16_t>(*w);
-            out.height = static_cast<std::int16_t>(*h);
+        } else if (a == "--size" || a == "--also") {
+            if (a == "--size" && have_size) return verb + ": --size given twice";
+            const auto size = field_size(v);
+            if (!size)
+                return verb + ": " + a + " must be WxH, each 1 to " +
+                       std::to_string(Max_Field_Side) + " pixels, not '" + v + "'";
+            if (a == "--also") {
+                out.also.push_back(*size);
+            } else {
+                have_size = true;
+                out.width = size->first;
+                out.height = size->second;
+            }
         } else {
             if (out.frames >= 0) return verb + ": --frames given twice";
             const auto n = plain_whole_number(v, 0, Max_Frames);
@@ -137,12 +148,16 @@ class Until_Limit final : public Run_Events {
     const Trace_Target* trace_;
 };
 
-// The frames of the settings on the target, unpaced, --frames of them.
+// The frames of the settings on the target, unpaced, --frames of them; the
+// fields of --also on the targets given for them, after the first.
 void run_frames(const Settings& settings, const Field_Args& fa, Frame_Target& target,
-                const Trace_Target* trace = nullptr) {
+                const Trace_Target* trace = nullptr, std::vector<Kept_Target>* also = nullptr) {
     Steady_Clock clock;
     Saver_Run run(settings, clock, {.period = {}, .frame_limit = fa.frames});
     run.add_field(target, fa.width, fa.height);
+    if (also)
+        for (std::size_t i = 0; i < also->size(); ++i)
+            run.add_field((*also)[i], fa.also[i].first, fa.also[i].second);
     Until_Limit events(run, trace);
     run.run(events);
 }
@@ -152,14 +167,25 @@ void run_frames(const Settings& settings, const Field_Args& fa, Frame_Target& ta
 int render_verb(const Args& args) {
     Field_Args fa;
     if (const auto error = parse(args, true, "render", fa)) return usage_error(*error);
-    if (std::int64_t(fa.width) * fa.height > Max_Render_Pixels)
-        return usage_error("render: --size is larger than 134217728 pixels");
+    std::int64_t pixels = std::int64_t(fa.width) * fa.height;
+    for (const auto& [w, h] : fa.also)
+        pixels += std::int64_t(w) * h;
+    if (pixels > Max_Render_Pixels)
+        return usage_error("render: --size and --also are larger than 134217728 pixels");
     const Settings settings = load_tool_settings(fa.ini);
     try {
         Raster picture(fa.width, fa.height);
         picture.fill(drawn_colour(settings.Ring_Color[2]));
         Kept_Target target(picture);
-        run_frames(settings, fa, target);
+        // The further fields' pictures are drawn and dropped: they only take
+        // their turns of the generator.
+        std::vector<Raster> others;
+        std::vector<Kept_Target> also;
+        others.reserve(fa.also.size());
+        also.reserve(fa.also.size());
+        for (const auto& [w, h] : fa.also)
+            also.emplace_back(others.emplace_back(w, h));
+        run_frames(settings, fa, target, nullptr, &also);
         const std::string error =
             write_png(fa.out, picture.width(), picture.height(), picture.rgb());
         if (!error.empty()) {

@@ -48,7 +48,11 @@ that layout and goes on (the next class without `display` gets the default back)
 screens with xinerama are a nested Xephyr inside one large Xvfb (Xvfb alone would put every
 screen at 0,0): the screens stand side by side, left to right, top-aligned, the first is
 the primary monitor, and screenshots cover the whole desktop (the prefix has Wine take its
-monitors from Xinerama, `UseXRandR=N`). `monitor_probe.exe` prints what Windows sees.
+monitors from Xinerama, `UseXRandR=N`). `Display(..., primary=1)` makes the second screen
+the primary instead (Wine's `PrimaryMonitor`, set at the first layout of several screens in
+a session, with Wine started afresh): Windows then puts its top-left at 0,0 and the first
+screen at negative coordinates, and lists the primary first. `monitor_probe.exe` prints
+what Windows sees.
 
 A session owns, under `SPIRELLE_E2E_DIR` (default `build/e2e`):
 - `prefix/`: a Wine prefix made once (`wineboot -i`, `wineserver -w`) and reused; the stamp
@@ -192,6 +196,7 @@ class Session:
         self._started: list[subprocess.Popen] = []
         self._lock_file = None
         self._fonts_listed = False
+        self._primary_set: int | None = None  # Wine's PrimaryMonitor, once this session set it
         self.closed = False
 
     # -- life
@@ -209,6 +214,7 @@ class Session:
                 self._started += self.xvfb.servers
             self._ensure_prefix()
             self._start_wineserver()
+            self._primary_for(self.layout)
         except BaseException:
             self.close()
             raise
@@ -244,6 +250,25 @@ class Session:
         self.xvfb = XServer(layout, self.root / "xvfb.log")
         self._started += self.xvfb.servers
         self._start_wineserver()
+        self._primary_for(layout)
+
+    def _primary_for(self, layout: Display) -> None:
+        if (self.own_display and layout.xinerama and len(layout.screens) > 1
+                and layout.primary != self._primary_set):
+            self._set_primary_monitor(layout.primary)
+
+    def _set_primary_monitor(self, index: int) -> None:
+        """Wine's `PrimaryMonitor` (the index of the Xinerama screen it makes the primary
+        monitor, its top-left 0,0), then a fresh start of Wine, which reads it at its
+        start. Written at the first layout of several screens in each session, so that a
+        value left in the prefix by an earlier run does not stay."""
+        reg = self.wine("reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", "PrimaryMonitor",
+                        "/d", str(index), "/f", cwd=self.root, log=self.root / "reg.out")
+        if reg.wait(30) != 0:
+            raise RuntimeError(f"setting PrimaryMonitor failed; see {self.root / 'reg.out'}")
+        self._stop_wine()
+        self._start_wineserver()
+        self._primary_set = index
 
     def use_prefix(self, kind: Prefix | None) -> None:
         """Switches to another of the harness's prefixes (None: the Japanese one), making
@@ -253,6 +278,7 @@ class Session:
             return
         log(f"prefix {kind.folder} ({kind.locale})")
         self._stop_wine()
+        self._primary_set = None  # each prefix keeps its own
         self.kind, self.prefix = kind, self.root / kind.folder
         self._ensure_prefix()
         self._start_wineserver()

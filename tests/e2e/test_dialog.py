@@ -1,7 +1,8 @@
 """The settings dialog of the real Spirelle.scr (/c): its skinned window, OK writing the
-ten keys, Cancel and the close box writing nothing, the music options enabling the file
-button, a bar moved by the keyboard, the colour chooser left with Escape, and a second
-/c ending at once.
+ten keys and then the monitor layout, Cancel and the close box writing nothing, the music
+options enabling the file button, the monitor options showing and writing the layout, a
+bar moved by the keyboard, the colour chooser left with Escape, and a second /c ending at
+once.
 
 Controls are found from the dialog's layout in twips: at the prefix's 96 dots per inch
 one pixel is 15 twips; the client area holds the picture box Pic_C (461 x 469 pixels)
@@ -38,6 +39,9 @@ NONE_MARKER = ("D", 240, 960, 195, 195)
 FILE_OPTION_LABEL = ("D", 480, 1260, 900, 195)
 FILE_BUTTON_LABEL = ("D", 480, 1620, 975, 255)
 FNAME = ("D", 1560, 1560, 4695, 375)
+# The monitor options: every monitor, across them all, the primary alone.
+MONITOR_MARKERS = [("D", 3540, 660 + 300 * i, 195, 195) for i in range(3)]
+MONITOR_LABELS = [("D", 3780, 660 + 300 * i, 2475, 195) for i in range(3)]
 CREDIT_LABEL = ("C", 180, 6000, 2535, 195)
 
 
@@ -51,11 +55,12 @@ START = cp932("[Section]\n色の範囲(F)=255\n色の範囲(T)= 65280\n背景色
               "ﾁｭｰﾌﾞの数=250\n渦巻き度=2.7\nBGM区分=1\nBGMﾘﾋﾟｰﾄ=5.9\nﾌﾚｰﾑﾚｰﾄ=30\n")
 
 
-def after_ok(tubes="250", kind="1"):
-    """START as OK rewrites it: keys in their lines, missing ones at the section's end."""
+def after_ok(tubes="250", kind="1", monitors="0"):
+    """START as OK rewrites it: keys in their lines, missing ones at the section's end,
+    the monitor layout last."""
     return cp932("[Section]\n色の範囲(F)=255\n色の範囲(T)=65280\n背景色=16711680\n色の波長=255\n"
                  f"ﾁｭｰﾌﾞの数={tubes}\n渦巻き度=3\nBGM区分={kind}\nBGMﾘﾋﾟｰﾄ=5\nﾌﾚｰﾑﾚｰﾄ=30\n"
-                 "渦巻きｵｰﾄ=1\nBGMﾌｧｲﾙ=\n")
+                 f"渦巻きｵｰﾄ=1\nBGMﾌｧｲﾙ=\nﾓﾆﾀｰ={monitors}\n")
 
 
 class DialogDriver(harness.TestCase):
@@ -132,6 +137,34 @@ class DialogTest(DialogDriver):
         folder, proc = self.open_dialog()
         self.press_ok(proc)
         self.assertEqual(folder.ini.read_bytes(), after_ok())
+
+    def marked_monitor_options(self):
+        """The indices of the monitor options whose marker shows the red dot."""
+        shot = self.session.screenshot()
+        marked = []
+        for i, place in enumerate(MONITOR_MARKERS):
+            r, g, _ = self.pixel(shot, place, 6, 6)
+            if r > g + 80:
+                marked.append(i)
+        return marked
+
+    def test_monitor_options_show_the_file_and_ok_writes_the_chosen_one(self):
+        # A file with the key shows it; a file without it shows every monitor.
+        for stored, shown in (("2", [2]), ("1", [1]), (None, [0])):
+            with self.subTest(stored=stored):
+                start = START if stored is None else START + cp932(f"ﾓﾆﾀｰ={stored}\n")
+                _folder, proc = self.open_dialog(ini=start)
+                self.assertEqual(self.marked_monitor_options(), shown)
+                self.click(CANCEL_LABEL)
+                self.assert_exits(proc, within=10, code=0)
+        # Chosen by its label, and by its marker.
+        for index, place in ((1, MONITOR_LABELS[1]), (2, MONITOR_MARKERS[2])):
+            with self.subTest(chosen=index):
+                folder, proc = self.open_dialog()
+                self.click(place)
+                self.assertEqual(self.marked_monitor_options(), [index])
+                self.press_ok(proc)
+                self.assertEqual(folder.ini.read_bytes(), after_ok(monitors=str(index)))
 
     def test_cancel_and_close_box_write_nothing(self):
         for how in ("cancel", "close box"):

@@ -19,13 +19,15 @@ JAPANESE_TITLE = "Spirelleの設定"
 ENGLISH_TITLE = "Spirelle Settings"
 # The dialog's Japanese texts in the order of its text keys: title, the six headings,
 # From, To, the background button, auto twirl, the three music options, the repeat
-# label, the file button, OK, Cancel, the file chooser's filter and title, the messages.
+# label, the file button, OK, Cancel, the file chooser's filter and title, the messages,
+# then the monitors' heading and its three options.
 JAPANESE_TEXTS = [
     "Spirelleの設定", "色の範囲", "ﾘﾝｸﾞの大きさ", "ﾁｭｰﾌﾞの数", "渦巻き度", "背景色", "BGM",
     "From...", "To...", "色指定...", "ｵｰﾄﾁｪﾝｼﾞ", "無し", "音楽CD", "MP3、MAV", "曲目をﾘﾋﾟｰﾄ",
     "ﾌｧｲﾙ名...", "設定", "ｷｬﾝｾﾙ", "BGMﾌｧｲﾙ", "ﾌｧｲﾙを開く",
     "設定を保存できませんでした。次のファイルに書き込めません:",
     "このファイルは使えません。設定ファイルに保存できない名前です:",
+    "ﾓﾆﾀｰ", "ﾓﾆﾀｰごとに描く", "全体で1つ描く", "ﾌﾟﾗｲﾏﾘだけ描く",
 ]
 JAPANESE_FACES = {"ＭＳ Ｐゴシック", "MS PGothic", "Yu Gothic UI", "Meiryo UI", "MS UI Gothic",
                   "ＭＳ ゴシック", "MS Gothic"}

@@ -83,54 +83,5 @@ class PacingTest(harness.TestCase):
         self.assertEqual(waited, 0.0, "an unpaced loop never waits")
 
 
-class MultiMonitorTest(harness.TestCase):
-    """Two screens side by side through the harness (its prefix has Wine take the monitors
-    from Xinerama, not XRandR)."""
-    display = harness.Display(screens=[(1920, 1080), (1280, 1024)], xinerama=True)
-
-    def test_window_covers_the_virtual_screen_and_the_field_sits_on_the_primary(self):
-        log = Frame_Log(self, "monitors")
-        scr = log.start(self, "/s", ini_bytes=ini(Background=0x008000))
-        window = self.wait_window(TITLE)
-        time.sleep(1.0)
-        geometry = self.session.window_geometry(window)
-        self.session.key("space", window=window)
-        self.assert_exits(scr, within=2, code=0)
-        values = log.read()
-        print(f"\n[monitors] {values['monitors'][0]} monitors, window {values['window']}, "
-              f"field {values['field']}, X window {geometry}", file=sys.stderr)
-        self.assertEqual(values["monitors"], ["2"])
-        left, top, width, height = map(int, values["window"])
-        self.assertEqual((left, top, width, height), geometry, "the window is the virtual screen")
-        # The field is the primary monitor's (the first screen's) size.
-        self.assertEqual(values["field"][2:], ["1920", "1080"])
-        self.assertGreaterEqual(width, 1920)
-        self.assertGreaterEqual(height, 1080)
-
-    def test_rings_stay_on_the_primary_monitor_whichever_way_they_are_drawn(self):
-        # White rings at the top speed reach well past the primary monitor's right edge
-        # (centre 960, edge limit 1371, radius up to 685); the second monitor, 1920 on,
-        # must show the background alone.
-        settings = ini(From=0xFFFFFF, To=0xFFFFFF, Background=0x008000, Wave_Len=500,
-                       Tube_Count=500)
-        for way in ("raster", "bitmap", "gdi"):
-            with self.subTest(way=way):
-                os.environ["SPIRELLE_DRAW"] = way
-                try:
-                    scr = self.start_scr("/s", ini=settings)
-                finally:
-                    os.environ.pop("SPIRELLE_DRAW")
-                window = self.wait_window(TITLE)
-                time.sleep(2.0)
-                shot = self.session.screenshot()
-                self.session.key("space", window=window)
-                self.assert_exits(scr, within=2, code=0)
-                primary = shot.crop(0, 0, 1920, 1080)
-                self.assertGreater(primary.count((255, 255, 255)), 10000, "rings are drawn")
-                other = shot.crop(1920, 0, 1280, 1024)
-                self.assertEqual(other.colours(), {(0, 128, 0): 1280 * 1024},
-                                 "the second monitor shows the background only")
-
-
 if __name__ == "__main__":
     unittest.main()

@@ -72,7 +72,7 @@ std::optional<std::string> music_file(FuzzedDataProvider& in) {
 }
 
 // The settings file that stands there before the dialog opens (code page
-// 932): the nine numbers as any decimal text, the music file one of the
+// 932): the ten numbers as any decimal text, the music file one of the
 // scratch folder's.
 void put_start_file(FuzzedDataProvider& in) {
     static constexpr std::string_view Numbers[] = {
@@ -80,7 +80,7 @@ void put_start_file(FuzzedDataProvider& in) {
         setting_key(Setting::Background), setting_key(Setting::Wave_Len),
         setting_key(Setting::Tube_Count), setting_key(Setting::Twirl_Degree),
         setting_key(Setting::Twirl_Auto), setting_key(Setting::BGM_Kind),
-        setting_key(Setting::BGM_Track)};
+        setting_key(Setting::BGM_Track),  setting_key(Setting::Monitor_Layout)};
     std::string text = "[Section]\r\n";
     const auto line = [&](std::string_view key, const std::string& value) {
         const auto k = codepage::utf8_to_cp932(key), v = codepage::utf8_to_cp932(value);
@@ -121,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fakes::Fake_Dialogs dialogs;
     Random random;
     while (in.remaining_bytes() > 0) {
-        switch (in.ConsumeIntegralInRange(0, 9)) {
+        switch (in.ConsumeIntegralInRange(0, 10)) {
         case 0:
             on_bar_change(s, static_cast<Bar_Index>(in.ConsumeIntegralInRange(0, 2)),
                           in.ConsumeIntegral<int>());
@@ -159,6 +159,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 9:
             link_tick(s.link, random);
             break;
+        case 10:
+            on_layout_press(s, in.ConsumeIntegralInRange(-1, 3));
+            break;
         }
     }
 
@@ -168,6 +171,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::check(written == path, "OK saves into a folder that can be written",
                 shown(first) + "\n  " + (dialogs.messages.empty() ? "" : dialogs.messages.back()));
     fuzz::check(Save_Settings(s) == first, "OK writes what the dialog shows", shown(first));
+    const std::string layout = first.back().second;
+    fuzz::check(first.size() == std::size(Save_Order) &&
+                    first.back().first == setting_key(Setting::Monitor_Layout) &&
+                    (layout == " 0" || layout == " 1" || layout == " 2"),
+                "the monitor layout is written last, one of the three", shown(first));
 
     const Ini_Writes second = open_and_ok(path);
     Ini_Writes expected = first;

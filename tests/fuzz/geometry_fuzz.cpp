@@ -1,7 +1,7 @@
-// Any list of monitors through the saver's geometry, and any host rectangle and
-// screen resolution through the preview's size. The sanitizers watch the
-// arithmetic (rectangles may span more than 2^31 pixels); the checks hold what
-// each promises, worked out again here in 64 bits.
+// Any list of monitors through the saver's geometry in each monitor layout, and any host rectangle
+// and screen resolution through the preview's size. The sanitizers watch the arithmetic (rectangles
+// may span more than 2^31 pixels); the checks hold what each promises, worked out again here in 64
+// bits.
 //
 // Input: the preview's host rectangle and two resolutions, then monitors of
 // four corners and a primary flag each, until the bytes run out.
@@ -29,18 +29,41 @@ std::string shown(const Screen_Rect& r) {
 
 std::int64_t extent(std::int32_t from, std::int32_t to) { return std::int64_t{to} - from; }
 
-void check_saver(const std::vector<Monitor>& monitors) {
-    const Saver_Geometry g = saver_geometry(monitors);
-    std::string what = "monitors";
+// The field a monitor (or the desktop) of this extent gets, worked out again
+// in 64 bits: its sides held to 32767, centred, its place held to 32 bits.
+struct Want_Field {
+    std::int64_t x, y, width, height;
+};
+Want_Field centred(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
+                   std::int64_t window_left, std::int64_t window_top) {
+    const std::int64_t w = std::min<std::int64_t>(right - left, 32767);
+    const std::int64_t h = std::min<std::int64_t>(bottom - top, 32767);
+    const auto held = [](std::int64_t v) {
+        return std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX);
+    };
+    return {held(left - window_left + (right - left - w) / 2),
+            held(top - window_top + (bottom - top - h) / 2), w, h};
+}
+
+bool same(const Window_Field& got, const Want_Field& want) {
+    return got.x == want.x && got.y == want.y && got.width == want.width &&
+           got.height == want.height;
+}
+
+void check_saver(const std::vector<Monitor>& monitors, Monitor_Layout layout) {
+    const Saver_Geometry g = saver_geometry(monitors, layout);
+    std::string what = "layout " + std::to_string(static_cast<int>(layout)) + ", monitors";
     for (const Monitor& m : monitors)
         what += " " + shown(m.rect) + (m.primary ? "*" : "");
 
     // The monitors with an area, their bounding box, and the primary among them.
     const Monitor* primary = nullptr;
+    std::vector<const Monitor*> with_area;
     std::int64_t left = 0, top = 0, right = 0, bottom = 0;
     for (const Monitor& m : monitors) {
         if (extent(m.rect.left, m.rect.right) <= 0 || extent(m.rect.top, m.rect.bottom) <= 0)
             continue;
+        with_area.push_back(&m);
         if (!primary) {
             left = m.rect.left, top = m.rect.top, right = m.rect.right, bottom = m.rect.bottom;
         } else {
@@ -53,29 +76,48 @@ void check_saver(const std::vector<Monitor>& monitors) {
     }
     if (!primary) {
         fuzz::check(g.window.left == 0 && g.window.top == 0 && g.window.right == 0 &&
-                        g.window.bottom == 0 && g.Scr_Width == 0 && g.Scr_Height == 0,
-                    "no monitor with an area gives an empty window and field", what);
+                        g.window.bottom == 0 && g.fields.empty(),
+                    "no monitor with an area gives an empty window and no field", what);
         return;
     }
     fuzz::check(g.window.left == left && g.window.top == top && g.window.right == right &&
                     g.window.bottom == bottom,
                 "the window is the bounding box of the monitors",
                 what + " gave " + shown(g.window));
-    const auto clamp = [](std::int64_t v, std::int64_t lo, std::int64_t hi) {
-        return std::clamp(v, lo, hi);
-    };
     const std::int64_t int_min = INT32_MIN, int_max = INT32_MAX;
-    fuzz::check(g.field_x == clamp(primary->rect.left - left, int_min, int_max) &&
-                    g.field_y == clamp(primary->rect.top - top, int_min, int_max),
-                "the field stands at the primary's place in the window", what);
-    fuzz::check(g.field_x >= 0 && g.field_y >= 0, "the field starts inside the window", what);
-    fuzz::check(g.Scr_Width == clamp(extent(primary->rect.left, primary->rect.right), 0, 32767) &&
-                    g.Scr_Height ==
-                        clamp(extent(primary->rect.top, primary->rect.bottom), 0, 32767),
-                "the field is the primary's size, held to 0..32767", what);
-    fuzz::check(g.window.width() == clamp(right - left, int_min, int_max) &&
-                    g.window.height() == clamp(bottom - top, int_min, int_max),
+    fuzz::check(g.window.width() == std::clamp(right - left, int_min, int_max) &&
+                    g.window.height() == std::clamp(bottom - top, int_min, int_max),
                 "the window's size is its extent, held to 32 bits", what);
+
+    // The fields the layout gives, in drawing order.
+    std::vector<Want_Field> want;
+    const auto of = [&](const Monitor& m) {
+        return centred(m.rect.left, m.rect.top, m.rect.right, m.rect.bottom, left, top);
+    };
+    if (layout == Monitor_Layout::Across) {
+        want.push_back(centred(left, top, right, bottom, left, top));
+    } else {
+        want.push_back(of(*primary));
+        if (layout == Monitor_Layout::Each)
+            for (const Monitor* m : with_area)
+                if (m != primary) want.push_back(of(*m));
+    }
+    fuzz::check(g.fields.size() == want.size(),
+                "a field for each monitor (every one, the primary alone, or one across)", what);
+    for (std::size_t i = 0; i < want.size() && i < g.fields.size(); ++i) {
+        const Window_Field& f = g.fields[i];
+        fuzz::check(same(f, want[i]),
+                    "each field centred on its monitor (or the desktop), held to 32767, the "
+                    "primary's first, the others in the order listed",
+                    what + " field " + std::to_string(i));
+        fuzz::check(f.x >= 0 && f.y >= 0 && f.width > 0 && f.height > 0,
+                    "a field starts inside the window and has an area", what);
+        // Wherever the window's extent fits 32 bits, every field lies inside it.
+        if (right - left <= int_max && bottom - top <= int_max)
+            fuzz::check(f.x + std::int64_t{f.width} <= right - left &&
+                            f.y + std::int64_t{f.height} <= bottom - top,
+                        "a field ends inside the window", what);
+    }
 }
 
 void check_preview(const Host_Rect& host, int dpi_x, int dpi_y) {
@@ -132,6 +174,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         m.primary = in.ConsumeBool();
         monitors.push_back(m);
     }
-    check_saver(monitors);
+    for (const Monitor_Layout layout :
+         {Monitor_Layout::Each, Monitor_Layout::Across, Monitor_Layout::Primary})
+        check_saver(monitors, layout);
     return 0;
 }

@@ -5,7 +5,7 @@ from __future__ import annotations
 # Each field of the settings record with its key in the file.
 KEYS = {"From": "色の範囲(F)", "To": "色の範囲(T)", "Background": "背景色",
         "Wave_Len": "色の波長", "Tube_Count": "ﾁｭｰﾌﾞの数", "Twirl_Degree": "渦巻き度",
-        "Twirl_Auto": "渦巻きｵｰﾄ", "Frame_Rate": "ﾌﾚｰﾑﾚｰﾄ", "BGM_Kind": "BGM区分",
+        "Twirl_Auto": "渦巻きｵｰﾄ", "Frame_Rate": "ﾌﾚｰﾑﾚｰﾄ", "Monitor_Layout": "ﾓﾆﾀｰ", "BGM_Kind": "BGM区分",
         "BGM_File": "BGMﾌｧｲﾙ", "BGM_Repeat": "BGMﾘﾋﾟｰﾄ"}
 
 

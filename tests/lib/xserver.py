@@ -15,17 +15,22 @@ from .procs import end, kill_pid
 @dataclass(frozen=True)
 class Display:
     """A screen layout: one screen per (width, height); with xinerama the screens form one
-    desktop side by side. `shm` False starts the server without MIT-SHM."""
+    desktop side by side (Xephyr lays them out left to right in this order, whatever
+    their offsets). `primary` is the index of the screen that Wine makes its primary
+    monitor (the Wine harness sets its `PrimaryMonitor`); the others then lie at negative
+    coordinates left of it. `shm` False starts the server without MIT-SHM."""
     screens: tuple = ((1920, 1080),)
     xinerama: bool = False
     depth: int = 24
     shm: bool = True
+    primary: int = 0
 
-    def __init__(self, screens=((1920, 1080),), xinerama=False, depth=24, shm=True):
+    def __init__(self, screens=((1920, 1080),), xinerama=False, depth=24, shm=True, primary=0):
         object.__setattr__(self, "screens", tuple(tuple(s) for s in screens))
         object.__setattr__(self, "xinerama", xinerama)
         object.__setattr__(self, "depth", depth)
         object.__setattr__(self, "shm", shm)
+        object.__setattr__(self, "primary", primary)
 
 
 def start_x_server(args: list[str], log_path: Path, env=None) -> tuple[subprocess.Popen, str]:

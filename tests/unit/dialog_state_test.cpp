@@ -208,7 +208,7 @@ TEST(DialogGradient, ChooserRedrawsFromOldFromAndNewToButNotForTheBackground) {
     EXPECT_EQ(gradient_column(s, 293, 0), 0xFFFFFF);
 }
 
-TEST(DialogSave, TenWritesInOrderWithNumberTexts) {
+TEST(DialogSave, TheTenWritesInOrderThenTheMonitorLayout) {
     Dialog_State s = load_from("");
     on_color_chosen(s, 0, 16777215);
     on_color_chosen(s, 1, 0x123456);
@@ -217,6 +217,7 @@ TEST(DialogSave, TenWritesInOrderWithNumberTexts) {
     on_bar_change(s, Tubes, 500);
     on_bar_change(s, Twirl, -10);
     on_option_press(s, 2);
+    on_layout_press(s, 1);
     s.BGM_File = "C:\\音楽\\曲.mp3";
     s.repeat_text = "";
 
@@ -231,6 +232,7 @@ TEST(DialogSave, TenWritesInOrderWithNumberTexts) {
         {"BGM区分", " 2"},
         {"BGMﾘﾋﾟｰﾄ", " 0"},
         {"BGMﾌｧｲﾙ", "C:\\音楽\\曲.mp3"},
+        {"ﾓﾆﾀｰ", " 1"},
     };
     EXPECT_EQ(Save_Settings(s), expected);
 }
@@ -246,7 +248,7 @@ TEST(DialogSave, RepeatTextBecomesTheTrackAndTheFileIsAlwaysWritten) {
         s.BGM_File = "C:\\x.wav";
         s.repeat_text = c.text;
         const Ini_Writes w = Save_Settings(s);
-        ASSERT_EQ(w.size(), 10u) << c.text;
+        ASSERT_EQ(w.size(), 11u) << c.text;
         EXPECT_EQ(w[8].second, c.written) << c.text;
         EXPECT_EQ(w[9], (std::pair<std::string, std::string>{"BGMﾌｧｲﾙ", "C:\\x.wav"})) << c.text;
     }
@@ -262,6 +264,7 @@ TEST(DialogSave, WhatIsSavedLoadsBackAsShown) {
     on_bar_change(s, Twirl, 7);
     on_auto_press(s);
     on_option_press(s, 2);
+    on_layout_press(s, 2);
     s.BGM_File = music;
     s.repeat_text = "3";
     ASSERT_EQ(Save_Sequence(where, Save_Settings(s)), where.beside_program);
@@ -277,6 +280,27 @@ TEST(DialogSave, WhatIsSavedLoadsBackAsShown) {
     EXPECT_EQ(back.BGM_Kind, 2);
     EXPECT_EQ(back.BGM_Track, 3);
     EXPECT_EQ(back.BGM_File, music);
+    EXPECT_EQ(back.Monitor_Layout, 2);
+}
+
+TEST(DialogLoad, MonitorOptionsShowTheStoredLayout) {
+    struct Case {
+        const char* body;
+        int marked;
+    } cases[] = {{"", 0},           {"ﾓﾆﾀｰ=0\r\n", 0}, {"ﾓﾆﾀｰ=1\r\n", 1},
+                 {"ﾓﾆﾀｰ=2\r\n", 2}, {"ﾓﾆﾀｰ=3\r\n", 0}, {"ﾓﾆﾀｰ=-1\r\n", 0}};
+    for (const auto& c : cases) {
+        Dialog_State s = load_from(c.body);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(s.layout_marker_on(i), i == c.marked) << c.body << " option " << i;
+    }
+    // A press marks its option alone; an index outside the three changes nothing.
+    Dialog_State s = load_from("");
+    on_layout_press(s, 2);
+    on_layout_press(s, 3);
+    on_layout_press(s, -1);
+    EXPECT_EQ(s.Monitor_Layout, 2);
+    EXPECT_EQ(Save_Settings(s).back(), (std::pair<std::string, std::string>{"ﾓﾆﾀｰ", " 2"}));
 }
 
 TEST(DialogFilePath, KeepsWhatTheSettingsFileCanHold) {

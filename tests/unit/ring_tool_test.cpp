@@ -77,6 +77,27 @@ TEST_F(RingTool, RenderWritesAnRgbPngOfTheGivenSize) {
     EXPECT_EQ(bytes[25], 2); // RGB
 }
 
+// --also fields take their turns of the one generator after the first, as the
+// saver's other monitors do: the first field's picture is another one, and the
+// same again on every run.
+TEST_F(RingTool, RenderWithFurtherFieldsDrawsTheFirstAfterTheirTurns) {
+    const std::string path = ini("ﾁｭｰﾌﾞの数=50\r\n");
+    const auto picture = [&](const std::string& also, const char* name) {
+        const std::string png = dir.file(name);
+        EXPECT_EQ(
+            tool("render --ini " + path + " --size 160x90" + also + " --frames 30 --out " + png)
+                .status,
+            0)
+            << also;
+        return Temp_Dir::read(png);
+    };
+    const std::string alone = picture("", "alone.png");
+    const std::string with_two = picture(" --also 120x80 --also 90x160", "two.png");
+    EXPECT_NE(with_two, alone);
+    EXPECT_EQ(picture(" --also 120x80 --also 90x160", "again.png"), with_two);
+    EXPECT_NE(picture(" --also 90x160 --also 120x80", "other-order.png"), with_two);
+}
+
 TEST_F(RingTool, RenderReportsAFileItCannotWrite) {
     const Tool_Run run = tool("render --ini " + ini("") + " --size 64x64 --frames 1 --out " +
                               dir.file("no/such/dir/x.png"));
@@ -101,6 +122,10 @@ TEST_F(RingTool, BadArgumentsAreRefusedWithStatusTwoAndNoOutput) {
         "render --size 800x600 --frames 3",
         "render --size 800x600 --frames 3 --out",
         "render --size 32767x32767 --frames 1 --out big.png",
+        "render --size 800x600 --also 0x600 --frames 3 --out x.png",
+        "render --size 800x600 --also 800 --frames 3 --out x.png",
+        "render --size 10000x10000 --also 10000x4000 --frames 1 --out big.png",
+        "trace --size 800x600 --also 100x100 --frames 3",
     };
     for (const char* c : cases) {
         const Tool_Run run = tool(std::string(c) + " --ini " + path);

@@ -136,6 +136,18 @@ TEST_F(LoadSettings, FrameRateKeepsZeroAndOneToAThousand) {
     }
 }
 
+TEST_F(LoadSettings, MonitorLayoutIsZeroToTwoElseEveryMonitor) {
+    const struct {
+        const char* text;
+        std::int16_t layout;
+    } cases[] = {{nullptr, 0}, {"", 0},   {"0", 0},   {"1", 1},     {" 2", 2},
+                 {"3", 0},     {"-1", 0}, {"abc", 0}, {"99999", 0}, {"1.6", 2}};
+    for (const auto& c : cases) {
+        const std::string body = c.text ? std::string("ﾓﾆﾀｰ=") + c.text + "\r\n" : "";
+        EXPECT_EQ(load_text(body).Monitor_Layout, c.layout) << (c.text ? c.text : "(missing)");
+    }
+}
+
 TEST_F(LoadSettings, MusicPathWithTrailingBackslashIsTestedWithoutItAndKeptWithIt) {
     const std::string music = dir.write("song.wav", "RIFF");
     EXPECT_EQ(load_text("BGM区分=2\r\nBGMﾌｧｲﾙ=" + music + "\\\r\n").BGM_File, music + "\\");

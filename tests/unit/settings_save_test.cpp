@@ -28,7 +28,8 @@ Ini_Writes dialog_writes(const std::string& music) {
             {std::string(setting_key(Setting::Background)), number_text(0)},
             {std::string(setting_key(Setting::BGM_Kind)), number_text(2)},
             {std::string(setting_key(Setting::BGM_Track)), number_text(7)},
-            {std::string(setting_key(Setting::BGM_File)), music}};
+            {std::string(setting_key(Setting::BGM_File)), music},
+            {std::string(setting_key(Setting::Monitor_Layout)), number_text(1)}};
 }
 
 class SaveSequence : public ::testing::Test {
@@ -44,8 +45,11 @@ TEST_F(SaveSequence, NewFileBesideTheProgramHoldsTheKeysInOrderAndLoadsBack) {
     EXPECT_FALSE(std::filesystem::exists(where.per_user));
     const std::string expected_start = "[Section]\r\n\x90\x46\x82\xcc\x94\xcd\x88\xcd(F)=255\r\n"
                                        "\x90\x46\x82\xcc\x94\xcd\x88\xcd(T)=65280\r\n";
-    EXPECT_EQ(Temp_Dir::read(where.beside_program).substr(0, expected_start.size()),
-              expected_start);
+    const std::string written = Temp_Dir::read(where.beside_program);
+    EXPECT_EQ(written.substr(0, expected_start.size()), expected_start);
+    // The monitor layout comes last, its half-width katakana one byte each.
+    const std::string layout_line = "\xd3\xc6\xc0\xb0=1\r\n";
+    EXPECT_TRUE(written.ends_with(layout_line)) << written;
 
     const Settings s = Load_Settings(where);
     EXPECT_EQ(s.Ring_Color[0], 255);
@@ -59,6 +63,7 @@ TEST_F(SaveSequence, NewFileBesideTheProgramHoldsTheKeysInOrderAndLoadsBack) {
     EXPECT_EQ(s.BGM_Track, 7);
     EXPECT_EQ(s.BGM_File, music);
     EXPECT_EQ(s.Frame_Rate, 60);
+    EXPECT_EQ(s.Monitor_Layout, 1);
 }
 
 TEST_F(SaveSequence, ExistingPerUserFileTakesTheSave) {

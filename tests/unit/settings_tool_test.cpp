@@ -22,14 +22,15 @@ TEST(SettingsTool, PrintsEveryFieldAsTheSaverLoadsIt) {
                             "BGM\xcc\xa7\xb2\xd9=" +
                                 spirelle::codepage::utf8_to_cp932(music).value() +
                                 "\\\r\n"
-                                "\xcc\xda\xb0\xd1\xda\xb0\xc4= 5\r\n");
+                                "\xcc\xda\xb0\xd1\xda\xb0\xc4= 5\r\n"
+                                "\xd3\xc6\xc0\xb0=2\r\n");
     const Tool_Run r = run_tool(dir, "settings --ini '" + ini + "'");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out,
               "Ring_Color(0)=255\nRing_Color(1)=0\nRing_Color(2)=0\nWave_Len=255\nTube_Count=0\n"
               "Twirl_Degree=-2\nTwirl_Auto=1\nBGM_Kind=2\nBGM_Track=0\nBGM_File=" +
-                  music + "\\\nFrame_Rate=5\n");
+                  music + "\\\nFrame_Rate=5\nMonitor_Layout=2\n");
 }
 
 // As the saver would, but with one line on stderr that names the file and why.
@@ -40,7 +41,7 @@ TEST(SettingsTool, UnreadableFileGivesTheDefaultsAndOneWarning) {
     const std::string defaults =
         "Ring_Color(0)=16777215\nRing_Color(1)=0\nRing_Color(2)=0\nWave_Len=255\n"
         "Tube_Count=300\nTwirl_Degree=0\nTwirl_Auto=1\nBGM_Kind=0\nBGM_Track=0\nBGM_File=\n"
-        "Frame_Rate=60\n";
+        "Frame_Rate=60\nMonitor_Layout=0\n";
     const struct {
         std::string path;
         const char* why;

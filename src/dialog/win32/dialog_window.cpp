@@ -446,6 +446,12 @@ struct Dialog_Window {
         }
         text(dc, outer(layout::lbl_14), caption(Text::Repeat_Track), box_font.get(), ink,
              Align::Left);
+        // How the saver covers several monitors.
+        for (int i = 0; i < 3; ++i) {
+            marker(dc, layout::Img_Monitor[i], state.layout_marker_on(i));
+            text(dc, outer(layout::lbl_Monitor[i]), caption(Monitor_Text[i]), box_font.get(), ink,
+                 Align::Left);
+        }
         image_button(dc, layout::Img_Button_3, layout::lbl_Button_3, caption(Text::File_Button),
                      Button::File, state.file_button_enabled());
         boxed_label(dc, layout::lbl_Fname, 0xFFFFFF, state.BGM_File, Align::Left,
@@ -495,6 +501,8 @@ struct Dialog_Window {
         for (int i = 0; i < 3; ++i) {
             add_spot(layout::Img_BGM[i], Pointer_Spot::BGM_Option, i);
             add_spot(layout::lbl_BGM[i], Pointer_Spot::BGM_Option, i);
+            add_spot(layout::Img_Monitor[i], Pointer_Spot::Monitor_Option, i);
+            add_spot(layout::lbl_Monitor[i], Pointer_Spot::Monitor_Option, i);
         }
         add_spot(layout::lbl_Button_1, Pointer_Spot::Ok_Label);
         add_spot(layout::lbl_Button_2, Pointer_Spot::Cancel_Label);
@@ -614,6 +622,10 @@ struct Dialog_Window {
         case Pointer_Spot::BGM_Option:
             on_option_press(state, s->index);
             sync_controls();
+            render();
+            return;
+        case Pointer_Spot::Monitor_Option:
+            on_layout_press(state, s->index);
             render();
             return;
         case Pointer_Spot::Auto:

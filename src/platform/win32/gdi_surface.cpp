@@ -1,5 +1,7 @@
 #include "platform/win32/gdi_surface.h"
 
+#include <new>
+
 namespace spirelle::win32 {
 
 namespace {
@@ -14,6 +16,8 @@ class Pen_Colour {
             set_ = true;
         }
     }
+    // Another user of the DC may have changed its pen.
+    void forget() { set_ = false; }
 
   private:
     Colour current_ = 0;
@@ -29,16 +33,23 @@ void outline(HDC dc, int dx, int dy, float x, float y, float r) {
 class Window_Target final : public Gdi_Target, private Surface {
   public:
     Window_Target(HDC dc, Field_Place place)
-        : dc_(dc), place_(place), pen_(dc, GetStockObject(DC_PEN)),
-          brush_(dc, GetStockObject(NULL_BRUSH)) {
+        : dc_(dc), place_(place),
+          clip_(CreateRectRgn(place.x, place.y, place.x + place.width, place.y + place.height)),
+          pen_(dc, GetStockObject(DC_PEN)), brush_(dc, GetStockObject(NULL_BRUSH)) {
+        if (!clip_) throw std::bad_alloc();
         SetROP2(dc, R2_COPYPEN);
-        // The field is the primary monitor: circles must not spill onto the others.
-        IntersectClipRect(dc, place.x, place.y, place.x + place.width, place.y + place.height);
     }
     ~Window_Target() override { SelectClipRgn(dc_, nullptr); }
     Window_Target(const Window_Target&) = delete;
     Window_Target& operator=(const Window_Target&) = delete;
-    Surface& surface() override { return *this; }
+    // The field's circles must not spill onto the other monitors. The fields
+    // share the window's DC, so each takes its clip (and its pen colour) anew
+    // when its frame starts.
+    Surface& surface() override {
+        SelectClipRgn(dc_, clip_.get());
+        colour_.forget();
+        return *this;
+    }
     void present() override { GdiFlush(); }
     // Nothing is kept: a damaged part goes back to the background (the
     // window's erase does that) and later frames draw over it.
@@ -52,6 +63,7 @@ class Window_Target final : public Gdi_Target, private Surface {
 
     HDC dc_;
     Field_Place place_;
+    Region clip_;
     Select_Object pen_;
     Select_Object brush_;
     Pen_Colour colour_;

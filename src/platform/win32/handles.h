@@ -46,6 +46,7 @@ using Pen = Unique_Handle<HPEN, delete_gdi_object<HPEN>>;
 using Brush = Unique_Handle<HBRUSH, delete_gdi_object<HBRUSH>>;
 using Bitmap = Unique_Handle<HBITMAP, delete_gdi_object<HBITMAP>>;
 using Font = Unique_Handle<HFONT, delete_gdi_object<HFONT>>;
+using Region = Unique_Handle<HRGN, delete_gdi_object<HRGN>>;
 using Memory_DC = Unique_Handle<HDC, delete_dc>;
 using Module = Unique_Handle<HMODULE, free_module>;
 using Icon = Unique_Handle<HICON, destroy_icon>;

@@ -1,6 +1,7 @@
 // The saver window: one borderless topmost window over the whole virtual
-// screen in the background colour, the ring field drawn on the primary
-// monitor, and the window's events and wait that the saver run
+// screen in the background colour, the ring fields drawn on it as the
+// monitor layout says (one a monitor, one across them all, or the primary's
+// alone), and the window's events and wait that the saver run
 // (saver/saver_run.h) steps its frames between, letting the events run once
 // per frame. Input and the exit rules are the saver session's.
 #include <windows.h>
@@ -37,13 +38,29 @@ constexpr UINT_PTR Mp3_Timer = 1; // restarts a finished MP3, every 1000 ms
 constexpr UINT_PTR Cd_Timer = 2;  // watches the audio CD, every 200 ms
 constexpr wchar_t Class_Name[] = L"Spirelle_S";
 
+// The frame targets of one drawing way, one a field, in the fields' order.
+struct Field_Targets {
+    std::vector<std::unique_ptr<win32::Gdi_Target>> each;
+    Field_Targets() = default;
+    Field_Targets(const Field_Targets&) = delete;
+    Field_Targets& operator=(const Field_Targets&) = delete;
+    // The last made is undone first: targets that draw straight onto the
+    // window put back, in turn, what the one before them selected into its DC.
+    ~Field_Targets() {
+        while (!each.empty())
+            each.pop_back();
+    }
+};
+
 struct Saver_Window {
     Saver_Session& session;
     Background_Music& music;
-    win32::Field_Place place;
+    // Mouse positions are taken relative to the first field's top-left, as
+    // pixels of the picture it draws on.
+    std::int32_t mouse_x = 0, mouse_y = 0;
     win32::Brush background;
     HWND hwnd = nullptr;
-    win32::Gdi_Target* target = nullptr; // set while the frame loop runs
+    Field_Targets* targets = nullptr; // set while the frame loop runs
 
     LRESULT handle(HWND w, UINT msg, WPARAM wp, LPARAM lp);
 };
@@ -59,13 +76,14 @@ BOOL CALLBACK add_monitor(HMONITOR monitor, HDC, LPRECT, LPARAM list) {
     return TRUE;
 }
 
-// Every monitor of the desktop, in physical pixels (the process is DPI-aware).
-Saver_Geometry desktop_geometry(std::vector<Monitor>& monitors) {
+// Every monitor of the desktop, in physical pixels (the process is DPI-aware),
+// in the order the system lists them.
+Saver_Geometry desktop_geometry(std::vector<Monitor>& monitors, Monitor_Layout layout) {
     EnumDisplayMonitors(nullptr, nullptr, add_monitor, reinterpret_cast<LPARAM>(&monitors));
     if (monitors.empty())
         monitors.push_back(
             {{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, true});
-    return saver_geometry(monitors);
+    return saver_geometry(monitors, layout);
 }
 
 // A hidden switch for measuring: SPIRELLE_DRAW=gdi draws straight onto the
@@ -78,6 +96,12 @@ win32::Draw_Way draw_way() {
     if (v == L"gdi") return win32::Draw_Way::Window;
     if (v == L"bitmap") return win32::Draw_Way::Bitmap;
     return win32::Draw_Way::Raster;
+}
+
+const char* layout_name(Monitor_Layout layout) {
+    return layout == Monitor_Layout::Across    ? "across"
+           : layout == Monitor_Layout::Primary ? "primary"
+                                               : "each";
 }
 
 const char* way_name(win32::Draw_Way way) {
@@ -106,9 +130,25 @@ std::vector<win32::Draw_Way> ways_to_try(win32::Draw_Way preferred) {
 
 std::unique_ptr<win32::Gdi_Target> make_target(win32::Draw_Way way, HDC dc,
                                                win32::Field_Place place, Colour background) {
-    if (memory_refused(way)) throw std::bad_alloc();
     return way == win32::Draw_Way::Raster ? win32::make_raster_target(dc, place, background)
                                           : win32::make_gdi_target(way, dc, place, background);
+}
+
+// A target of the one way for every field, or none at all (nullptr or
+// std::bad_alloc) when the memory of one of them cannot be had: the whole
+// window draws one way.
+std::unique_ptr<Field_Targets> make_targets(win32::Draw_Way way, HDC dc,
+                                            const std::vector<Window_Field>& fields,
+                                            Colour background) {
+    if (memory_refused(way)) throw std::bad_alloc();
+    auto targets = std::make_unique<Field_Targets>();
+    targets->each.reserve(fields.size());
+    for (const Window_Field& f : fields) {
+        auto t = make_target(way, dc, {f.x, f.y, f.width, f.height}, background);
+        if (!t) return nullptr;
+        targets->each.push_back(std::move(t));
+    }
+    return targets;
 }
 
 LRESULT Saver_Window::handle(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
@@ -116,8 +156,8 @@ LRESULT Saver_Window::handle(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 
     switch (msg) {
     case WM_MOUSEMOVE:
-        Saver_Mouse_Move(s, static_cast<float>(GET_X_LPARAM(lp) - place.x),
-                         static_cast<float>(GET_Y_LPARAM(lp) - place.y));
+        Saver_Mouse_Move(s, static_cast<float>(GET_X_LPARAM(lp) - mouse_x),
+                         static_cast<float>(GET_Y_LPARAM(lp) - mouse_y));
         return 0;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
@@ -164,13 +204,15 @@ LRESULT Saver_Window::handle(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         return 1;
     }
     case WM_PAINT: {
-        // The bitmap and rasteriser ways keep the field's picture, so a damaged
+        // The bitmap and rasteriser ways keep each field's picture, so a damaged
         // part comes back as it was instead of in the background colour: the
         // copy is there anyway, and the tubes keep no hole where a window
         // passed over them.
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(w, &ps);
-        if (target) target->repaint(dc);
+        if (targets)
+            for (const auto& t : targets->each)
+                t->repaint(dc);
         EndPaint(w, &ps);
         return 0;
     }
@@ -266,18 +308,34 @@ void Ring_Loop(Saver_Window& sw, Saver_Run& run, std::function<void()> at_limit)
 // log is written there too, the time spent waiting, the time from the
 // process's start to the first frame shown and, with SPIRELLE_STEADY_AFTER,
 // the steady state's), then the drawing way and the geometry, for the
-// benchmark and the end-to-end tests.
+// benchmark and the end-to-end tests:
+//     way raster
+//     monitors 3
+//     window -1920 0 5760 1080     (left top width height, virtual screen)
+//     field 1920 0 1920 1080       (the first field: x y width height in the window)
+//     layout each                  (each, across or primary)
+//     fields 3
+//     field_1 1920 0 1920 1080     (every field in drawing order, field_1 the first)
+//     field_2 0 0 1920 1080 ...
 void write_frame_log(const Run_Stats& stats, const char* way, const Saver_Geometry& g,
-                     std::size_t monitors) {
+                     Monitor_Layout layout, std::size_t monitors) {
     const std::wstring path = win32::environment_variable(L"SPIRELLE_FRAME_LOG");
     if (path.empty()) return;
     std::unique_ptr<FILE, int (*)(FILE*)> f(_wfopen(path.c_str(), L"w"), fclose);
     if (!f) return;
-    const std::string text =
+    const Window_Field first = g.fields.empty() ? Window_Field{} : g.fields.front();
+    std::string text =
         frame_log_text(stats) + log_line("way", way) +
         log_line("monitors", {static_cast<long long>(monitors)}) +
         log_line("window", {g.window.left, g.window.top, g.window.width(), g.window.height()}) +
-        log_line("field", {g.field_x, g.field_y, g.Scr_Width, g.Scr_Height});
+        log_line("field", {first.x, first.y, first.width, first.height}) +
+        log_line("layout", layout_name(layout)) +
+        log_line("fields", {static_cast<long long>(g.fields.size())});
+    for (std::size_t i = 0; i < g.fields.size(); ++i) {
+        const Window_Field& each = g.fields[i];
+        text +=
+            log_line("field_" + std::to_string(i + 1), {each.x, each.y, each.width, each.height});
+    }
     std::fwrite(text.data(), 1, text.size(), f.get());
 }
 
@@ -291,14 +349,14 @@ int run_saver(App& app, bool) {
     Music_Ref<Background_Music> music_ref(music);
     Saver_Session session(app.system, music_ref, app.command_line, app.startup);
 
-    // Scr_Width, Scr_Height and the field's centre are the primary monitor's;
-    // the window covers them all.
+    // Each field's Scr_Width, Scr_Height and centre are its monitor's (or the
+    // desktop's, across them all); the window covers them all.
     std::vector<Monitor> monitors;
-    const Saver_Geometry geo = desktop_geometry(monitors);
+    const Monitor_Layout layout = monitor_layout(settings.Monitor_Layout);
+    const Saver_Geometry geo = desktop_geometry(monitors, layout);
     const Colour background = drawn_colour(settings.Ring_Color[2]);
-    Saver_Window sw{session,
-                    music,
-                    {geo.field_x, geo.field_y, geo.Scr_Width, geo.Scr_Height},
+    Saver_Window sw{session, music, geo.fields.empty() ? 0 : geo.fields.front().x,
+                    geo.fields.empty() ? 0 : geo.fields.front().y,
                     win32::Brush(CreateSolidBrush(background))};
 
     WNDCLASSEXW wc{};
@@ -345,18 +403,22 @@ int run_saver(App& app, bool) {
     const char* way = "none";
     {
         win32::Window_DC dc(sw.hwnd);
-        std::vector<std::function<std::unique_ptr<win32::Gdi_Target>()>> makers;
+        std::vector<std::function<std::unique_ptr<Field_Targets>()>> makers;
         for (const win32::Draw_Way w : ways)
-            makers.push_back([&, w] { return make_target(w, dc.get(), sw.place, background); });
-        auto chosen = first_surface<std::unique_ptr<win32::Gdi_Target>>(makers);
+            makers.push_back([&, w] { return make_targets(w, dc.get(), geo.fields, background); });
+        auto chosen = first_surface<std::unique_ptr<Field_Targets>>(makers);
         if (chosen.way < ways.size()) way = way_name(ways[chosen.way]);
-        sw.target = chosen.surface.get();
-        // Without a target the window shows its background alone and waits for input.
-        if (sw.target) run.add_field(*sw.target, geo.Scr_Width, geo.Scr_Height);
-        Ring_Loop(sw, run, [&] { write_frame_log(run.stats(), way, geo, monitors.size()); });
-        sw.target = nullptr;
+        sw.targets = chosen.surface.get();
+        // Without targets the window shows its background alone and waits for
+        // input. The fields draw in the geometry's order: the primary's first.
+        if (sw.targets)
+            for (std::size_t i = 0; i < geo.fields.size(); ++i)
+                run.add_field(*sw.targets->each[i], geo.fields[i].width, geo.fields[i].height);
+        Ring_Loop(sw, run,
+                  [&] { write_frame_log(run.stats(), way, geo, layout, monitors.size()); });
+        sw.targets = nullptr;
     }
-    write_frame_log(run.stats(), way, geo, monitors.size());
+    write_frame_log(run.stats(), way, geo, layout, monitors.size());
 
     // The exit has run; the program ends, and the window and its timers go
     // with the process. The window is not hidden or destroyed first: hiding a
