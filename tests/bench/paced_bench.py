@@ -80,8 +80,13 @@ def run_saver(session, folder: Path) -> dict:
         waited, whole = float(values["steady_waited"][0]) / seconds, False
     else:
         waited, whole = float(values["waited"][0]) / float(values["seconds"][0]), True
+    # Of the whole run: how long the waits ran past their frame times, and the frames that
+    # started more than a period late (a lost frame time each), where the log tells them.
+    overslept = (float(values["overslept"][0]) / float(values["seconds"][0])
+                 if "overslept" in values else None)
+    late = int(values["late_frames"][0]) if "late_frames" in values else None
     return dict(fps=frames / seconds, waited=waited, whole_run_wait=whole, cpu=cpu,
-                x_cpu=x_cpu)
+                x_cpu=x_cpu, overslept=overslept, late=late)
 
 
 def run_reference(session, folder: Path, rate: int, fields: list[str]) -> dict:
@@ -119,15 +124,20 @@ def main() -> int:
           f"({SECONDS:g} s measured from {WARM_UP:g} s in); X server: the one the program "
           f"talks to")
     print(f"  {'screens':13} {'program':24} {'frames/s':>8} {'waited':>7} {'proc. s/s':>10} "
-          f"{'X s/s':>6}")
+          f"{'X s/s':>6} {'overslept':>9} {'late':>5}")
     for name, saver, paced, unpaced in results:
         mark = "*" if saver["whole_run_wait"] else " "
+        extra = ("" if saver["late"] is None else
+                 f" {saver['overslept']:9.1%} {saver['late']:5d}")
         print(f"  {name:13} {'saver':24} {saver['fps']:8.1f} {saver['waited']:6.0%}{mark} "
-              f"{saver['cpu']:10.3f} {saver['x_cpu']:6.3f}")
+              f"{saver['cpu']:10.3f} {saver['x_cpu']:6.3f}{extra}")
         print(f"  {'':13} {'reference, paced 60':24} {paced['fps']:8.1f} {'':7} "
               f"{paced['cpu']:10.3f} {paced['x_cpu']:6.3f}")
         print(f"  {'':13} {'reference, unpaced':24} {unpaced['fps']:8.1f} {'':7} "
               f"{unpaced['cpu']:10.3f} {unpaced['x_cpu']:6.3f}")
+    print("  waited: of the steady state; overslept: the share of the whole run its waits ran "
+          "past their frame times; late: frames of the whole run that started more than a "
+          "frame time late")
     if any(s["whole_run_wait"] for _, s, _, _ in results):
         print("  * the whole run's wait, warm-up included (this build's log tells no other)")
     return 0
