@@ -59,6 +59,7 @@ def measured(session, proc) -> tuple[float, float]:
 def run_saver(session, folder: Path) -> dict:
     log = folder / "frames.log"
     folder.mkdir(parents=True, exist_ok=True)
+    log.unlink(missing_ok=True)
     scr = folder / "Spirelle.scr"
     scr.write_bytes((harness.build_dir() / "Spirelle.scr").read_bytes())
     (folder / "Spirelle.ini").write_bytes(ini())
@@ -92,8 +93,10 @@ def run_saver(session, folder: Path) -> dict:
 def run_reference(session, folder: Path, rate: int, fields: list[str]) -> dict:
     folder.mkdir(parents=True, exist_ok=True)
     program = harness.build_dir() / "reference_rings.exe"
+    out = folder / f"reference-{rate}.out"
+    out.unlink(missing_ok=True)  # the harness appends to a program's output file
     proc = session.wine(program, str(WARM_UP), str(SECONDS), str(rate), *fields, cwd=folder,
-                        log=folder / f"reference-{rate}.out")
+                        log=out)
     try:
         time.sleep(WARM_UP + 0.5)
         cpu, x_cpu = measured(session, proc)
