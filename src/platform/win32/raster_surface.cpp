@@ -34,8 +34,10 @@ constexpr int Tile_Shift = 4;
 // of its own about 1500, a pixel of a small rectangle about three (its rows
 // are short, each a fresh cache line). At 3840 x 2160 the tiles cost less
 // than the box, at 1920 x 1080 (some 600 rectangles over a third of the
-// picture) more; the choice is made again every frame.
+// picture) more; the choice is made again every frame. Below 4 million pixels
+// the box always wins, and keeping the tiles would only cost.
 constexpr double Call_Cost = 1500, Tile_Pixel_Cost = 3;
+constexpr double Tiles_From_Pixels = 4e6;
 
 bool tiles_cost_less(std::span<const Pixel_Box> tiles, const Pixel_Box& box) {
     double cost = Call_Cost * static_cast<double>(tiles.size());
@@ -57,6 +59,8 @@ class Raster_Target final : public Gdi_Target {
                              static_cast<std::ptrdiff_t>(place.width) * 4, Layout_Xrgb32}) {
         GdiFlush(); // GDI is done with the bits before they are written directly
         raster_.fill(background);
+        if (copy_ == Copy::Changed && double(place.width) * place.height < Tiles_From_Pixels)
+            copy_ = Copy::Bit_Blt;
         if (copy_ == Copy::Changed || copy_ == Copy::Tiles)
             raster_.track_tiles(Tile_Shift, Tile_Shift);
         info_.bmiHeader.biSize = sizeof(info_.bmiHeader);
