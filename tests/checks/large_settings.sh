@@ -35,7 +35,8 @@ Twirl_Auto=1
 BGM_Kind=0
 BGM_Track=0
 BGM_File=
-Frame_Rate=60"
+Frame_Rate=60
+Monitor_Layout=0"
 printf '%s\n' "$expected" >"$work/expected"
 
 status=0
