@@ -34,6 +34,7 @@ void Frame_Pacer::frame_started() {
     if (now - grid_point(frame_) > period_.ns / period_.frames) {
         anchor_ns_ = now;
         frame_ = 0;
+        ++late_frames_;
     }
 }
 

@@ -51,6 +51,9 @@ class Frame_Pacer {
 
     bool paced() const { return period_.ns > 0; }
     std::int64_t next_deadline_ns() const; // the start of the next frame on the grid
+    // Frames that started more than a period past their grid point (each
+    // starts a new grid: at least one frame time was lost there).
+    long long late_frames() const { return late_frames_; }
 
   private:
     std::int64_t grid_point(std::int64_t k) const;
@@ -60,6 +63,7 @@ class Frame_Pacer {
     bool started_ = false;
     std::int64_t anchor_ns_ = 0; // start of frame 0 of the current grid
     std::int64_t frame_ = 0;     // grid number of the frame now running
+    long long late_frames_ = 0;
 };
 
 } // namespace spirelle

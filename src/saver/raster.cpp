@@ -49,6 +49,11 @@ void Raster::mark(std::int32_t left, std::int32_t top, std::int32_t right, std::
     changed_ = united(changed_, {left, top, right, bottom});
 }
 
+void Raster::track_tiles(int column_shift, int row_shift) {
+    tiles_ = Change_Map(width(), height(), column_shift, row_shift);
+    tiles_.mark_all(); // what was drawn before is not yet on the screen either
+}
+
 Pixel_Box Raster::take_changed() {
     const Pixel_Box b = changed_;
     changed_ = {};
@@ -91,6 +96,8 @@ void Raster::span(std::int32_t y, std::int64_t from, std::int64_t to, std::uint3
     to = std::min<std::int64_t>(to, width() - 1);
     if (from > to) return;
     mark(static_cast<std::int32_t>(from), y, static_cast<std::int32_t>(to + 1), y + 1);
+    if (!tiles_.empty())
+        tiles_.mark_span(y, static_cast<std::int32_t>(from), static_cast<std::int32_t>(to));
     if (layout().bytes_per_pixel == 4) {
         auto* p = reinterpret_cast<std::uint32_t*>(row(y)) + from;
         std::fill(p, p + (to - from + 1), value);
@@ -160,15 +167,66 @@ template <typename Emit> void outline_rows(std::int64_t w, std::int64_t h, Emit 
         if (!emit(upper, lower, x - 1, x - 1)) return;
 }
 
+// The tiles an outline wrote, marked a tile row (band) at a time: going out
+// from the middle row, the left arc's columns only grow, so the pixels of its
+// rows within one band are the columns from the first of its first row to the
+// greatest last of them, and the right arc's are their mirror image.
+class Band_Marker {
+  public:
+    Band_Marker(Change_Map& map, const Pixel_Box& box)
+        : map_(map), shift_(map.row_shift()), left_(box.left), top_(box.top),
+          w_(std::int64_t(box.right) - box.left) {}
+    ~Band_Marker() {
+        flush(upper_);
+        flush(lower_);
+    }
+    Band_Marker(const Band_Marker&) = delete;
+    Band_Marker& operator=(const Band_Marker&) = delete;
+
+    // A row pair of outline_rows, its left span ending at `end`.
+    void rows(std::int64_t upper, std::int64_t lower, std::int64_t first, std::int64_t end) {
+        take(upper_, (top_ + upper) >> shift_, first, end);
+        take(lower_, (top_ + lower) >> shift_, first, end);
+    }
+
+  private:
+    struct Band {
+        std::int64_t band = -1, first = 0, end = 0;
+    };
+    void take(Band& b, std::int64_t band, std::int64_t first, std::int64_t end) {
+        if (band != b.band) {
+            flush(b);
+            b = {band, first, end};
+        } else if (end > b.end) {
+            b.end = end;
+        }
+    }
+    void flush(const Band& b) {
+        if (b.band < 0) return;
+        const auto band = static_cast<std::int32_t>(b.band);
+        map_.mark_band(band, static_cast<std::int32_t>(left_ + b.first),
+                       static_cast<std::int32_t>(left_ + b.end));
+        map_.mark_band(band, static_cast<std::int32_t>(left_ + w_ - 1 - b.end),
+                       static_cast<std::int32_t>(left_ + w_ - 1 - b.first));
+    }
+
+    Change_Map& map_;
+    int shift_;
+    std::int64_t left_, top_, w_;
+    Band upper_, lower_;
+};
+
 // A box wholly on the picture: no edge to test, spans stored straight into the
-// rows (Pixel is the layout's 8-, 16- or 32-bit value).
-template <typename Pixel>
-void outline_inside(const Pixel_View& view, const Pixel_Box& box, Pixel value) {
+// rows (Pixel is the layout's 8-, 16- or 32-bit value); with a map, the tiles
+// written are marked on it.
+template <typename Pixel, bool Mapped>
+void outline_inside_as(const Pixel_View& view, const Pixel_Box& box, Pixel value, Change_Map& map) {
     const std::int64_t w = std::int64_t(box.right) - box.left;
     const std::int64_t h = std::int64_t(box.bottom) - box.top;
     std::byte* const origin = static_cast<std::byte*>(view.pixels) + box.top * view.stride +
                               std::ptrdiff_t(box.left) * std::ptrdiff_t(sizeof(Pixel));
     const std::ptrdiff_t stride = view.stride;
+    Band_Marker marker(map, box);
     outline_rows(
         w, h, [&](std::int64_t upper, std::int64_t lower, std::int64_t first, std::int64_t last) {
             Pixel* const up = reinterpret_cast<Pixel*>(origin + upper * stride);
@@ -176,6 +234,7 @@ void outline_inside(const Pixel_View& view, const Pixel_Box& box, Pixel value) {
             if (w - 1 - last <= last + 1) { // the arcs meet: one span across
                 std::fill(up + first, up + w - first, value);
                 std::fill(down + first, down + w - first, value);
+                if constexpr (Mapped) marker.rows(upper, lower, first, w - 1 - first);
                 return true;
             }
             for (std::int64_t x = first; x <= last; ++x) {
@@ -184,14 +243,24 @@ void outline_inside(const Pixel_View& view, const Pixel_Box& box, Pixel value) {
                 down[x] = value;
                 down[w - 1 - x] = value;
             }
+            if constexpr (Mapped) marker.rows(upper, lower, first, last);
             return true;
         });
+}
+
+template <typename Pixel>
+void outline_inside(const Pixel_View& view, const Pixel_Box& box, Pixel value, Change_Map& map) {
+    if (map.empty())
+        outline_inside_as<Pixel, false>(view, box, value, map);
+    else
+        outline_inside_as<Pixel, true>(view, box, value, map);
 }
 
 // A box that the picture's edges cut: each span clipped to the picture.
 // Returns the box of the pixels written (empty when none was).
 template <typename Pixel>
-Pixel_Box outline_clipped(const Pixel_View& view, const Pixel_Box& box, Pixel value) {
+Pixel_Box outline_clipped(const Pixel_View& view, const Pixel_Box& box, Pixel value,
+                          Change_Map& map) {
     const std::int64_t w = std::int64_t(box.right) - box.left;
     const std::int64_t h = std::int64_t(box.bottom) - box.top;
     // The offsets inside the box that are on the picture.
@@ -210,6 +279,10 @@ Pixel_Box outline_clipped(const Pixel_View& view, const Pixel_Box& box, Pixel va
         Pixel* const row = reinterpret_cast<Pixel*>(static_cast<std::byte*>(view.pixels) +
                                                     (box.top + j) * view.stride);
         std::fill(row + (box.left + a), row + (box.left + b + 1), value);
+        if (!map.empty())
+            map.mark_span(static_cast<std::int32_t>(box.top + j),
+                          static_cast<std::int32_t>(box.left + a),
+                          static_cast<std::int32_t>(box.left + b));
         written_left = std::min(written_left, a);
         written_right = std::max(written_right, b);
         written_top = std::min(written_top, j);
@@ -271,19 +344,21 @@ void Raster::outline(const Pixel_Box& box, Colour colour) {
         // The outline touches all four sides: its pixels span the box.
         mark(box.left, box.top, box.right, box.bottom);
         if (layout().bytes_per_pixel == 4)
-            outline_inside<std::uint32_t>(view_, box, value);
+            outline_inside<std::uint32_t>(view_, box, value, tiles_);
         else if (layout().bytes_per_pixel == 2)
-            outline_inside<std::uint16_t>(view_, box, static_cast<std::uint16_t>(value));
+            outline_inside<std::uint16_t>(view_, box, static_cast<std::uint16_t>(value), tiles_);
         else
-            outline_inside<std::uint8_t>(view_, box, static_cast<std::uint8_t>(value));
+            outline_inside<std::uint8_t>(view_, box, static_cast<std::uint8_t>(value), tiles_);
         return;
     }
     if (w <= Max_Stepped && h <= Max_Stepped) {
-        const Pixel_Box written =
-            layout().bytes_per_pixel == 4 ? outline_clipped<std::uint32_t>(view_, box, value)
-            : layout().bytes_per_pixel == 2
-                ? outline_clipped<std::uint16_t>(view_, box, static_cast<std::uint16_t>(value))
-                : outline_clipped<std::uint8_t>(view_, box, static_cast<std::uint8_t>(value));
+        const Pixel_Box written = layout().bytes_per_pixel == 4
+                                      ? outline_clipped<std::uint32_t>(view_, box, value, tiles_)
+                                  : layout().bytes_per_pixel == 2
+                                      ? outline_clipped<std::uint16_t>(
+                                            view_, box, static_cast<std::uint16_t>(value), tiles_)
+                                      : outline_clipped<std::uint8_t>(
+                                            view_, box, static_cast<std::uint8_t>(value), tiles_);
         if (!written.empty()) mark(written.left, written.top, written.right, written.bottom);
         return;
     }

@@ -2,8 +2,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
+#include "saver/change_map.h"
 #include "seams/surface.h"
 
 // A software surface: a picture in memory, in the layout it is shown in, on
@@ -53,6 +55,14 @@ class Raster : public Surface {
     // Front ends copy just that to the screen.
     Pixel_Box take_changed();
 
+    // From now on the raster also keeps which tiles of 2^tile_shift pixels a
+    // side it wrote (saver/change_map.h), for a front end whose copy to the
+    // screen costs by the pixel: take_changed_tiles() gives them as a few
+    // rectangles and starts afresh (empty without track_tiles). The storage
+    // is made here, once.
+    void track_tiles(int column_shift, int row_shift);
+    std::span<const Pixel_Box> take_changed_tiles(std::int32_t gap = 1) { return tiles_.take(gap); }
+
     // R, G, B rows top to bottom, made on request (for PNG output; never per
     // frame in a saver).
     std::vector<std::uint8_t> rgb() const;
@@ -68,6 +78,7 @@ class Raster : public Surface {
     std::unique_ptr<std::byte[]> owned_;
     Pixel_View view_;
     Pixel_Box changed_{};
+    Change_Map tiles_; // empty unless track_tiles was called
 };
 
 } // namespace spirelle

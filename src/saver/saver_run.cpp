@@ -41,10 +41,14 @@ std::string frame_log_text(const Run_Stats& stats) {
     std::string text = log_line("frames", {stats.frames}) +
                        log_line("seconds", seconds_text(stats.end_ns - stats.start_ns)) +
                        log_line("waited", seconds_text(stats.waited_ns)) +
+                       log_line("overslept", seconds_text(stats.overslept_ns)) +
+                       log_line("late_frames", {stats.late_frames}) +
                        log_line("first_frame", first);
     if (stats.steady_from_frame >= 0)
-        text += log_line("steady_frames", {stats.frames - stats.steady_from_frame}) +
-                log_line("steady_seconds", seconds_text(stats.end_ns - stats.steady_from_ns));
+        text +=
+            log_line("steady_frames", {stats.frames - stats.steady_from_frame}) +
+            log_line("steady_seconds", seconds_text(stats.end_ns - stats.steady_from_ns)) +
+            log_line("steady_waited", seconds_text(stats.waited_ns - stats.steady_from_waited_ns));
     return text;
 }
 
@@ -116,6 +120,7 @@ bool Saver_Run::ready() const {
 
 void Saver_Run::frame(Run_Events* events) {
     pacer_.frame_started();
+    stats_.late_frames = pacer_.late_frames();
     for (Run_Field& f : fields_) {
         f.drew = field_draws(f);
         if (!f.drew) continue;
@@ -140,6 +145,7 @@ void Saver_Run::frame(Run_Events* events) {
         if (now - stats_.start_ns >= options_.steady_after_s * 1'000'000'000) {
             stats_.steady_from_frame = stats_.frames;
             stats_.steady_from_ns = now;
+            stats_.steady_from_waited_ns = stats_.waited_ns;
         }
     }
 }
@@ -194,8 +200,12 @@ void Saver_Run::run(Run_Events& events) {
         // Nothing to draw: wait for events alone.
         while (!ended && (!ready() || pacer_.wait_ns() > 0)) {
             const std::int64_t before = clock_.now_ns();
-            events.wait(ready() ? pacer_.wait_ns() : -1);
-            stats_.waited_ns += clock_.now_ns() - before;
+            const std::int64_t timeout = ready() ? pacer_.wait_ns() : -1;
+            events.wait(timeout);
+            const std::int64_t after = clock_.now_ns();
+            stats_.waited_ns += after - before;
+            if (timeout >= 0)
+                stats_.overslept_ns += std::max<std::int64_t>(0, after - before - timeout);
             ended = !events_go_on(events);
         }
         if (ended) break;

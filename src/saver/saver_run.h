@@ -62,14 +62,17 @@ struct Run_Stats {
     std::int64_t start_ns = 0;        // when run() started
     std::int64_t end_ns = 0;          // the frame limit, or the end of run()
     std::int64_t waited_ns = 0;       // spent in the front end's wait
+    std::int64_t overslept_ns = 0;    // of that, past the frame times the waits were for
+    long long late_frames = 0;        // frames that started more than a period late
     double first_frame_s = -1;        // first_frame_shown()
     long long steady_from_frame = -1; // the first frame after steady_after_s, once there
     std::int64_t steady_from_ns = 0;
+    std::int64_t steady_from_waited_ns = 0; // waited_ns then
 };
 
 // The lines of the frame log that the run fills (frames, seconds, waited,
-// first_frame, and steady_frames and steady_seconds once the steady state was
-// reached), "name value" a line. A front end appends its own with log_line.
+// overslept, late_frames, first_frame, and steady_frames, steady_seconds and steady_waited once the
+// steady state was reached), "name value" a line. A front end appends its own with log_line.
 std::string frame_log_text(const Run_Stats& stats);
 std::string log_line(std::string_view name, std::string_view value);
 std::string log_line(std::string_view name, std::initializer_list<long long> numbers);

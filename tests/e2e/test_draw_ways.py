@@ -2,7 +2,8 @@
 
 The same settings run with each drawing way (SPIRELLE_DRAW: GDI's Ellipse straight onto
 the window, into a memory bitmap copied to the window, and the software rasteriser
-drawing into the shown bitmap), each stopped after the same number of frames
+drawing into the shown bitmap, copying the box of each frame's circles or, with
+SPIRELLE_COPY=tiles, the tiles it wrote), each stopped after the same number of frames
 (SPIRELLE_FRAMES, which also writes the frame log then); the screens must be equal pixel
 for pixel."""
 
@@ -22,10 +23,11 @@ SETTINGS = ini(From=0x30C0FF, To=0xFF2010, Background=0x004000, Frame_Rate=0)
 class DrawWaysTest(harness.TestCase):
     timeout = 300
 
-    def screen_after(self, way, frames):
-        log = self.folder / f"frames-{way}-{frames}.log"
+    def screen_after(self, way, frames, copy=""):
+        log = self.folder / f"frames-{way}{copy}-{frames}.log"
         scr = self.start_scr("/s", ini=SETTINGS,
                              env=dict(SPIRELLE_DRAW=way, SPIRELLE_FRAMES=str(frames),
+                                      SPIRELLE_COPY=copy,
                                       SPIRELLE_FRAME_LOG=harness.windows_path(log)))
         window = self.wait_window(TITLE)
         deadline = time.monotonic() + 120
@@ -49,13 +51,14 @@ class DrawWaysTest(harness.TestCase):
             background = sum(1 for i in range(0, len(gdi.data), 3)
                              if gdi.data[i:i + 3] == bytes((0x00, 0x40, 0x00)))
             self.assertLess(background, WIDTH * HEIGHT * 0.95, "rings cover part of the screen")
-            for way in ("bitmap", "raster"):
-                shot = self.screen_after(way, frames)
+            for way, copy in (("bitmap", ""), ("raster", ""), ("raster", "tiles")):
+                shot = self.screen_after(way, frames, copy)
+                way = f"{way} {copy}".strip()
                 if shot.data != gdi.data:
                     differ = [(i // 3 % WIDTH, i // 3 // WIDTH) for i in range(0, len(gdi.data), 3)
                               if shot.data[i:i + 3] != gdi.data[i:i + 3]]
                     gdi.save(self.folder / f"gdi-{frames}.png")
-                    shot.save(self.folder / f"{way}-{frames}.png")
+                    shot.save(self.folder / f"{way.replace(' ', '-')}-{frames}.png")
                     self.fail(f"{way} after {frames} frames: {len(differ)} pixels differ from "
                               f"GDI's, the first at {differ[:5]}")
 

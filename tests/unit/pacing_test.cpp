@@ -46,6 +46,7 @@ TEST(FramePacing, ASlowFrameDoesNotSlowTheFollowingOnes) {
     clock.advance_ms(2);
     EXPECT_EQ(pacer.wait_ns(), 3 * Ms); // frame 2 is still due at 20 ms
     EXPECT_EQ(pacer.wait_ms(), 3u);
+    EXPECT_EQ(pacer.late_frames(), 0) << "no frame time was lost";
 }
 
 TEST(FramePacing, ALateFrameDoesNotAccumulateDelay) {
@@ -55,12 +56,14 @@ TEST(FramePacing, ALateFrameDoesNotAccumulateDelay) {
     clock.advance_ms(250); // stalled for many periods
     EXPECT_EQ(pacer.wait_ns(), 0);
     pacer.frame_started(); // the grid starts again here
+    EXPECT_EQ(pacer.late_frames(), 1);
     clock.advance_ms(1);
     EXPECT_EQ(pacer.wait_ns(), 9 * Ms); // no rush of catch-up frames
     clock.advance_ms(9);
     pacer.frame_started();
     clock.advance_ms(4);
     EXPECT_EQ(pacer.wait_ns(), 6 * Ms);
+    EXPECT_EQ(pacer.late_frames(), 1);
 }
 
 TEST(FramePacing, WaitInMillisecondsNeverEndsEarly) {

@@ -73,6 +73,7 @@ class Script_Events : public Run_Events {
     std::vector<std::int64_t> wait_starts; // the clock when each wait began
     int yields = 0, first_told = 0, limit_told = 0;
     bool end_on_endless_wait = true;
+    std::int64_t oversleep_ns = 0; // each timed wait ends this much past its timeout
 
     bool let_events_run() override {
         if (++yields > 100'000) {
@@ -87,7 +88,7 @@ class Script_Events : public Run_Events {
         if (timeout_ns < 0)
             forever_ = end_on_endless_wait;
         else
-            clock_.now += timeout_ns;
+            clock_.now += timeout_ns + oversleep_ns;
     }
     double first_frame_shown() override {
         ++first_told;
@@ -374,15 +375,41 @@ TEST(SaverRun, TheFrameLogHoldsTheRunsLinesAndTheSteadyStateOnceReached) {
     EXPECT_EQ(log.at("frames"), Words{"50"});
     EXPECT_EQ(log.at("seconds"), Words{"4.900000"});
     EXPECT_EQ(log.at("waited"), Words{"4.900000"});
+    EXPECT_EQ(log.at("overslept"), Words{"0.000000"});
+    EXPECT_EQ(log.at("late_frames"), Words{"0"});
     EXPECT_EQ(log.at("first_frame"), Words{"0.250000"});
     EXPECT_EQ(log.at("steady_frames"), Words{"29"});
     EXPECT_EQ(log.at("steady_seconds"), Words{"2.900000"});
+    EXPECT_EQ(log.at("steady_waited"), Words{"2.900000"});
     EXPECT_EQ(log.at("way"), Words{"raster"});
     EXPECT_EQ(log.at("window"), (Words{"-1280", "0", "3200", "1080"}));
-    EXPECT_EQ(log.size(), 8u);
+    EXPECT_EQ(log.size(), 11u);
 
     // Before the steady state, or without it asked for, no steady lines.
     EXPECT_EQ(parse_log(frame_log_text(Run_Stats{})).count("steady_frames"), 0u);
+}
+
+// A wait that ends late is counted as overslept; the frames lose their time
+// only when it ends more than a period late.
+TEST(SaverRun, TheFrameLogTellsWaitsThatEndedLateAndFramesThatLostTheirTime) {
+    const struct {
+        std::int64_t oversleep_ms;
+        const char* overslept;
+        const char* late_frames;
+    } cases[] = {{0, "0.000000", "0"}, {30, "0.270000", "0"}, {150, "1.350000", "9"}};
+    for (const auto& c : cases) {
+        fakes::Fake_Clock clock;
+        Saver_Run run(run_settings(3), clock,
+                      {.period = Frame_Period::per_second(10), .frame_limit = 10});
+        fakes::Null_Target target;
+        run.add_field(target, 100, 100);
+        Script_Events events(clock);
+        events.oversleep_ns = c.oversleep_ms * 1'000'000;
+        run.run(events);
+        const auto log = parse_log(frame_log_text(run.stats()));
+        EXPECT_EQ(log.at("overslept"), std::vector<std::string>{c.overslept}) << c.oversleep_ms;
+        EXPECT_EQ(log.at("late_frames"), std::vector<std::string>{c.late_frames}) << c.oversleep_ms;
+    }
 }
 
 TEST(SaverRun, SwitchCountsAreWholeNumbersOrNothing) {
