@@ -692,6 +692,16 @@ class TestCase(bounded.BoundedTestCase):
     def wait_window(self, title: str, timeout: float = 15) -> int:
         return self.session.wait_window(title, timeout)
 
+    def wait_frame_log(self, scr: Proc, log: Path, what: str, timeout: float = 60) -> None:
+        """Waits until the saver has written its frame log at its frame limit (SPIRELLE_FRAMES),
+        and a moment more for its last copy to reach the X server."""
+        deadline = time.monotonic() + timeout
+        while not log.exists():
+            self.assertTrue(scr.alive(), f"{what}: the saver ended before its frames")
+            self.assertLess(time.monotonic(), deadline, f"{what}: the frames take too long")
+            time.sleep(0.2)
+        time.sleep(0.3)
+
     def wait_output(self, proc: Proc, timeout: float = 15) -> str:
         """Waits for the first full line the program writes and returns it."""
         deadline = time.monotonic() + timeout

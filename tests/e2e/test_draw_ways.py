@@ -7,7 +7,6 @@ SPIRELLE_COPY=tiles, the tiles it wrote), each stopped after the same number of 
 (SPIRELLE_FRAMES, which also writes the frame log then); the screens must be equal pixel
 for pixel."""
 
-import time
 import unittest
 
 import harness
@@ -30,12 +29,7 @@ class DrawWaysTest(harness.TestCase):
                                       SPIRELLE_COPY=copy,
                                       SPIRELLE_FRAME_LOG=harness.windows_path(log)))
         window = self.wait_window(TITLE)
-        deadline = time.monotonic() + 120
-        while not log.exists():
-            self.assertTrue(scr.alive(), f"{way}: the saver ended before {frames} frames")
-            self.assertLess(time.monotonic(), deadline, f"{way}: {frames} frames take too long")
-            time.sleep(0.2)
-        time.sleep(0.3)  # the last copy reaches the X server
+        self.wait_frame_log(scr, log, f"{way}, {frames} frames", timeout=120)
         shot = self.session.screenshot()
         values = read_log(log)
         self.session.key("space", window=window)

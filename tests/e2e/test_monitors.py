@@ -8,7 +8,6 @@ on every monitor can be compared pixel for pixel with the tool's."""
 
 import os
 import subprocess
-import time
 import unittest
 from pathlib import Path
 
@@ -50,12 +49,7 @@ class Monitors(harness.TestCase):
         scr = self.start_scr("/s", ini=ini_bytes, env=env)
         window = self.wait_window(TITLE)
         geometry = self.session.window_geometry(window)
-        deadline = time.monotonic() + 60
-        while not log.exists():
-            self.assertTrue(scr.alive(), f"{name}: the saver ended before {FRAMES} frames")
-            self.assertLess(time.monotonic(), deadline, f"{name}: {FRAMES} frames take too long")
-            time.sleep(0.2)
-        time.sleep(0.3)  # the last copy reaches the X server
+        self.wait_frame_log(scr, log, name)
         shot = self.session.screenshot()
         self.session.key("space", window=window)
         self.assert_exits(scr, within=5, code=0)

@@ -17,6 +17,7 @@ import time
 import unittest
 
 import harness
+from lib.pictures import palette, rgb
 from lib.settings import ini
 
 PICTURE = harness.REPO / "resources" / "art" / "preview.bmp"
@@ -25,17 +26,6 @@ PANES = ((152, 112), (228, 168), (304, 224))  # at 100 %, 150 % and 200 %
 STILL_W, STILL_H = 152, 112
 FROM, TO, BACK, WAVE_LEN = 0x0000FF, 0xFF0000, 0x008000, 200  # red, blue, dark green
 SETTINGS = ini(From=FROM, To=TO, Background=BACK, Wave_Len=WAVE_LEN, Tube_Count=200)
-
-
-def rgb(colour: int) -> tuple:
-    return colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF
-
-
-def palette(first: int, second: int, wave_len: int) -> set:
-    """The ring colours: linear per component from first to second, ties to even."""
-    a, b = rgb(first), rgb(second)
-    return {tuple(round(((y - x) / wave_len) * i + x) for x, y in zip(a, b))
-            for i in range(wave_len + 1)}
 
 
 def read_bmp(path) -> harness.Image:

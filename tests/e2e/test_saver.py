@@ -5,21 +5,11 @@ import time
 import unittest
 
 import harness
+from lib.pictures import palette, rgb
 from lib.settings import ini
 
 TITLE = "Spirelle_Main"
 WIDTH, HEIGHT = 1920, 1080
-
-
-def rgb(colour: int) -> tuple:
-    return colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF
-
-
-def palette(first: int, second: int, wave_len: int) -> set:
-    """The ring colours: linear per component from first to second, ties to even."""
-    a, b = rgb(first), rgb(second)
-    return {tuple(round(((y - x) / wave_len) * i + x) for x, y in zip(a, b))
-            for i in range(wave_len + 1)}
 
 
 class SaverWindowTest(harness.TestCase):

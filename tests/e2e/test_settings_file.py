@@ -37,12 +37,7 @@ class SettingsFileTest(harness.TestCase):
                              env=dict(SPIRELLE_FRAMES=str(FRAMES),
                                       SPIRELLE_FRAME_LOG=harness.windows_path(log)))
         window = self.wait_window(SAVER_TITLE, timeout=20)
-        deadline = time.monotonic() + 60
-        while not log.exists():
-            self.assertTrue(scr.alive(), "the saver ended before its frames")
-            self.assertLess(time.monotonic(), deadline, "the frames take too long")
-            time.sleep(0.2)
-        time.sleep(0.3)  # the last copy reaches the X server
+        self.wait_frame_log(scr, log, "the saver")
         shot = self.session.screenshot()
         self.session.key("space", window=window)
         self.assert_exits(scr, within=10, code=0)

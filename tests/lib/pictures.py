@@ -92,3 +92,15 @@ def difference(shown, expected, width: int) -> str | None:
 
 def _show(value) -> str:
     return f"0x{value:x}" if isinstance(value, int) else str(value)
+
+
+def rgb(colour: int) -> tuple:
+    """A stored colour (0x00BBGGRR) as the (red, green, blue) of a picture's pixel."""
+    return colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF
+
+
+def palette(first: int, second: int, wave_len: int) -> set:
+    """The ring colours: linear per component from first to second, ties to even."""
+    a, b = rgb(first), rgb(second)
+    return {tuple(round(((y - x) / wave_len) * i + x) for x, y in zip(a, b))
+            for i in range(wave_len + 1)}

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/win32/clock_win32.h"
+#include "platform/win32/dev_switches.h"
 #include "platform/win32/gdi_surface.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/raster_surface.h"
@@ -187,26 +188,15 @@ void screen_twips(float& x, float& y) {
     if (screen) ReleaseDC(nullptr, screen);
 }
 
-// A hidden switch for the tests, the saver's too: SPIRELLE_NO_MEMORY lists
-// drawing ways (separated by commas) whose memory is refused, as if the
-// allocation had failed. The pane draws by the rasteriser alone, so "raster"
-// leaves it the still picture.
-bool memory_refused() {
-    const std::wstring list = L"," + win32::environment_variable(L"SPIRELLE_NO_MEMORY") + L",";
-    return list.find(L",raster,") != std::wstring::npos;
-}
-
+// The pane draws by the rasteriser alone, so SPIRELLE_NO_MEMORY=raster leaves
+// it the still picture.
 std::unique_ptr<win32::Gdi_Target> make_live(HDC dc, Field_Size field, Colour background) {
-    if (memory_refused()) return nullptr;
+    if (win32::memory_refused("raster")) return nullptr;
     try {
         return win32::make_raster_target(dc, {0, 0, field.width, field.height}, background);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
-}
-
-long long switch_number(const wchar_t* name) {
-    return switch_count(win32::narrow(win32::environment_variable(name)));
 }
 
 // What the saver run gets of the pane: its events (the pane's messages, then,
@@ -312,14 +302,9 @@ class Pane_Events final : public Run_Events {
 // ends, then how it drew (raster, or still for the picture) and its last size,
 // for the benchmark.
 void write_frame_log(const Run_Stats& stats, const Pane& pane, const Preview_Size& size) {
-    const std::wstring path = win32::environment_variable(L"SPIRELLE_FRAME_LOG");
-    if (path.empty()) return;
-    std::unique_ptr<FILE, int (*)(FILE*)> f(_wfopen(path.c_str(), L"w"), fclose);
-    if (!f) return;
-    const std::string text = frame_log_text(stats) +
-                             log_line("way", pane.drawing() ? "raster" : "still") +
-                             log_line("pane", {size.width_px, size.height_px});
-    std::fwrite(text.data(), 1, text.size(), f.get());
+    win32::write_frame_log_file(frame_log_text(stats) +
+                                log_line("way", pane.drawing() ? "raster" : "still") +
+                                log_line("pane", {size.width_px, size.height_px}));
 }
 
 } // namespace
@@ -337,7 +322,7 @@ int run_preview(App& app, HWND host) {
     Pane pane;
     pane.host = host;
     pane.capture.path = win32::environment_variable(L"SPIRELLE_PREVIEW_CAPTURE");
-    pane.capture.every = switch_number(L"SPIRELLE_PREVIEW_CAPTURE_EVERY");
+    pane.capture.every = win32::switch_number(L"SPIRELLE_PREVIEW_CAPTURE_EVERY");
     pane.capture.next_frame = pane.capture.every;
     pane.picture = win32::Bitmap(static_cast<HBITMAP>(LoadImageW(
         app.instance, MAKEINTRESOURCEW(IDB_PREVIEW), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
@@ -365,7 +350,7 @@ int run_preview(App& app, HWND host) {
     win32::Clock_Win32 clock;
     Saver_Run run(app.settings, clock,
                   {.period = Frame_Period::per_second(Frames_Per_Second),
-                   .steady_after_s = switch_number(L"SPIRELLE_STEADY_AFTER")});
+                   .steady_after_s = win32::switch_number(L"SPIRELLE_STEADY_AFTER")});
     Preview_Size last = *size;
     {
         // The events hold the pane's DC; the field's bitmap goes before the

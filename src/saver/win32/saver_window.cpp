@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/win32/clock_win32.h"
+#include "platform/win32/dev_switches.h"
 #include "platform/win32/gdi_surface.h"
 #include "platform/win32/raster_surface.h"
 #include "platform/win32/handles.h"
@@ -110,14 +111,6 @@ const char* way_name(win32::Draw_Way way) {
                                             : "raster";
 }
 
-// A hidden switch for the tests: SPIRELLE_NO_MEMORY lists the drawing ways
-// (as SPIRELLE_DRAW names them, separated by commas) whose memory is
-// refused, as if the allocation had failed.
-bool memory_refused(win32::Draw_Way way) {
-    const std::wstring list = L"," + win32::environment_variable(L"SPIRELLE_NO_MEMORY") + L",";
-    return list.find(L"," + win32::widen(way_name(way)) + L",") != std::wstring::npos;
-}
-
 // The drawing ways to try, the one asked for first, then the others from
 // the most memory to none beyond the window.
 std::vector<win32::Draw_Way> ways_to_try(win32::Draw_Way preferred) {
@@ -140,7 +133,7 @@ std::unique_ptr<win32::Gdi_Target> make_target(win32::Draw_Way way, HDC dc,
 std::unique_ptr<Field_Targets> make_targets(win32::Draw_Way way, HDC dc,
                                             const std::vector<Window_Field>& fields,
                                             Colour background) {
-    if (memory_refused(way)) throw std::bad_alloc();
+    if (win32::memory_refused(way_name(way))) throw std::bad_alloc();
     auto targets = std::make_unique<Field_Targets>();
     targets->each.reserve(fields.size());
     for (const Window_Field& f : fields) {
@@ -266,10 +259,6 @@ double seconds_since_creation() {
     return static_cast<double>(ticks(now) - ticks(created)) / 1e7; // 100 ns units
 }
 
-long long switch_number(const wchar_t* name) {
-    return switch_count(win32::narrow(win32::environment_variable(name)));
-}
-
 // What the saver run gets of the window: its events, its wait (which takes
 // input as it comes) and the moments the frame log is written.
 class Window_Events final : public Run_Events {
@@ -319,10 +308,6 @@ void Ring_Loop(Saver_Window& sw, Saver_Run& run, std::function<void()> at_limit)
 //     field_2 0 0 1920 1080 ...
 void write_frame_log(const Run_Stats& stats, const char* way, const Saver_Geometry& g,
                      Monitor_Layout layout, std::size_t monitors) {
-    const std::wstring path = win32::environment_variable(L"SPIRELLE_FRAME_LOG");
-    if (path.empty()) return;
-    std::unique_ptr<FILE, int (*)(FILE*)> f(_wfopen(path.c_str(), L"w"), fclose);
-    if (!f) return;
     const Window_Field first = g.fields.empty() ? Window_Field{} : g.fields.front();
     std::string text =
         frame_log_text(stats) + log_line("way", way) +
@@ -336,7 +321,7 @@ void write_frame_log(const Run_Stats& stats, const char* way, const Saver_Geomet
         text +=
             log_line("field_" + std::to_string(i + 1), {each.x, each.y, each.width, each.height});
     }
-    std::fwrite(text.data(), 1, text.size(), f.get());
+    win32::write_frame_log_file(text);
 }
 
 } // namespace
@@ -378,12 +363,12 @@ int run_saver(App& app, bool) {
     // SPIRELLE_FRAMES=N (hidden, for the end-to-end tests) stops drawing after
     // N frames and writes the frame log then: the window keeps its last
     // picture until the exit, so that two runs compare on the same frame.
-    const long long limit = switch_number(L"SPIRELLE_FRAMES");
+    const long long limit = win32::switch_number(L"SPIRELLE_FRAMES");
     win32::Clock_Win32 clock;
     Saver_Run run(settings, clock,
                   {.period = Frame_Period::per_second(settings.Frame_Rate),
                    .frame_limit = limit > 0 ? limit : -1,
-                   .steady_after_s = switch_number(L"SPIRELLE_STEADY_AFTER")});
+                   .steady_after_s = win32::switch_number(L"SPIRELLE_STEADY_AFTER")});
 
     const Background_Music::Timers timers = music.start();
     if (timers.cd) {
