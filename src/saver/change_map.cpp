@@ -39,6 +39,25 @@ void Change_Map::mark_all() {
     last_row_ = rows_ - 1;
 }
 
+template <typename Run> void Change_Map::runs(std::int32_t row, std::int32_t gap, Run run) const {
+    const std::uint8_t* const r = tiles_.data() + static_cast<std::size_t>(row) * columns_;
+    std::int32_t c = 0;
+    while (c < columns_) {
+        if (!r[c]) {
+            ++c;
+            continue;
+        }
+        // A run from c, taking in gaps of up to `gap` empty tiles.
+        std::int32_t end = c + 1, last = c;
+        while (end < columns_ && end - last <= gap + 1) {
+            if (r[end]) last = end;
+            ++end;
+        }
+        run(c, last + 1);
+        c = last + 1;
+    }
+}
+
 std::span<const Pixel_Box> Change_Map::take(std::int32_t gap) {
     out_.clear();
     if (empty() || last_row_ < first_row_) return {};
@@ -49,22 +68,7 @@ std::span<const Pixel_Box> Change_Map::take(std::int32_t gap) {
     for (std::int32_t row = first_row_; row <= last_row_ + 1 && !whole; ++row) {
         next_open_.clear();
         std::size_t o = 0; // open_ is in column order, and so are the runs
-        const std::uint8_t* const r =
-            row <= last_row_ ? tiles_.data() + static_cast<std::size_t>(row) * columns_ : nullptr;
-        std::int32_t c = 0;
-        while (r && c < columns_) {
-            if (!r[c]) {
-                ++c;
-                continue;
-            }
-            // A run from c, taking in gaps of up to `gap` empty tiles.
-            std::int32_t end = c + 1, last = c;
-            while (end < columns_ && end - last <= gap + 1) {
-                if (r[end]) last = end;
-                ++end;
-            }
-            const std::int32_t from = c, to = last + 1;
-            c = to;
+        const auto run = [&](std::int32_t from, std::int32_t to) {
             // Rectangles of the row above that end left of this run are finished.
             while (o < open_.size() && open_[o].left < from) {
                 out_.push_back(open_[o++]);
@@ -76,12 +80,52 @@ std::span<const Pixel_Box> Change_Map::take(std::int32_t gap) {
             } else {
                 next_open_.push_back({from, row, to, row + 1});
             }
-        }
+        };
+        if (row <= last_row_) runs(row, gap, run);
         while (o < open_.size())
             out_.push_back(open_[o++]);
         open_.swap(next_open_);
         whole = out_.size() + open_.size() >= out_.capacity();
     }
+    return finish(whole);
+}
+
+std::span<const Pixel_Box> Change_Map::take_bands(std::int32_t gap) {
+    out_.clear();
+    if (empty() || last_row_ < first_row_) return {};
+    gap = std::max(gap, 0);
+    // A row holds at most this many runs: the room one more row needs.
+    const std::size_t row_room = static_cast<std::size_t>(columns_) / 2 + 1;
+    std::size_t band = 0; // where the last band's rectangles start in out_
+    bool whole = false;
+    for (std::int32_t row = first_row_; row <= last_row_; ++row) {
+        if (out_.size() + row_room > out_.capacity()) {
+            whole = true;
+            break;
+        }
+        const std::size_t start = out_.size();
+        runs(row, gap, [&](std::int32_t from, std::int32_t to) {
+            out_.push_back({from, row, to, row + 1});
+        });
+        const std::size_t n = out_.size() - start;
+        // The band above ends on this row and has the same runs: it goes on down.
+        if (n > 0 && start - band == n && out_[band].bottom == row &&
+            std::equal(out_.begin() + std::ptrdiff_t(band), out_.begin() + std::ptrdiff_t(start),
+                       out_.begin() + std::ptrdiff_t(start),
+                       [](const Pixel_Box& a, const Pixel_Box& b) {
+                           return a.left == b.left && a.right == b.right;
+                       })) {
+            for (std::size_t i = band; i < start; ++i)
+                out_[i].bottom = row + 1;
+            out_.resize(start);
+        } else {
+            band = start;
+        }
+    }
+    return finish(whole);
+}
+
+std::span<const Pixel_Box> Change_Map::finish(bool whole) {
     if (whole) {
         out_.clear();
         out_.push_back({0, first_row_, columns_, last_row_ + 1});

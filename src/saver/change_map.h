@@ -42,9 +42,18 @@ class Change_Map {
     // of tiles takes in gaps of up to `gap` tiles, and runs of the same columns
     // on consecutive tile rows are one rectangle). Valid until the next call.
     std::span<const Pixel_Box> take(std::int32_t gap = 1);
+    // The same tiles, runs and gaps as take(), in the order a region's data
+    // lists its rectangles (y-x banded): bands top to bottom, each of whole
+    // tile rows, its rectangles of the same rows, left to right, apart. A band
+    // goes on down over the rows whose runs are the same as its own.
+    std::span<const Pixel_Box> take_bands(std::int32_t gap = 1);
 
   private:
     static constexpr std::int32_t No_Row = std::numeric_limits<std::int32_t>::max();
+
+    // Each run of marked tiles of a row, as [from, to) in tiles.
+    template <typename Run> void runs(std::int32_t row, std::int32_t gap, Run run) const;
+    std::span<const Pixel_Box> finish(bool whole);
 
     void mark_tiles(std::int32_t row, std::int32_t from, std::int32_t to) {
         std::uint8_t* const r = tiles_.data() + static_cast<std::size_t>(row) * columns_;

@@ -62,6 +62,10 @@ class Raster : public Surface {
     // is made here, once.
     void track_tiles(int column_shift, int row_shift);
     std::span<const Pixel_Box> take_changed_tiles(std::int32_t gap = 1) { return tiles_.take(gap); }
+    // The same, in bands, as a region's data lists them (Change_Map::take_bands).
+    std::span<const Pixel_Box> take_changed_bands(std::int32_t gap = 1) {
+        return tiles_.take_bands(gap);
+    }
 
     // R, G, B rows top to bottom, made on request (for PNG output; never per
     // frame in a saver).

@@ -3,7 +3,8 @@
 The same settings run with each drawing way (SPIRELLE_DRAW: GDI's Ellipse straight onto
 the window, into a memory bitmap copied to the window, and the software rasteriser
 drawing into the shown bitmap, copying the box of each frame's circles or, with
-SPIRELLE_COPY=tiles, the tiles it wrote), each stopped after the same number of frames
+SPIRELLE_COPY=tiles, the tiles it wrote, a BitBlt each, or with region, all through one
+clip region), each stopped after the same number of frames
 (SPIRELLE_FRAMES, which also writes the frame log then); the screens must be equal pixel
 for pixel."""
 
@@ -45,7 +46,8 @@ class DrawWaysTest(harness.TestCase):
             background = sum(1 for i in range(0, len(gdi.data), 3)
                              if gdi.data[i:i + 3] == bytes((0x00, 0x40, 0x00)))
             self.assertLess(background, WIDTH * HEIGHT * 0.95, "rings cover part of the screen")
-            for way, copy in (("bitmap", ""), ("raster", ""), ("raster", "tiles")):
+            for way, copy in (("bitmap", ""), ("raster", ""), ("raster", "tiles"),
+                              ("raster", "region")):
                 shot = self.screen_after(way, frames, copy)
                 way = f"{way} {copy}".strip()
                 if shot.data != gdi.data:

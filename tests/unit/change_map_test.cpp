@@ -66,6 +66,36 @@ TEST(ChangeMap, GivesTheMarkedTilesAsFewRectanglesWithinThePicture) {
     EXPECT_EQ(rects(map.take()), (std::vector<Pixel_Box>{{0, 0, 38, 18}}));
 }
 
+// Banded, as a region's data lists rectangles: a band is whole tile rows, and
+// goes on down only while the runs of the rows stay the same.
+TEST(ChangeMap, GivesTheMarkedTilesInBands) {
+    const struct {
+        const char* what;
+        std::vector<Span> spans;
+        std::vector<Pixel_Box> want;
+    } cases[] = {
+        {"rows of the same runs: one band", {{1, 4, 7}, {6, 4, 5}, {9, 6, 7}}, {{4, 0, 8, 12}}},
+        {"two runs on alike rows: one band of two",
+         {{0, 0, 0}, {0, 12, 12}, {5, 0, 0}, {5, 12, 12}},
+         {{0, 0, 4, 8}, {12, 0, 16, 8}}},
+        {"a row with one of the runs: a band of its own",
+         {{0, 0, 0}, {0, 12, 12}, {5, 0, 0}},
+         {{0, 0, 4, 4}, {12, 0, 16, 4}, {0, 4, 4, 8}}},
+        {"other columns below", {{1, 4, 7}, {6, 8, 9}}, {{4, 0, 8, 4}, {8, 4, 12, 8}}},
+        {"a row left empty ends the band", {{1, 4, 7}, {9, 4, 7}}, {{4, 0, 8, 4}, {4, 8, 8, 12}}},
+        {"gaps of one tile taken in, cut at the edges",
+         {{17, 29, 29}, {17, 37, 37}},
+         {{28, 16, 38, 18}}},
+    };
+    Change_Map map(38, 18, 2, 2);
+    for (const auto& c : cases) {
+        for (const Span& s : c.spans)
+            map.mark_span(s.y, s.x0, s.x1);
+        EXPECT_EQ(rects(map.take_bands()), c.want) << c.what;
+        EXPECT_TRUE(map.take_bands().empty()) << c.what << ": a take starts afresh";
+    }
+}
+
 TEST(ChangeMap, ManyRectanglesGoOutAsTheBoxOfTheMarkedRows) {
     // Every third tile, a column further on each row, of 400 x 400 tiles: over
     // 50000 runs that no two rows share, past what a take hands out, so the
@@ -76,6 +106,10 @@ TEST(ChangeMap, ManyRectanglesGoOutAsTheBoxOfTheMarkedRows) {
             map.mark_span(y, x, x);
     EXPECT_EQ(rects(map.take()), (std::vector<Pixel_Box>{{0, 10, 400, 400}}));
     EXPECT_TRUE(map.take().empty());
+    for (std::int32_t y = 10; y < 400; ++y)
+        for (std::int32_t x = y % 3; x < 400; x += 3)
+            map.mark_span(y, x, x);
+    EXPECT_EQ(rects(map.take_bands()), (std::vector<Pixel_Box>{{0, 10, 400, 400}}));
 }
 
 TEST(ChangeMap, AnEmptyMapMarksNothing) {
@@ -97,53 +131,71 @@ Settings default_settings() {
     return s;
 }
 
-// A screen that gets only what take_changed_tiles hands out, copied from the
-// picture a frame at a time, must show every pixel of the picture after each
-// frame, whatever the layout, with circles cut by the picture's edges and
-// circles too large to step.
+// Rectangles in bands: each band's of the same rows, left to right and apart,
+// the bands top to bottom.
+void expect_banded(std::span<const Pixel_Box> bands) {
+    for (std::size_t i = 1; i < bands.size(); ++i) {
+        const Pixel_Box &a = bands[i - 1], &b = bands[i];
+        if (a.top == b.top)
+            EXPECT_TRUE(a.bottom == b.bottom && a.right < b.left) << i;
+        else
+            EXPECT_LE(a.bottom, b.top) << i;
+    }
+}
+
+// A screen that gets only what take_changed_tiles (or take_changed_bands)
+// hands out, copied from the picture a frame at a time, must show every pixel
+// of the picture after each frame, whatever the layout, with circles cut by the
+// picture's edges and circles too large to step.
 TEST(RasterTiles, CopyingTheTilesAloneKeepsTheScreenEqualToThePicture) {
     const std::int32_t width = 333, height = 201; // no whole number of tiles
-    for (const Pixel_Layout layout :
-         {Layout_Xrgb32, Layout_Rgb565, Pixel_Layout{1, 0xE0, 0x1C, 0x03}}) {
-        Raster picture(width, height, layout);
-        picture.fill(0x102030);
-        picture.track_tiles(4, 4);
-        const Pixel_View v = picture.view();
-        const std::size_t bytes = static_cast<std::size_t>(v.stride) * height;
-        std::vector<std::byte> screen(bytes);
-        const auto copy = [&] {
-            for (const Pixel_Box& b : picture.take_changed_tiles()) {
-                ASSERT_FALSE(b.empty());
-                ASSERT_TRUE(b.left >= 0 && b.top >= 0 && b.right <= width && b.bottom <= height);
-                for (std::int32_t y = b.top; y < b.bottom; ++y) {
-                    const std::size_t at =
-                        static_cast<std::size_t>(y) * v.stride +
-                        static_cast<std::size_t>(b.left) * layout.bytes_per_pixel;
-                    std::memcpy(screen.data() + at, static_cast<const std::byte*>(v.pixels) + at,
-                                static_cast<std::size_t>(b.right - b.left) *
-                                    layout.bytes_per_pixel);
+    for (const bool in_bands : {false, true})
+        for (const Pixel_Layout layout :
+             {Layout_Xrgb32, Layout_Rgb565, Pixel_Layout{1, 0xE0, 0x1C, 0x03}}) {
+            SCOPED_TRACE(in_bands ? "in bands" : "as tiles");
+            Raster picture(width, height, layout);
+            picture.fill(0x102030);
+            picture.track_tiles(4, 4);
+            const Pixel_View v = picture.view();
+            const std::size_t bytes = static_cast<std::size_t>(v.stride) * height;
+            std::vector<std::byte> screen(bytes);
+            const auto copy = [&] {
+                const std::span<const Pixel_Box> taken =
+                    in_bands ? picture.take_changed_bands() : picture.take_changed_tiles();
+                if (in_bands) expect_banded(taken);
+                for (const Pixel_Box& b : taken) {
+                    ASSERT_FALSE(b.empty());
+                    ASSERT_TRUE(b.left >= 0 && b.top >= 0 && b.right <= width &&
+                                b.bottom <= height);
+                    for (std::int32_t y = b.top; y < b.bottom; ++y) {
+                        const std::size_t at =
+                            static_cast<std::size_t>(y) * v.stride +
+                            static_cast<std::size_t>(b.left) * layout.bytes_per_pixel;
+                        std::memcpy(
+                            screen.data() + at, static_cast<const std::byte*>(v.pixels) + at,
+                            static_cast<std::size_t>(b.right - b.left) * layout.bytes_per_pixel);
+                    }
                 }
-            }
-        };
-        copy(); // the fill before the tiles were kept reaches the screen too
-        ASSERT_EQ(std::memcmp(screen.data(), v.pixels, bytes), 0) << layout.bytes_per_pixel;
+            };
+            copy(); // the fill before the tiles were kept reaches the screen too
+            ASSERT_EQ(std::memcmp(screen.data(), v.pixels, bytes), 0) << layout.bytes_per_pixel;
 
-        const Settings settings = default_settings();
-        Ring_Field field = set_up_ring_field(settings, width, height);
-        Random random;
-        for (int frame = 0; frame < 400; ++frame) {
-            draw_frame(field, random, picture);
-            if (frame % 50 == 0) {
-                picture.circle(-40.0f, 100.5f, 90.0f, 0x00FF00);       // cut on the left
-                picture.circle(300.0f, 220.0f, 60.0f, 0xFF00FF);       // cut below
-                picture.circle(166.0f, 9e5f, 9e5f - 150.0f, 0x00FFFF); // too large to step
+            const Settings settings = default_settings();
+            Ring_Field field = set_up_ring_field(settings, width, height);
+            Random random;
+            for (int frame = 0; frame < 400; ++frame) {
+                draw_frame(field, random, picture);
+                if (frame % 50 == 0) {
+                    picture.circle(-40.0f, 100.5f, 90.0f, 0x00FF00);       // cut on the left
+                    picture.circle(300.0f, 220.0f, 60.0f, 0xFF00FF);       // cut below
+                    picture.circle(166.0f, 9e5f, 9e5f - 150.0f, 0x00FFFF); // too large to step
+                }
+                twirl_step(field, settings.Twirl_Auto);
+                copy();
+                ASSERT_EQ(std::memcmp(screen.data(), v.pixels, bytes), 0)
+                    << layout.bytes_per_pixel << " bytes a pixel, frame " << frame;
             }
-            twirl_step(field, settings.Twirl_Auto);
-            copy();
-            ASSERT_EQ(std::memcmp(screen.data(), v.pixels, bytes), 0)
-                << layout.bytes_per_pixel << " bytes a pixel, frame " << frame;
         }
-    }
 }
 
 // The point of the tiles: at a large size the box of a frame's circles is
