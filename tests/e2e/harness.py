@@ -387,7 +387,19 @@ class Session:
             # Made afresh, not copied: a prefix lists in its registry the fonts Wine
             # found when it was made, and Wine loads those again from there.
             log(f"creating the Wine prefix {self.prefix} (once; about half a minute)")
-            run([WINE, "wineboot", "-i"], timeout=600, env=self.env, capture=False)
+            # wineboot has failed now and then while many prefixes were made at once
+            # (exit 53): a second try on a clean folder has always made it.
+            for attempt in (1, 2):
+                try:
+                    run([WINE, "wineboot", "-i"], timeout=600, env=self.env, capture=False)
+                    break
+                except subprocess.CalledProcessError as error:
+                    if attempt == 2:
+                        raise
+                    log(f"wineboot exited with {error.returncode}; making the prefix again")
+                    run([WINESERVER, "-k"], timeout=60, env=self.env, check=False)
+                    run([WINESERVER, "-w"], timeout=300, env=self.env, check=False)
+                    shutil.rmtree(self.prefix, ignore_errors=True)
             run([WINESERVER, "-w"], timeout=300, env=self.env, check=False)
         reg = self.root / f"{self.kind.folder}-setup.reg"
         reg.write_bytes(_prefix_registry(self.kind.substitutes).encode("utf-16"))
