@@ -131,7 +131,7 @@ class Band_Regions {
 // The rasteriser draws straight into the DIB section's bits; present() copies
 // onto the window the tiles the frame wrote, or the box of its circles when
 // that costs less. At 3840 x 2160 the box is nearly the whole picture while
-// the tiles the circles touch are a fifth of it.
+// the tiles the circles touch are a seventh of it.
 class Raster_Target final : public Gdi_Target {
   public:
     Raster_Target(HDC window_dc, Field_Place place, Field_Dib dib, Colour background)
