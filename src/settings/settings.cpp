@@ -13,21 +13,6 @@ namespace spirelle {
 
 namespace {
 
-// The converted text, or nullopt when it does not convert.
-std::optional<double> convert(Conversion c, const std::string& text) {
-    switch (c) {
-    case Conversion::Whole32:
-        return whole32(text);
-    case Conversion::Whole16:
-        return whole16(text);
-    case Conversion::Floor16:
-        return floor16(text);
-    case Conversion::Text:
-        break;
-    }
-    return std::nullopt;
-}
-
 // A per-user file that cannot be read (a folder, a FIFO, a file too large to
 // be one) counts as missing, for reads and saves alike.
 bool per_user_readable(const Ini_Location& where) {
@@ -54,16 +39,7 @@ Settings Load_Settings(const Ini_Location& where) {
     Settings s;
     for (const Setting_Row& row : Setting_Table) {
         if (row.conversion == Conversion::Text) continue;
-        const std::string& t = text[static_cast<std::size_t>(row.id)];
-        // An empty text gives the default; a text that does not convert
-        // leaves the field as it is (0 in a fresh record), unless the row
-        // holds its range.
-        const auto v =
-            t.empty() ? std::optional<double>(row.default_value) : convert(row.conversion, t);
-        if (v && (!row.load_holds_range || row.range->holds(*v)))
-            row.set(s, *v);
-        else if (row.load_holds_range)
-            row.set(s, row.default_value);
+        row.set(s, read_setting(row, text[static_cast<std::size_t>(row.id)]).value);
     }
 
     // The music file is read after its kind, so the kind falls back with it.

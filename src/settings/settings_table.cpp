@@ -13,7 +13,30 @@ constexpr bool ids_in_order() {
 }
 static_assert(ids_in_order(), "a row's id is its place in the table");
 
+// The converted text, or nullopt when it does not convert.
+std::optional<double> convert(Conversion c, std::string_view text) {
+    switch (c) {
+    case Conversion::Whole32:
+        return whole32(text);
+    case Conversion::Whole16:
+        return whole16(text);
+    case Conversion::Floor16:
+        return floor16(text);
+    case Conversion::Text:
+        break;
+    }
+    return std::nullopt;
+}
+
 } // namespace
+
+Read_Value read_setting(const Setting_Row& row, std::string_view text) {
+    if (text.empty()) return {std::nullopt, row.default_value, true};
+    const auto v = convert(row.conversion, text);
+    if (v && (!row.load_holds_range || row.range->holds(*v))) return {v, *v, false};
+    if (row.load_holds_range) return {v, row.default_value, true};
+    return {v, 0.0, false};
+}
 
 std::string setting_value_text(const Settings& s, Setting id) {
     const Setting_Row& row = setting_row(id);

@@ -140,6 +140,17 @@ inline constexpr Setting Save_Order[] = {
     Setting::Twirl_Degree, Setting::Twirl_Auto, Setting::Background,    Setting::BGM_Kind,
     Setting::BGM_Track,    Setting::BGM_File,   Setting::Monitor_Layout};
 
+// A number field's text as a load takes it (never the text field).
+struct Read_Value {
+    std::optional<double> converted; // the converted text; nullopt when it does not convert
+    double value;                    // what the field takes
+    bool is_default;                 // the default was taken instead of the text
+};
+// An empty text gives the default; a text that does not convert leaves the
+// field 0, and one outside the range of a row that holds its range gives the
+// default; any other converted value is taken as it is.
+Read_Value read_setting(const Setting_Row& row, std::string_view text);
+
 // The field's value as a number when it is one: the colours and whole
 // numbers without a blank, the twirl in general text (spirelle-tool's form).
 std::string setting_value_text(const Settings& s, Setting id);

@@ -3,7 +3,7 @@
 #include <string>
 #include <system_error>
 
-#include "seams/files.h"
+#include "settings/settings_report.h"
 #include "settings/settings_table.h"
 #include "tool/verbs.h"
 
@@ -39,13 +39,10 @@ int settings_verb(const Args& args) {
             return usage_error("settings: --ini needs a path");
         ini = args[++i];
     }
-    // The saver takes the defaults without a word; here the user hears why.
-    const std::string path = tool_settings_path(ini);
-    if (const auto why = files::unreadable_reason(path))
-        std::fprintf(stderr, "spirelle-tool: warning: cannot read %s (%s); the defaults follow\n",
-                     path.c_str(), why->c_str());
-    else if (const auto warning = settings_file_warning(path))
-        std::fprintf(stderr, "spirelle-tool: warning: %s\n", warning->c_str());
+    // The saver reads the file without a word; here the user hears how.
+    for (const std::string& line :
+         settings_file_report(tool_settings_path(ini), Missing_File::Said))
+        std::fprintf(stderr, "spirelle-tool: warning: %s\n", line.c_str());
     const Settings s = load_tool_settings(ini);
     for (const Setting_Row& row : Setting_Table)
         std::printf("%s=%s\n", std::string(row.field).c_str(),

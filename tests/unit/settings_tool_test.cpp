@@ -26,7 +26,13 @@ TEST(SettingsTool, PrintsEveryFieldAsTheSaverLoadsIt) {
                                 "\xd3\xc6\xc0\xb0=2\r\n");
     const Tool_Run r = run_tool(dir, "settings --ini '" + ini + "'");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
+    // Each value read otherwise than written is said, as the Linux program says it.
+    const std::string warning = "spirelle-tool: warning: " + ini + ": ";
+    EXPECT_EQ(r.err, warning +
+                         "ﾁｭｰﾌﾞの数=abc is no number, so it reads as 0; the dialog's range is "
+                         "200 to 500\n" +
+                         warning + "渦巻き度=-2.5 is rounded to -2\n" + warning +
+                         "BGM区分=2.9 is rounded down to 2\n");
     EXPECT_EQ(r.out,
               "Ring_Color(0)=255\nRing_Color(1)=0\nRing_Color(2)=0\nWave_Len=255\nTube_Count=0\n"
               "Twirl_Degree=-2\nTwirl_Auto=1\nBGM_Kind=2\nBGM_Track=0\nBGM_File=" +

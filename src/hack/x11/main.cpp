@@ -32,6 +32,7 @@
 #include "saver/ring_field.h"
 #include "saver/saver_run.h"
 #include "settings/settings.h"
+#include "settings/settings_report.h"
 
 namespace spirelle::x11 {
 
@@ -573,8 +574,8 @@ int run_program(int argc, char** argv) {
             ? hack_settings_path(environment("XDG_CONFIG_HOME"), environment("HOME"))
             : std::string();
     if (!settings_path.empty())
-        if (const auto warning = settings_file_warning(settings_path))
-            std::fprintf(stderr, "spirelle: warning: %s\n", warning->c_str());
+        for (const std::string& line : settings_file_report(settings_path, Missing_File::Silent))
+            std::fprintf(stderr, "spirelle: warning: %s\n", line.c_str());
     Settings settings = Load_Settings({settings_path, {}});
     const std::vector<Hack_Problem> colour_problems = apply_hack_options(
         settings, options, [d](const std::string& name) { return lookup_colour(d, name); });
