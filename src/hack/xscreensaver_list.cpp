@@ -1,5 +1,6 @@
 #include "hack/xscreensaver_list.h"
 
+#include <cstdio>
 #include <vector>
 
 namespace spirelle {
@@ -126,6 +127,55 @@ std::optional<std::string> xscreensaver_with(std::string_view file, std::string_
     out += eol;
     if (line.end < file.size()) out += file.substr(line.end + 1);
     return out;
+}
+
+namespace {
+
+// The path, and where it leads when it is a link.
+std::string named(std::string_view path, const Xscreensaver_File_Look& look) {
+    std::string out(path);
+    if (!look.link_target.empty()) out += " (a link to " + look.link_target + ")";
+    return out;
+}
+
+} // namespace
+
+std::optional<std::string> xscreensaver_read_refusal(std::string_view path,
+                                                     const Xscreensaver_File_Look& look) {
+    using Kind = Xscreensaver_File_Look::Kind;
+    switch (look.kind) {
+    case Kind::Missing:
+        return std::nullopt;
+    case Kind::Folder:
+        return named(path, look) + " is a folder, not a file; nothing is written";
+    case Kind::Other:
+        return named(path, look) +
+               " is not a regular file (a FIFO, a device or a socket); nothing is written";
+    case Kind::Regular:
+        break;
+    }
+    if (look.size > Max_Xscreensaver_File)
+        return named(path, look) + " is larger than " +
+               std::to_string(Max_Xscreensaver_File >> 20) +
+               " MB, too large for xscreensaver's settings; nothing is written";
+    return std::nullopt;
+}
+
+std::optional<std::string> xscreensaver_write_refusal(std::string_view path,
+                                                      const Xscreensaver_File_Look& look) {
+    if (look.kind != Xscreensaver_File_Look::Kind::Regular || look.user_may_write)
+        return std::nullopt;
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(look.mode & 07777));
+    return named(path, look) + " may not be written (its mode " + mode +
+           " gives you no write permission); it is left as it is";
+}
+
+std::string link_destination(std::string_view link_path, std::string_view target) {
+    if (target.starts_with('/')) return std::string(target);
+    const std::size_t slash = link_path.rfind('/');
+    if (slash == std::string_view::npos) return std::string(target);
+    return std::string(link_path.substr(0, slash + 1)) + std::string(target);
 }
 
 } // namespace spirelle

@@ -24,7 +24,6 @@ std::vector<std::string> settings_file_report(const std::string& path, Missing_F
 
 // The line for one value of the file (key=text), or an empty text when it
 // reads as written; `row` is the key's place in the table of settings.
-std::string setting_value_report(const std::string& path, std::size_t row,
-                                 const std::string& text);
+std::string setting_value_report(const std::string& path, std::size_t row, const std::string& text);
 
 } // namespace spirelle

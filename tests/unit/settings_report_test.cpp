@@ -28,9 +28,10 @@ TEST(SettingsReport, EachValueReadOtherwiseThanWrittenGetsOneLine) {
     } cases[] = {
         {Setting::Wave_Len, "abc",
          "P: 色の波長=abc is no number, so it reads as 0; the dialog's range is 160 to 500"},
-        {Setting::From, "25S", std::string("P: 色の範囲(F)=25S is no number, so it reads as 0 "
-                                           "(#000000)") +
-                                   Colour_Form},
+        {Setting::From, "25S",
+         std::string("P: 色の範囲(F)=25S is no number, so it reads as 0 "
+                     "(#000000)") +
+             Colour_Form},
         {Setting::To, "#ff0000",
          std::string("P: 色の範囲(T)=#ff0000 is no number, so it reads as 0 (#000000)") +
              Colour_Form},
@@ -77,8 +78,8 @@ TEST(SettingsReport, AFileGivesOneLineForEachValueOrOneForWhyItCannotBeRead) {
     EXPECT_EQ(settings_file_report(missing, Missing_File::Said),
               std::vector<std::string>{"cannot read " + missing +
                                        " (no such file or directory); the defaults follow"});
-    for (const auto& [path, why] : {std::pair{dir.file(""), "a folder"},
-                                    std::pair{fifo, "not a regular file"}})
+    for (const auto& [path, why] :
+         {std::pair{dir.file(""), "a folder"}, std::pair{fifo, "not a regular file"}})
         for (const Missing_File m : {Missing_File::Silent, Missing_File::Said})
             EXPECT_EQ(settings_file_report(path, m),
                       std::vector<std::string>{"cannot read " + path + " (" + why +

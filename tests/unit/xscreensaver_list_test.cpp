@@ -53,5 +53,45 @@ TEST(XscreensaverList, AProgramListedInAnyFormIsFoundAndOnlyInTheList) {
         EXPECT_FALSE(xscreensaver_lists(file, "spirelle")) << file;
 }
 
+// What stands at ~/.xscreensaver decides whether it is read and replaced:
+// a FIFO, a device, a folder or a file of more than 1 MB is not read; a file
+// whose mode refuses the user's writes is not replaced.
+TEST(XscreensaverFile, OnlyARegularFileOfAtMostOneMegabyteIsTakenAndOnlyAWritableOneReplaced) {
+    using Kind = Xscreensaver_File_Look::Kind;
+    const struct {
+        Xscreensaver_File_Look look;
+        const char* read;  // a part of the refusal to read; nullptr: read
+        const char* write; // a part of the refusal to write; nullptr: written
+    } cases[] = {
+        {{Kind::Missing}, nullptr, nullptr},
+        {{Kind::Regular, 300, 0644, true}, nullptr, nullptr},
+        {{Kind::Regular, Max_Xscreensaver_File, 0644, true}, nullptr, nullptr},
+        {{Kind::Regular, Max_Xscreensaver_File + 1, 0644, true}, "H is larger than 1 MB", nullptr},
+        {{Kind::Folder}, "H is a folder, not a file; nothing is written", nullptr},
+        {{Kind::Other}, "H is not a regular file (a FIFO, a device or a socket)", nullptr},
+        {{Kind::Other, 0, 0666, true, "/dev/zero"},
+         "H (a link to /dev/zero) is not a regular file",
+         nullptr},
+        {{Kind::Regular, 10, 0444, false},
+         nullptr,
+         "H may not be written (its mode 0444 gives you no write permission); it is left as it is"},
+    };
+    for (const auto& c : cases) {
+        const auto read = xscreensaver_read_refusal("H", c.look);
+        const auto write = xscreensaver_write_refusal("H", c.look);
+        EXPECT_EQ(read.has_value(), c.read != nullptr) << read.value_or("");
+        if (c.read && read) EXPECT_NE(read->find(c.read), std::string::npos) << *read;
+        EXPECT_EQ(write.has_value(), c.write != nullptr) << write.value_or("");
+        if (c.write && write) EXPECT_NE(write->find(c.write), std::string::npos) << *write;
+    }
+}
+
+TEST(XscreensaverFile, ALinkLeadsToItsTargetInTheLinksFolder) {
+    EXPECT_EQ(link_destination("/home/u/.xscreensaver", "dotfiles/xss"), "/home/u/dotfiles/xss");
+    EXPECT_EQ(link_destination("/home/u/.xscreensaver", "../v/xss"), "/home/u/../v/xss");
+    EXPECT_EQ(link_destination("/home/u/.xscreensaver", "/etc/xss"), "/etc/xss");
+    EXPECT_EQ(link_destination(".xscreensaver", "xss"), "xss");
+}
+
 } // namespace
 } // namespace spirelle
