@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 
+#include "settings/settings_table.h"
 #include "startup/startup.h"
 
 // The settings dialog's texts in its two languages, and the choice of
@@ -95,6 +96,55 @@ constexpr std::string_view text(Language language, Text key) {
     const Text_Row& row = Texts[static_cast<std::size_t>(key)];
     return language == Language::Japanese ? row.japanese : row.english;
 }
+
+// Each setting's one English name, which the README, the man page, the Linux
+// program's --help and its xscreensaver settings page use too: the caption
+// of its control in the English dialog (a button's without its "..."), shown
+// under the heading `under` where it has one; the frame rate, which the
+// dialog does not show, has a name of its own.
+struct Setting_Name {
+    Setting id;
+    std::string_view english;
+    std::optional<Text> caption, under;
+};
+
+inline constexpr Setting_Name Setting_Names[] = {
+    {Setting::From, "From", Text::From_Button, Text::Heading_Colour_Range},
+    {Setting::To, "To", Text::To_Button, Text::Heading_Colour_Range},
+    {Setting::Background, "Background", Text::Heading_Background, std::nullopt},
+    {Setting::Wave_Len, "Ring size", Text::Heading_Ring_Size, std::nullopt},
+    {Setting::Tube_Count, "Tube count", Text::Heading_Tubes, std::nullopt},
+    {Setting::Twirl_Degree, "Twirl", Text::Heading_Twirl, std::nullopt},
+    {Setting::Twirl_Auto, "Auto", Text::Auto_Twirl, Text::Heading_Twirl},
+    {Setting::BGM_Kind, "Music", Text::Heading_Music, std::nullopt},
+    {Setting::BGM_Track, "Repeat", Text::Repeat_Track, Text::Heading_Music},
+    {Setting::BGM_File, "File", Text::File_Button, Text::Heading_Music},
+    {Setting::Frame_Rate, "Frame rate", std::nullopt, std::nullopt},
+    {Setting::Monitor_Layout, "Monitors", Text::Heading_Monitors, std::nullopt},
+};
+
+constexpr const Setting_Name& setting_name_row(Setting id) {
+    return Setting_Names[static_cast<std::size_t>(id)];
+}
+
+// The setting's English name ("Ring size").
+constexpr std::string_view setting_name(Setting id) { return setting_name_row(id).english; }
+
+// Every setting has its name at its place, and a name is its caption as the
+// English dialog shows it.
+inline constexpr bool setting_names_are_captions() {
+    if (std::size(Setting_Names) != Setting_Count) return false;
+    for (std::size_t i = 0; i < Setting_Count; ++i) {
+        const Setting_Name& n = Setting_Names[i];
+        if (static_cast<std::size_t>(n.id) != i) return false;
+        if (!n.caption) continue;
+        std::string_view caption = Texts[static_cast<std::size_t>(*n.caption)].english;
+        if (caption.ends_with("...")) caption.remove_suffix(3);
+        if (caption != n.english) return false;
+    }
+    return true;
+}
+static_assert(setting_names_are_captions());
 
 // The language id's primary language (its low ten bits) for Japanese.
 inline constexpr std::uint16_t Primary_Language_Japanese = 0x11;

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "base/random.h"
+#include "dialog/dialog_texts.h"
 #include "saver/ring_field.h"
 #include "settings/convert.h"
 #include "settings/settings_table.h"
@@ -225,15 +226,15 @@ constexpr Option Options[] = {
 constexpr Setting Number_Settings[] = {Setting::Tube_Count, Setting::Wave_Len,
                                        Setting::Twirl_Degree};
 
-// Their --help lines: "  --tubes N           number of rings, 200 to 500".
+// Their --help lines: "  --tubes N           Tube count, 200 to 500".
 std::string setting_option_lines() {
     std::string lines;
     for (const Setting id : Number_Settings) {
         const Setting_Row& row = setting_row(id);
         std::string line = "  --" + std::string(row.option) + " N";
         line.resize(std::max<std::size_t>(line.size() + 1, 22), ' ');
-        lines += line + std::string(row.option_help) + ", " + std::to_string(row.range->min) +
-                 " to " + std::to_string(row.range->max) + "\n";
+        lines += line + std::string(dialog::setting_name(id)) + ", " +
+                 std::to_string(row.range->min) + " to " + std::to_string(row.range->max) + "\n";
     }
     return lines;
 }

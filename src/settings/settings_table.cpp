@@ -44,6 +44,16 @@ std::string setting_value_text(const Settings& s, Setting id) {
     return general_text(row.get(s));
 }
 
+std::string settings_example_text() {
+    std::string out = "; Spirelle.ini with every setting at its default (man spirelle)\n"
+                      "[" +
+                      std::string(keys::Section) + "]\n";
+    for (const Setting_Row& row : Setting_Table)
+        out += std::string(row.key) + "=" +
+               (row.conversion == Conversion::Text ? "" : general_text(row.default_value)) + "\n";
+    return out;
+}
+
 Ini_Writes settings_writes(const Settings& s) {
     Ini_Writes writes;
     writes.reserve(std::size(Save_Order));

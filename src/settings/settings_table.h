@@ -62,9 +62,9 @@ struct Setting_Row {
     double (*get)(const Settings&);
     void (*set)(Settings&, double);
     // The Linux program's option that sets the field to a number within the
-    // range (--tubes N), and its words in --help; empty where there is none.
+    // range (--tubes N); empty where there is none. Its words in --help are
+    // the setting's English name (dialog/dialog_texts.h).
     std::string_view option = {};
-    std::string_view option_help = {};
 };
 
 inline constexpr Setting_Range Colour_Range{0, 0xFFFFFF};
@@ -81,15 +81,13 @@ inline constexpr Setting_Row Setting_Table[] = {
      [](Settings& s, double v) { s.Ring_Color[2] = static_cast<std::int32_t>(v); }},
     {Setting::Wave_Len, "色の波長", "Wave_Len", Conversion::Whole16, 255, Setting_Range{160, 500},
      false, [](const Settings& s) { return double(s.Wave_Len); },
-     [](Settings& s, double v) { s.Wave_Len = static_cast<std::int16_t>(v); }, "wavelength",
-     "colour wavelength"},
+     [](Settings& s, double v) { s.Wave_Len = static_cast<std::int16_t>(v); }, "wavelength"},
     {Setting::Tube_Count, "ﾁｭｰﾌﾞの数", "Tube_Count", Conversion::Whole16, 300,
      Setting_Range{200, 500}, false, [](const Settings& s) { return double(s.Tube_Count); },
-     [](Settings& s, double v) { s.Tube_Count = static_cast<std::int16_t>(v); }, "tubes",
-     "number of rings"},
+     [](Settings& s, double v) { s.Tube_Count = static_cast<std::int16_t>(v); }, "tubes"},
     {Setting::Twirl_Degree, "渦巻き度", "Twirl_Degree", Conversion::Whole16, 0,
      Setting_Range{-10, 10}, false, [](const Settings& s) { return s.Twirl_Degree; },
-     [](Settings& s, double v) { s.Twirl_Degree = v; }, "twirl", "twirl"},
+     [](Settings& s, double v) { s.Twirl_Degree = v; }, "twirl"},
     {Setting::Twirl_Auto, "渦巻きｵｰﾄ", "Twirl_Auto", Conversion::Whole16, 1, Setting_Range{0, 1},
      false, [](const Settings& s) { return double(s.Twirl_Auto); },
      [](Settings& s, double v) { s.Twirl_Auto = static_cast<std::int16_t>(v); }},
@@ -154,6 +152,12 @@ Read_Value read_setting(const Setting_Row& row, std::string_view text);
 // The field's value as a number when it is one: the colours and whole
 // numbers without a blank, the twirl in general text (spirelle-tool's form).
 std::string setting_value_text(const Settings& s, Setting id);
+
+// A settings file with every key at its default, in the table's order, as
+// `spirelle-tool settings --example` prints it and the man page ends its
+// section on the file: UTF-8, one line each, numbers without the dialog's
+// leading blank.
+std::string settings_example_text();
 
 // The writes of Save_Order from a record: numbers as number text (the
 // record's numbers are whole, as the dialog holds them), the music file as

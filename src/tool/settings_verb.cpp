@@ -32,6 +32,10 @@ Settings load_tool_settings(const std::string& ini_path_or_empty) {
 
 int settings_verb(const Args& args) {
     std::string ini;
+    if (args.size() == 1 && args[0] == "--example") {
+        std::fputs(settings_example_text().c_str(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] != "--ini") return usage_error("settings: unknown argument '" + args[i] + "'");
         if (!ini.empty()) return usage_error("settings: --ini given twice");
