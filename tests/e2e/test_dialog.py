@@ -279,6 +279,8 @@ class DialogTest(DialogDriver):
             with self.subTest(args=args):
                 # Another window in front, then the dialog minimised once.
                 other = self.start_program("title_window", f"other {round_}")
+                self.wait_window(f"other {round_}")
+                self.assertEqual(self.probe("--front", f"other {round_}"), "front 1")
                 self.wait_probe(f"foreground other {round_}", "--foreground")
                 if round_ == 1:
                     self.assertEqual(self.probe("--minimize", TITLE), "minimized 1")

@@ -213,12 +213,12 @@ class PreviewPaneTest(harness.TestCase):
     def test_a_host_of_3000_by_2000_gets_a_pane_with_rings(self):
         # 45000 twips wide at 96 dpi, beyond 16 bits: a settings page on a 4K screen.
         width, height = 3000, 2000
-        host, out = self.start_host(width, height, keep=4000, every=30)
-        shots = self.captures(host, out, lambda s: len(s) >= 2, timeout=30)
+        host, out = self.start_host(width, height, keep=9000, every=45)
+        shots = self.captures(host, out, lambda s: len(s) >= 5, timeout=40)
         lines = self.assert_ended_soon(host)
         self.assertIn("child", lines, f"no pane: {lines}")
         self.assertEqual(lines["child"][6:8], [str(width), str(height)], "the pane is the host's size")
-        self.assertGreaterEqual(len(shots), 2, "fewer than two captures")
+        self.assertGreaterEqual(len(shots), 5, "fewer than five captures")
         (_, before), (_, after) = shots[-2], shots[-1]
         self.assertNotEqual(before.data, after.data, "the field does not move")
         self.assertEqual((after.width, after.height), (width, height))

@@ -207,11 +207,13 @@ class SettingsFileTest(harness.TestCase):
                 folder.ini.chmod(0o444)
             return folder
 
-        cases = (("フォルダーに書き込めません", self.read_only_folder),
-                 ("同じ名前のフォルダーがあります", lambda: in_place("folder")),
-                 ("64 MB より大きいファイルです", lambda: in_place("large")),
-                 ("読み取り専用です", lambda: in_place("read-only")))
-        for reason, make in cases:
+        # The reason, the folder, and the ring count the dialog starts from: the copy
+        # starts from the file beside the program where it can be read.
+        cases = (("フォルダーに書き込めません", self.read_only_folder, 300),
+                 ("同じ名前のフォルダーがあります", lambda: in_place("folder"), 300),
+                 ("64 MB より大きいファイルです", lambda: in_place("large"), 300),
+                 ("読み取り専用です", lambda: in_place("read-only"), 250))
+        for reason, make, tubes_read in cases:
             with self.subTest(reason):
                 shutil.rmtree(per_user.parent, ignore_errors=True)
                 folder = make()
@@ -227,16 +229,16 @@ class SettingsFileTest(harness.TestCase):
                 self.session.key("Return", window=box)
                 self.assert_exits(proc, within=10, code=0)
                 tubes = settings.text("ﾁｭｰﾌﾞの数=")
-                self.assertIn(tubes + b"249", per_user.read_bytes())
+                self.assertIn(tubes + b"%d\r\n" % (tubes_read - 1), per_user.read_bytes())
                 if before is not None:
                     self.assertEqual(folder.ini.stat().st_size, before, "the file beside stays")
 
-                # The next open reads the copy (one step down from 249), and its save says
+                # The next open reads the copy (one step further down), and its save says
                 # nothing.
                 _, proc = self.open_dialog(folder=folder)
                 self.click(dialog.TUBE_BAR, dx=4)
                 self.press_ok(proc)
-                self.assertIn(tubes + b"248", per_user.read_bytes())
+                self.assertIn(tubes + b"%d\r\n" % (tubes_read - 2), per_user.read_bytes())
 
     def small_full_disk(self):
         """A tmpfs holding a copy of Spirelle.scr and a Spirelle.ini of 4096 bytes (the

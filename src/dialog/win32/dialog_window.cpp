@@ -798,6 +798,16 @@ struct Dialog_Window {
         }
         SetWindowPos(hwnd, nullptr, to.left, to.top, to.right - to.left, to.bottom - to.top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
+        // The client area holds Pic_C exactly, whatever frame the system drew.
+        const SIZE want = client_size();
+        RECT got{}, outer_now{};
+        GetClientRect(hwnd, &got);
+        GetWindowRect(hwnd, &outer_now);
+        if (got.right != want.cx || got.bottom != want.cy)
+            SetWindowPos(hwnd, nullptr, 0, 0,
+                         outer_now.right - outer_now.left + want.cx - got.right,
+                         outer_now.bottom - outer_now.top + want.cy - got.bottom,
+                         SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
         render();
         if (const std::wstring check = win32::environment_variable(L"SPIRELLE_TEXT_CHECK");
             !check.empty()) {

@@ -4,6 +4,7 @@
 //   window_probe.exe --foreground              foreground <title of the foreground window>
 //   window_probe.exe --state <title>           state <iconic 0|1> <client w> <client h>
 //   window_probe.exe --minimize <title>        minimized <0|1, whether it is now iconic>
+//   window_probe.exe --front <title>           front <0|1, what SetForegroundWindow said>
 //   window_probe.exe --dpi <dpi> <title>       posted <0|1> (WM_DPICHANGED with that dpi on
 //                                              both axes and no suggested rectangle)
 //
@@ -68,6 +69,8 @@ int wmain(int argc, wchar_t** argv) {
         ShowWindow(w, SW_MINIMIZE);
         Sleep(300);
         say("minimized " + std::to_string(IsIconic(w) ? 1 : 0));
+    } else if (verb == L"--front") {
+        say("front " + std::to_string(SetForegroundWindow(w) ? 1 : 0));
     } else if (verb == L"--dpi") {
         const auto dpi = static_cast<WORD>(std::wcstoul(argv[2], nullptr, 10));
         say("posted " +
