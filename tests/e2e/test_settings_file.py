@@ -115,7 +115,7 @@ class SettingsFileTest(harness.TestCase):
 
     def test_a_save_held_past_the_wait_is_said_as_busy_and_the_next_press_saves(self):
         folder, proc = self.open_dialog(ini=dialog.START, env={"SPIRELLE_SAVE_WAIT": "1000"})
-        holder = self.start_program("save_lock_holder", harness.windows_path(folder.ini), "6000")
+        holder = self.start_program("save_lock_holder", harness.windows_path(folder.ini), "4000")
         self.assertEqual(self.wait_output(holder), "held")
         self.click(dialog.TUBE_BAR, dx=4)  # the ring count one step down: 249
         self.click(dialog.OK_LABEL)
