@@ -1,8 +1,9 @@
 """The settings dialog of the real Spirelle.scr (/c): its skinned window, OK writing the
 ten keys and then the monitor layout, Cancel and the close box writing nothing, the music
 options enabling the file button, the monitor options showing and writing the layout, a
-bar moved by the keyboard, the colour chooser left with Escape, and a second /c ending at
-once.
+bar moved by the keyboard, the colour chooser left with Escape, a second /c ending at
+once and a second start bringing the dialog to the front, and a change of the dialog's scale
+(WM_DPICHANGED) followed.
 
 Controls are found from the dialog's layout in twips: at the prefix's 96 dots per inch
 one pixel is 15 twips; the client area holds the picture box Pic_C (461 x 469 pixels)

@@ -1,8 +1,10 @@
 """Spirelle.ini as its editors and the disk treat it: Notepad's UTF-8 file (no
 byte-order mark) read by /s; a music file whose name code page 932 cannot hold saved
 whole by the dialog (the file becomes UTF-8 with its mark) and played by /s; a save that
-waits for another process's save of the same file; and a save on a full disk that fails
-whole, the dialog saying so and the file byte for byte as before."""
+waits for another process's save of the same file, and one held past the wait, said as busy
+with the dialog left open; a music file that is missing, said and kept; each way a save goes
+to the per-user copy, said once; and a save on a full disk that fails whole, the dialog
+saying so and the file byte for byte as before."""
 
 import os
 import shutil
