@@ -92,9 +92,8 @@ inline constexpr std::array<Text_Row, static_cast<std::size_t>(Text::Count)> Tex
     {Text::Monitors_Across, "全体で1つ描く", "One across all"},
     {Text::Monitors_Primary, "ﾌﾟﾗｲﾏﾘだけ描く", "Primary only"},
     {Text::Save_Busy,
-     "設定を保存できませんでした。ほかの設定の保存が進行中です。しばらくしてから、もう一度「設定」"
-     "を"
-     "押してください。",
+     "設定を保存できませんでした。ほかの設定の保存が進行中です。"
+     "しばらくしてから、もう一度「設定」を押してください。",
      "The settings could not be saved yet: another save of the settings is in progress. Press OK "
      "again in a moment."},
     {Text::Saved_Per_User, "設定は利用者ごとのファイルに保存しました:\n",
