@@ -288,6 +288,11 @@ class SettingsFileTest(harness.TestCase):
             time.sleep(0.2)
         self.assertTrue(proc.alive(), "the dialog ended without a message")
         message = [wid for wid in self.session.find_windows(dialog.TITLE) if wid != window]
+        # It names the one file it tried: a full disk sends nothing to the per-user copy.
+        time.sleep(0.3)
+        told = self.wait_output(self.start_program("message_texts", dialog.TITLE))
+        self.assertTrue(told.endswith(r"\n" + folder.windows + r"\Spirelle.ini"), told)
+        self.assertNotIn("AppData", told)
         self.session.key("Return", window=message[0])
         self.assert_exits(proc, within=10, code=0)
         self.assertEqual(folder.ini.read_bytes(), before, "the file is byte for byte as before")
