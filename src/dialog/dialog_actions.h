@@ -20,10 +20,17 @@ void choose_color(Dialog_State& s, int index, Common_Dialogs& dialogs, Window_Ha
 // old path.
 void choose_bgm_file(Dialog_State& s, Common_Dialogs& dialogs, Window_Handle owner);
 
-// OK: Save_Settings into the settings file. Returns the file written, or
-// nullopt after telling the user which file could not be written.
-std::optional<std::string> press_ok(Dialog_State& s, const Ini_Location& where,
-                                    Common_Dialogs& dialogs, Window_Handle owner);
+// OK: Save_Settings into the settings file, waiting up to lock_wait for
+// another process's save. Tells the user when the save had to go to the
+// per-user file (the first such save: later ones find that file), when
+// another save held the settings past the wait (nothing is named: the dialog
+// stays open, so that OK can be pressed again), or which of the files it
+// tried could not be written.
+Save_Result press_ok(Dialog_State& s, const Ini_Location& where, Common_Dialogs& dialogs,
+                     Window_Handle owner, std::chrono::milliseconds lock_wait = Save_Lock_Wait);
+
+// The message of a save that went to the per-user file.
+std::string per_user_message(Language language, const Ini_Location& where, Beside_Unusable why);
 
 // A press of any mouse button on the link label.
 void click_link(Shell& shell, Window_Handle owner);

@@ -63,7 +63,7 @@ std::vector<std::string> repeat_list() {
     return list;
 }
 
-Dialog_State load_dialog(const Settings& settings) {
+Dialog_State load_dialog(const Settings& settings, const std::string& missing_music) {
     Dialog_State s;
 
     // A value that the bar refuses leaves it at its design value; the label
@@ -82,6 +82,7 @@ Dialog_State load_dialog(const Settings& settings) {
     s.BGM_Kind = settings.BGM_Kind;
     s.BGM_Track = settings.BGM_Track;
     s.BGM_File = settings.BGM_File;
+    s.kept_music_file = missing_music;
     s.repeat_text = track_text(settings.BGM_Track);
     // The load has held it to 0..2 already; a record filled otherwise shows the default.
     s.Monitor_Layout =
@@ -106,6 +107,12 @@ void on_auto_press(Dialog_State& s) { s.Twirl_Auto = s.Twirl_Auto == 1 ? 0 : 1; 
 void on_option_press(Dialog_State& s, int index) {
     if (index < 0 || index > 2) return;
     s.BGM_Kind = static_cast<std::int16_t>(index);
+    if (!s.kept_music_file.empty()) s.BGM_File = std::exchange(s.kept_music_file, {});
+}
+
+std::string Dialog_State::file_label() const {
+    if (kept_music_file.empty()) return BGM_File;
+    return std::string(text(language, Text::Music_Missing)) + kept_music_file;
 }
 
 void on_layout_press(Dialog_State& s, int index) {
@@ -170,9 +177,9 @@ Ini_Writes Save_Settings(Dialog_State& s) {
     for (Bar_Index bar : {Wave, Tubes, Twirl})
         setting_row(Bar_Setting[bar]).set(out, s.bar_value[bar]);
     out.Twirl_Auto = s.Twirl_Auto;
-    out.BGM_Kind = s.BGM_Kind;
+    out.BGM_Kind = s.kept_music_file.empty() ? s.BGM_Kind : std::int16_t{2};
     out.BGM_Track = s.BGM_Track;
-    out.BGM_File = s.BGM_File;
+    out.BGM_File = s.kept_music_file.empty() ? s.BGM_File : s.kept_music_file;
     out.Monitor_Layout = s.Monitor_Layout;
     return settings_writes(out);
 }

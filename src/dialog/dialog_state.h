@@ -65,6 +65,11 @@ struct Dialog_State {
     std::int16_t BGM_Kind = 0;
     std::int16_t BGM_Track = 0; // set from repeat_text on OK
     std::string BGM_File;       // also the caption of lbl_Fname
+    // The music file that the settings file names (with the file option) but
+    // that cannot be opened: the dialog shows the music as off and says so in
+    // lbl_Fname, and OK writes the file option and this path back, until the
+    // user presses a music option or chooses a file. Empty otherwise.
+    std::string kept_music_file;
     // How the saver covers several monitors: 0 every monitor, 1 across them
     // all, 2 the primary alone (the three monitor options).
     std::int16_t Monitor_Layout = 0;
@@ -81,10 +86,13 @@ struct Dialog_State {
     bool layout_marker_on(int index) const { return Monitor_Layout == index; }
     bool repeat_enabled() const { return BGM_Kind == 1; }
     bool file_button_enabled() const { return BGM_Kind == 2; }
+    // What lbl_Fname shows: the path, or the missing file's line.
+    std::string file_label() const;
 };
 
-// The dialog as its load leaves it, filled from the settings.
-Dialog_State load_dialog(const Settings& settings);
+// The dialog as its load leaves it, filled from the settings, keeping the
+// music file that the settings file names but that is missing (Load_Settings).
+Dialog_State load_dialog(const Settings& settings, const std::string& missing_music = {});
 
 // The 31 entries of the repeat list: an empty entry, then 1 to 30.
 std::vector<std::string> repeat_list();
@@ -99,7 +107,8 @@ void on_bar_change(Dialog_State& s, Bar_Index bar, int value);
 // MouseDown of Img_Auto or lbl_Auto.
 void on_auto_press(Dialog_State& s);
 
-// MouseDown of Img_BGM(index) or lbl_BGM(index), index 0 to 2.
+// MouseDown of Img_BGM(index) or lbl_BGM(index), index 0 to 2. A kept
+// missing file becomes the path again, the user's to keep or change.
 void on_option_press(Dialog_State& s, int index);
 
 // MouseDown of a monitor option's marker or label, index 0 to 2.
@@ -138,7 +147,8 @@ storable_path(const std::string& chosen,
 
 // Save_Settings: sets BGM_Track from the repeat text (a text that is not a
 // number in the 16-bit range gives 0) and gives the writes in order: the ten
-// that every version wrote, then the monitor layout.
+// that every version wrote, then the monitor layout. A kept missing music
+// file is written back as it was read, with the file option.
 Ini_Writes Save_Settings(Dialog_State& s);
 
 // One 50-ms tick of the link label's colour walk.

@@ -45,6 +45,16 @@ enum class Text {
     Monitors_Each,    // a field on every monitor
     Monitors_Across,  // one field across them all
     Monitors_Primary, // the primary alone
+    Save_Busy,        // another process's save held the settings past the wait
+    Saved_Per_User,   // followed by the per-user file's path
+    Beside_Unusable,  // followed by one of the five reasons, ":\n" and the file's path
+    Because_Folder_Not_Writable,
+    Because_Folder_In_Place,
+    Because_Too_Large,
+    Because_Read_Only,
+    Because_Unreadable,
+    Per_User_Read_First, // the message's last line
+    Music_Missing,       // in the file label, followed by the path the settings name
     Count
 };
 
@@ -82,6 +92,25 @@ inline constexpr std::array<Text_Row, static_cast<std::size_t>(Text::Count)> Tex
     {Text::Monitors_Each, "ﾓﾆﾀｰごとに描く", "Each monitor"},
     {Text::Monitors_Across, "全体で1つ描く", "One across all"},
     {Text::Monitors_Primary, "ﾌﾟﾗｲﾏﾘだけ描く", "Primary only"},
+    {Text::Save_Busy,
+     "設定を保存できませんでした。ほかの設定の保存が進行中です。"
+     "しばらくしてから、もう一度「設定」を押してください。",
+     "The settings could not be saved yet: another save of the settings is in progress. Press OK "
+     "again in a moment."},
+    {Text::Saved_Per_User, "設定は利用者ごとのファイルに保存しました:\n",
+     "The settings were saved in your own copy:\n"},
+    {Text::Beside_Unusable, "次のファイルが使えないためです。", "This file cannot be used: "},
+    {Text::Because_Folder_Not_Writable, "フォルダーに書き込めません",
+     "its folder cannot be written"},
+    {Text::Because_Folder_In_Place, "同じ名前のフォルダーがあります",
+     "a folder stands in its place"},
+    {Text::Because_Too_Large, "64 MB より大きいファイルです", "it is larger than 64 MB"},
+    {Text::Because_Read_Only, "読み取り専用です", "it is read-only"},
+    {Text::Because_Unreadable, "読み込めません", "it cannot be read"},
+    {Text::Per_User_Read_First, "これからは利用者ごとのファイルが先に読まれます。",
+     "From now on your copy is read first."},
+    {Text::Music_Missing, "音楽ﾌｧｲﾙが見つかりません。戻るまで鳴りません:\n",
+     "Music file not found; off until it is back:\n"},
 }};
 
 // Each row stands at its key's place, so a lookup is an index.

@@ -35,17 +35,36 @@ float twips_per_pixel(int dots_per_inch) {
     return static_cast<float>(1440.0 / dots_per_inch);
 }
 
-std::optional<Preview_Size> preview_size(const Host_Rect& host, float tx, float ty) {
-    const auto w = twips16(tx, extent(host.left, host.right));
-    const auto h = twips16(ty, extent(host.top, host.bottom));
-    if (!w || !h) return std::nullopt;
-    return Preview_Size{*w, *h, pixels_of(*w, tx), pixels_of(*h, ty)};
+Preview_Size preview_size(const Host_Rect& host, float tx, float ty) {
+    // One side at a time: beyond 16-bit twips the side takes the host's own
+    // pixels (none for an inverted side) and its twips are held to 32767.
+    const auto side = [](float per_pixel, std::int64_t pixels, std::int16_t& twips,
+                         std::int32_t& px) {
+        if (const auto tw = twips16(per_pixel, pixels)) {
+            twips = *tw;
+            px = pixels_of(*tw, per_pixel);
+            return;
+        }
+        twips = pixels < 0 ? std::int16_t{-32768} : std::int16_t{32767};
+        px = static_cast<std::int32_t>(std::clamp<std::int64_t>(pixels, 0, INT32_MAX));
+    };
+    Preview_Size s;
+    side(tx, extent(host.left, host.right), s.width_tw, s.width_px);
+    side(ty, extent(host.top, host.bottom), s.height_tw, s.height_px);
+    return s;
 }
 
 std::optional<Field_Size> preview_field_size(std::int32_t width_px, std::int32_t height_px) {
     if (width_px <= 0 || height_px <= 0) return std::nullopt;
     return Field_Size{static_cast<std::int16_t>(std::min(width_px, Max_Field_Side)),
                       static_cast<std::int16_t>(std::min(height_px, Max_Field_Side))};
+}
+
+Field_Origin preview_field_origin(std::int32_t width_px, std::int32_t height_px, Field_Size field) {
+    const auto half = [](std::int32_t pane, std::int16_t side) {
+        return pane > side ? static_cast<std::int32_t>((std::int64_t{pane} - side) / 2) : 0;
+    };
+    return {half(width_px, field.width), half(height_px, field.height)};
 }
 
 Pane_Step follow_host(const Host_Look& look, const Preview_Size& now, float tx, float ty) {
@@ -55,10 +74,10 @@ Pane_Step follow_host(const Host_Look& look, const Preview_Size& now, float tx, 
         step.end = true;
         return step;
     }
-    const auto size = preview_size(look.client, tx, ty);
-    if (size && (size->width_px != now.width_px || size->height_px != now.height_px)) {
+    const Preview_Size size = preview_size(look.client, tx, ty);
+    if (size.width_px != now.width_px || size.height_px != now.height_px) {
         step.resize = true;
-        step.size = *size;
+        step.size = size;
     }
     step.paused = !look.shown || !preview_field_size(step.size.width_px, step.size.height_px);
     return step;

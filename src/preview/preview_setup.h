@@ -2,12 +2,10 @@
 #include <cstdint>
 #include <optional>
 
-// The preview pane's size, worked out from the host window's rectangle as
-// the pane's twips sizes: each a 16-bit whole number of twips, so a host more
-// than 32767 twips wide or high (2184 pixels at 15 twips per pixel) gets no
-// pane at all. And what the pane does after each look at its host while its
-// ring field runs: follow the host's size, pause while it cannot be seen,
-// end when it is gone.
+// The preview pane's size, worked out from the host window's rectangle: the
+// pane fills its host at any size. And what the pane does after each look at
+// its host while its ring field runs: follow the host's size, pause while it
+// cannot be seen, end when it is gone.
 namespace spirelle {
 
 inline constexpr int Preview_Picture_Width = 152;
@@ -18,16 +16,18 @@ struct Host_Rect {
 };
 
 struct Preview_Size {
-    std::int16_t width_tw = 0, height_tw = 0; // the pane, twips
+    // The pane in twips, each a 16-bit whole number, held to 32767 for a pane
+    // larger than that (more than 2184 pixels at 15 twips per pixel).
+    std::int16_t width_tw = 0, height_tw = 0;
     std::int32_t width_px = 0, height_px = 0; // the pane, pixels (never negative)
 };
 
 // Twips per pixel at a screen resolution in dots per inch (15 at 96).
 float twips_per_pixel(int dots_per_inch);
 
-// nullopt when a twips size does not fit 16 bits.
-std::optional<Preview_Size> preview_size(const Host_Rect& host, float twips_per_pixel_x,
-                                         float twips_per_pixel_y);
+// The pane's size: within 16-bit twips, the twips rounded and back to pixels
+// as the window is sized; beyond them, the host's own pixels.
+Preview_Size preview_size(const Host_Rect& host, float twips_per_pixel_x, float twips_per_pixel_y);
 
 // The ring field of a pane of this many pixels: the pane's own size, held to
 // the largest field; nullopt for a pane without area, which draws nothing.
@@ -36,6 +36,14 @@ struct Field_Size {
     bool operator==(const Field_Size&) const = default;
 };
 std::optional<Field_Size> preview_field_size(std::int32_t width_px, std::int32_t height_px);
+
+// Where that field lies in the pane: centred, so that a pane larger than the
+// largest field shows it in its middle with the background around it.
+struct Field_Origin {
+    std::int32_t x = 0, y = 0;
+    bool operator==(const Field_Origin&) const = default;
+};
+Field_Origin preview_field_origin(std::int32_t width_px, std::int32_t height_px, Field_Size field);
 
 // What the pane sees of its host at a look.
 struct Host_Look {
@@ -52,8 +60,7 @@ struct Pane_Step {
 };
 
 // The pane of size `now` after a look at its host. It follows the host's
-// client size; a size that could not have been built at the start (beyond
-// 16-bit twips) leaves it as it is.
+// client size, whatever it is.
 Pane_Step follow_host(const Host_Look& look, const Preview_Size& now, float twips_per_pixel_x,
                       float twips_per_pixel_y);
 

@@ -44,6 +44,9 @@ class System_Services {
     // holds nothing when the system cannot give such a lock at all (the window
     // probe then stands alone).
     virtual std::unique_ptr<Instance_Lock> take_instance_lock(std::string_view name) = 0;
+    // Brings the top-level window of this title (UTF-8) to the front: restored
+    // when minimised, then made the foreground window. False when there is none.
+    virtual bool bring_to_front(std::string_view title) = 0;
     // ShowCursor: the new display count.
     virtual int show_cursor(bool show) = 0;
     // SystemParametersInfo(action, param, NULL, 0); the result is not used.

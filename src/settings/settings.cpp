@@ -31,7 +31,7 @@ std::string settings_read_path(const Ini_Location& where) {
     return where.beside_program;
 }
 
-Settings Load_Settings(const Ini_Location& where) {
+Settings Load_Settings(const Ini_Location& where, std::string* missing_music) {
     // Every key in one reading of the file.
     const std::vector<std::string> text =
         Ini_Read_Keys(keys::Section, Setting_Keys, settings_read_path(where));
@@ -48,7 +48,10 @@ Settings Load_Settings(const Ini_Location& where) {
         s.BGM_File = file;
     } else {
         s.BGM_File.clear();
-        if (s.BGM_Kind == 2) s.BGM_Kind = 0;
+        if (s.BGM_Kind == 2) {
+            s.BGM_Kind = 0;
+            if (missing_music) *missing_music = file;
+        }
     }
     return s;
 }
@@ -59,10 +62,6 @@ bool File_Exists(std::string path) {
 }
 
 namespace {
-
-// Another process's save takes a few milliseconds as a rule, a second or
-// two for a large file on a slow disk.
-constexpr std::chrono::milliseconds Save_Lock_Wait{10000};
 
 // Every write applied to the text in memory; false when one cannot be held.
 bool apply(Ini_Text& text, const Ini_Writes& writes) {
@@ -75,10 +74,18 @@ bool apply(Ini_Text& text, const Ini_Writes& writes) {
     return true;
 }
 
+// Why a file that stands at the path cannot be read whole.
+Beside_Unusable unreadable_because(const std::string& path) {
+    const auto why = files::unreadable_reason(path);
+    if (why == "a folder") return Beside_Unusable::Folder_In_Place;
+    if (why == "larger than 64 MB") return Beside_Unusable::Too_Large;
+    return Beside_Unusable::Unreadable;
+}
+
 } // namespace
 
-std::optional<std::string> Save_Sequence(const Ini_Location& where, const Ini_Writes& writes,
-                                         files::Replace_Calls& calls) {
+Save_Result Save_Settings_File(const Ini_Location& where, const Ini_Writes& writes,
+                               files::Replace_Calls& calls, std::chrono::milliseconds lock_wait) {
     // The per-user file, once it exists, holds the settings; otherwise the
     // file beside the program, and the per-user file when that one cannot be
     // written (a folder that users may not write would lose every save).
@@ -89,18 +96,36 @@ std::optional<std::string> Save_Sequence(const Ini_Location& where, const Ini_Wr
         candidates = {where.beside_program};
         if (!where.per_user.empty()) candidates.push_back(where.per_user);
     }
+    Save_Result result;
+    const auto saved = [&](const std::string& path) {
+        result.status = Save_Status::Saved;
+        result.written = path;
+        return result;
+    };
+    // Why the file beside the program was passed over, for the next one.
+    const auto pass_over = [&](const std::string& path, Beside_Unusable why) {
+        if (path == where.beside_program) result.moved = why;
+    };
     for (const std::string& path : candidates) {
         if (path.empty()) continue;
         if (path == where.per_user) files::make_dirs(parent_folder(path));
-        if (writes.empty()) return path;
+        if (writes.empty()) return saved(path);
         // Read, change and replace while no other save of this folder runs,
         // or the keys of two saves would mix.
-        const auto lock = files::lock_updates(path, Save_Lock_Wait);
-        if (!lock) return std::nullopt;
+        const auto lock = files::lock_updates(path, lock_wait);
+        if (!lock) {
+            result.status = Save_Status::Busy;
+            result.moved.reset();
+            return result;
+        }
+        result.tried.push_back(path);
         std::optional<std::string> old;
         if (files::exists(path)) {
             old = files::read_all(path);
-            if (!old) continue; // never replace a file that could not be read
+            if (!old) { // never replace a file that could not be read
+                pass_over(path, unreadable_because(path));
+                continue;
+            }
         } else if (path == where.per_user) {
             // A new per-user file starts from the file beside the program, so
             // that what the dialog never writes (the frame rate, hand-made
@@ -108,22 +133,42 @@ std::optional<std::string> Save_Sequence(const Ini_Location& where, const Ini_Wr
             old = files::read_all(where.beside_program);
         }
         auto text = Ini_Text::of_file(std::move(old));
-        if (!text) continue; // a text that cannot be kept whole is not replaced
-        if (!apply(*text, writes)) return std::nullopt;
+        if (!text) { // a text that cannot be kept whole is not replaced
+            pass_over(path, Beside_Unusable::Unreadable);
+            continue;
+        }
+        if (!apply(*text, writes)) break;
         const auto bytes = text->file_bytes();
-        if (!bytes) return std::nullopt;
+        if (!bytes) break;
         switch (files::replace_file(calls, path, *bytes)) {
         case files::Replaced::Done:
-            return path;
+            return saved(path);
         case files::Replaced::Not_Writable:
+            pass_over(path, calls.may_replace(path) ? Beside_Unusable::Folder_Not_Writable
+                                                    : Beside_Unusable::Read_Only);
             continue;
         case files::Replaced::Failed:
             // No room on the disk, or a file that others hold: the next file
             // would take the settings away from this one for good.
-            return std::nullopt;
+            break;
         }
+        break;
     }
-    return std::nullopt;
+    result.status = Save_Status::Failed;
+    result.moved.reset();
+    return result;
+}
+
+Save_Result Save_Settings_File(const Ini_Location& where, const Ini_Writes& writes,
+                               std::chrono::milliseconds lock_wait) {
+    return Save_Settings_File(where, writes, files::system_replace_calls(), lock_wait);
+}
+
+std::optional<std::string> Save_Sequence(const Ini_Location& where, const Ini_Writes& writes,
+                                         files::Replace_Calls& calls) {
+    const Save_Result r = Save_Settings_File(where, writes, calls);
+    if (r.status != Save_Status::Saved) return std::nullopt;
+    return r.written;
 }
 
 std::optional<std::string> Save_Sequence(const Ini_Location& where, const Ini_Writes& writes) {

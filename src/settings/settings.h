@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -46,12 +47,43 @@ struct Ini_Location {
 // beside the program.
 std::string settings_read_path(const Ini_Location& where);
 
-// Fills a fresh record from the file, with defaults and conversions.
-Settings Load_Settings(const Ini_Location& where);
+// Fills a fresh record from the file, with defaults and conversions. When
+// given, missing_music gets the music file that the file names with BGM区分 2
+// but that cannot be opened (empty otherwise): the record then plays nothing
+// (kind 0, no file), while the dialog keeps the choice for the file's return.
+Settings Load_Settings(const Ini_Location& where, std::string* missing_music = nullptr);
 
 // True when the file (after dropping one trailing '\') can be opened for
 // reading; a folder is no file. The caller's text is not changed.
 bool File_Exists(std::string path);
+
+// Why a save went to the per-user file instead of the file beside the
+// program (which then stands as it was).
+enum class Beside_Unusable {
+    Folder_Not_Writable, // its folder may not be written (the system folder, as a rule)
+    Folder_In_Place,     // a folder stands where the file would be
+    Too_Large,           // larger than files::Max_Read_Size: no settings file
+    Read_Only,           // the file may not be written
+    Unreadable,          // it cannot be read, or its text cannot be kept whole
+};
+
+// How a save ended.
+enum class Save_Status {
+    Saved,  // Save_Result::written holds the settings now
+    Busy,   // another process's save of the folder held it past the wait: nothing tried
+    Failed, // no file could take the settings: every file stands as it was
+};
+struct Save_Result {
+    Save_Status status = Save_Status::Failed;
+    std::string written;            // the file written, when Saved
+    std::vector<std::string> tried; // the files the save tried to write, in order
+    // Set when the save went to the per-user file because the file beside
+    // the program could not be used; reads go to the per-user file from then on.
+    std::optional<Beside_Unusable> moved;
+};
+
+// How long a save waits for another process's save of the same folder.
+inline constexpr std::chrono::milliseconds Save_Lock_Wait{10000};
 
 // Stores the values in order in the settings file, all of them in one
 // replace of the file: into the per-user file when it exists; otherwise into
@@ -59,10 +91,12 @@ bool File_Exists(std::string path);
 // written, into the per-user file (its folder created, its text started from
 // the file beside the program) instead. The file keeps its encoding; a text
 // that code page 932 cannot hold turns a file in code page 932 into UTF-8
-// with a byte-order mark. A save waits for another process's save of the same
-// folder. Returns the path that was written, or nullopt when the settings
-// could not be saved: every file then stands as it was.
+// with a byte-order mark. A save waits up to lock_wait for another process's
+// save of the same folder.
 using Ini_Writes = std::vector<std::pair<std::string, std::string>>; // key, value (UTF-8)
+Save_Result Save_Settings_File(const Ini_Location& where, const Ini_Writes& writes,
+                               std::chrono::milliseconds lock_wait = Save_Lock_Wait);
+// The same; the path that was written, or nullopt when nothing was.
 std::optional<std::string> Save_Sequence(const Ini_Location& where, const Ini_Writes& writes);
 } // namespace spirelle
 
@@ -71,7 +105,10 @@ class Replace_Calls;
 }
 
 namespace spirelle {
-// Save_Sequence over the given system calls.
+// Save_Settings_File and Save_Sequence over the given system calls.
+Save_Result Save_Settings_File(const Ini_Location& where, const Ini_Writes& writes,
+                               files::Replace_Calls& calls,
+                               std::chrono::milliseconds lock_wait = Save_Lock_Wait);
 std::optional<std::string> Save_Sequence(const Ini_Location& where, const Ini_Writes& writes,
                                          files::Replace_Calls& calls);
 

@@ -63,15 +63,29 @@ Start_Decision Main(std::string_view command_line, System_Services& system, Star
     // Two starts at the same moment both find no window yet: the lock lets one
     // through. The preview and the password change open neither window, so
     // they never take it (a new preview must not wait for an old one).
-    if (mode == 'S' || mode == 'C' || command_line.empty()) {
+    // A start that would open a window and finds the settings dialog open
+    // brings that dialog to the front instead, so that a user who lost it
+    // behind other windows sees it; the preview never does.
+    const bool opens_window = mode == 'S' || mode == 'C' || command_line.empty();
+    const auto front_dialog = [&system] {
+        if (!system.bring_to_front(Dialog_Window_Title))
+            system.bring_to_front(English_Dialog_Window_Title);
+    };
+    if (opens_window) {
         state.instance_lock = system.take_instance_lock(Instance_Lock_Name);
-        if (!state.instance_lock) return d;
+        if (!state.instance_lock) {
+            front_dialog();
+            return d;
+        }
     }
     // Every title is always probed, the dialog's in both of its languages.
     const bool saver_found = system.window_exists(Saver_Window_Title);
     const bool dialog_found = system.window_exists(Dialog_Window_Title);
     const bool english_dialog_found = system.window_exists(English_Dialog_Window_Title);
-    if (saver_found || dialog_found || english_dialog_found) return d;
+    if (saver_found || dialog_found || english_dialog_found) {
+        if (opens_window && (dialog_found || english_dialog_found)) front_dialog();
+        return d;
+    }
 
     if (mode == 'P') {
         const double h = round_half_even(lenient_number(after_switch(command_line)));

@@ -1,13 +1,15 @@
 """The settings dialog of the real Spirelle.scr (/c): its skinned window, OK writing the
 ten keys and then the monitor layout, Cancel and the close box writing nothing, the music
 options enabling the file button, the monitor options showing and writing the layout, a
-bar moved by the keyboard, the colour chooser left with Escape, and a second /c ending at
-once.
+bar moved by the keyboard, the colour chooser left with Escape, a second /c ending at
+once and a second start bringing the dialog to the front, and a change of the dialog's scale
+(WM_DPICHANGED) followed.
 
 Controls are found from the dialog's layout in twips: at the prefix's 96 dots per inch
 one pixel is 15 twips; the client area holds the picture box Pic_C (461 x 469 pixels)
 and the window's frame is what is left of the window's outer size."""
 
+import os
 import time
 import unittest
 
@@ -68,7 +70,12 @@ class DialogDriver(harness.TestCase):
 
     def open_dialog(self, ini=START, title=TITLE, env=None, folder=None):
         folder = folder or self.make_folder(ini=ini)
-        proc = self.start_scr("/c", folder=folder, env=env)
+        if os.access(folder.path, os.W_OK):
+            proc = self.start_scr("/c", folder=folder, env=env)
+        else:  # a folder that cannot be written takes no output either
+            proc = self.session.wine(folder.scr, "/c", cwd=self.folder, env=env,
+                                     log=self.folder / f"scr-{len(self._procs)}.out")
+            self._procs.append(proc)
         window = self.wait_window(title, timeout=30)
         time.sleep(1.0)  # first paint
         x, y, w, h = self.session.window_geometry(window)
@@ -253,6 +260,73 @@ class DialogTest(DialogDriver):
         self.assertEqual(len(colours), 1, f"beyond the content: {sorted(colours)[:5]}")
         self.assertGreater(min(next(iter(colours))), 150, f"beyond the content: {colours}")
 
+        self.click(CANCEL_LABEL)
+        self.assert_exits(proc, within=10, code=0)
+
+    def probe(self, *args):
+        """window_probe's line."""
+        return self.wait_output(self.start_program("window_probe", *args))
+
+    def wait_probe(self, want, *args, timeout=5):
+        """window_probe's line once it is `want`; fails with the last line after timeout."""
+        deadline = time.monotonic() + timeout
+        while (line := self.probe(*args)) != want and time.monotonic() < deadline:
+            time.sleep(0.2)
+        self.assertEqual(line, want)
+
+    def test_a_second_start_brings_the_open_dialog_to_the_front(self):
+        folder, proc = self.open_dialog()
+        for round_, args in enumerate((["/c"], ["/s"], [])):
+            with self.subTest(args=args):
+                # Another window in front, then the dialog minimised once.
+                other = self.start_program("title_window", f"other {round_}")
+                self.wait_window(f"other {round_}")
+                self.assertEqual(self.probe("--front", f"other {round_}"), "front 1")
+                self.wait_probe(f"foreground other {round_}", "--foreground")
+                if round_ == 1:
+                    self.assertEqual(self.probe("--minimize", TITLE), "minimized 1")
+                second = self.start_scr(*args, folder=folder)
+                self.assert_exits(second, within=10, code=0)
+                self.wait_probe(f"foreground {TITLE}", "--foreground")
+                self.assertTrue(self.probe("--state", TITLE).startswith("state 0 "), "restored")
+                other.kill()
+        self.assertEqual(len(self.session.find_windows(TITLE)), 1)
+        self.click(CANCEL_LABEL)
+        self.assert_exits(proc, within=10, code=0)
+        self.assertEqual(folder.ini.read_bytes(), START)
+
+    def test_the_dialog_follows_a_change_of_its_monitors_scale(self):
+        folder = self.make_folder()
+        check = folder.path / "text-check.txt"
+        _, proc = self.open_dialog(folder=folder,
+                                   env={"SPIRELLE_TEXT_CHECK": harness.windows_path(check)})
+        self.assertEqual(self.probe("--state", TITLE), f"state 0 {CLIENT[0]} {CLIENT[1]}")
+        # 150 %: the client area holds Pic_C at 10 twips a pixel, the skin drawn anew.
+        self.assertEqual(self.probe("--dpi", "144", TITLE), "posted 1")
+        self.wait_probe("state 0 692 704", "--state", TITLE)
+        time.sleep(0.5)
+        x, y, w, h = self.session.window_geometry(self.window)
+        side = (w - 692) // 2
+        client = (x + side, y + h - 704 - side)
+        shot = self.session.screenshot()
+        r, g, b = shot.pixel(client[0] + BORDER + 3720 // 10 + 5, client[1] + BORDER + 6000 // 10 + 16)
+        self.assertGreater(b, r + 30, "the OK face at its place at 150 %")
+        lines = [line.split("\t") for line in check.read_text(encoding="utf-8").splitlines()]
+        scaled = [f[1:] for f in lines if f[0] == "scaled"]
+        self.assertEqual(len(scaled), 1, scaled)
+        dpi, cw, ch, ok_w, ok_room, ok_h = map(int, scaled[0])
+        self.assertEqual((dpi, cw, ch), (144, 692, 704))
+        # The OK caption (text key 16) in the font of 150 %, as the check measured it there.
+        fit = next(f for f in lines if f[0] == "fit" and f[1] == "144" and f[2] == "16")
+        self.assertEqual((ok_w, ok_room, ok_h), (int(fit[3]), int(fit[4]), int(fit[5])))
+        self.assertLessEqual(ok_w, ok_room)
+        # And back to 100 %: the layout of the other tests, where Cancel is found.
+        self.assertEqual(self.probe("--dpi", "96", TITLE), "posted 1")
+        self.wait_probe(f"state 0 {CLIENT[0]} {CLIENT[1]}", "--state", TITLE)
+        time.sleep(0.5)
+        x, y, w, h = self.outer = self.session.window_geometry(self.window)
+        side = (w - CLIENT[0]) // 2
+        self.client = (x + side, y + h - CLIENT[1] - side)
         self.click(CANCEL_LABEL)
         self.assert_exits(proc, within=10, code=0)
 

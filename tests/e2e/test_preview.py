@@ -1,5 +1,6 @@
 """The preview pane under Wine: a child of the host's window that draws the user's ring
-field at the pane's size, follows the host's size and pauses while the host is hidden;
+field at the pane's size (any size: 3000 x 2000 too), follows the host's size and pauses
+while the host is hidden;
 without memory for its bitmap, the still picture at the top-left and black elsewhere;
 and the process gone soon after the host's window.
 
@@ -209,13 +210,23 @@ class PreviewPaneTest(harness.TestCase):
                     self.assertEqual(image.crop(0, ph, width, height - ph).colours(),
                                      {BLACK: width * (height - ph)})
 
-    def test_a_host_beyond_sixteen_bit_twips_gets_no_pane(self):
-        host, _ = self.start_host(2200, 100)  # 33000 twips at 96 dpi
-        self.assert_exits(host, within=30, code=0)
-        lines = parse(host.output())
-        self.assertIn("no_child", lines)
-        self.assertIn("ended", lines)
-        self.assertEqual(lines["ended"][2], "0", "exit code")
+    def test_a_host_of_3000_by_2000_gets_a_pane_with_rings(self):
+        # 45000 twips wide at 96 dpi, beyond 16 bits: a settings page on a 4K screen.
+        width, height = 3000, 2000
+        host, out = self.start_host(width, height, keep=9000, every=45)
+        shots = self.captures(host, out, lambda s: len(s) >= 5, timeout=40)
+        lines = self.assert_ended_soon(host)
+        self.assertIn("child", lines, f"no pane: {lines}")
+        self.assertEqual(lines["child"][6:8], [str(width), str(height)], "the pane is the host's size")
+        self.assertGreaterEqual(len(shots), 5, "fewer than five captures")
+        (_, before), (_, after) = shots[-2], shots[-1]
+        self.assertNotEqual(before.data, after.data, "the field does not move")
+        self.assertEqual((after.width, after.height), (width, height))
+        strays = {c: n for c, n in after.colours().items() if c not in self.allowed}
+        self.assertEqual(strays, {}, "colours that are neither background nor palette")
+        # Rings in the middle and beyond 2184 pixels, where the old limit stopped.
+        self.assertGreater(ring_pixels(after, width // 2 - 200, height // 2 - 200, 400, 400), 0)
+        self.assertGreater(ring_pixels(after, 2184, 0, width - 2184, height), 0)
 
     def test_a_handle_that_names_no_window_ends_at_once(self):
         dead = self.start_program("title_window", "--dead-handle")

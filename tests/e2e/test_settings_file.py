@@ -1,8 +1,10 @@
 """Spirelle.ini as its editors and the disk treat it: Notepad's UTF-8 file (no
 byte-order mark) read by /s; a music file whose name code page 932 cannot hold saved
 whole by the dialog (the file becomes UTF-8 with its mark) and played by /s; a save that
-waits for another process's save of the same file; and a save on a full disk that fails
-whole, the dialog saying so and the file byte for byte as before."""
+waits for another process's save of the same file, and one held past the wait, said as busy
+with the dialog left open; a music file that is missing, said and kept; each way a save goes
+to the per-user copy, said once; and a save on a full disk that fails whole, the dialog
+saying so and the file byte for byte as before."""
 
 import os
 import shutil
@@ -12,6 +14,7 @@ import unittest
 
 import harness
 import test_dialog as dialog
+from lib import settings
 from test_sound import THRESHOLD, fixtures
 
 SAVER_TITLE = "Spirelle_Main"
@@ -99,6 +102,146 @@ class SettingsFileTest(harness.TestCase):
         self.assertEqual(folder.ini.read_bytes(), dialog.after_ok().replace(
             b"\xcc\xda\xb0\xd1\xda\xb0\xc4=30\r\n", b"\xcc\xda\xb0\xd1\xda\xb0\xc4=30\r\nholder=1\r\n"))
 
+    def wait_message(self, proc, window, what):
+        """The texts of the one message box over the dialog, and its window, once it shows."""
+        deadline = time.monotonic() + 15
+        while len(self.session.find_windows(dialog.TITLE)) < 2:
+            self.assertLess(time.monotonic(), deadline, f"no message that {what}")
+            self.assertTrue(proc.alive(), f"the dialog ended without a message that {what}")
+            time.sleep(0.2)
+        time.sleep(0.3)
+        lines = self.wait_output(self.start_program("message_texts", dialog.TITLE)).splitlines()
+        self.assertEqual(len(lines), 1, f"one message box: {lines}")
+        box = [wid for wid in self.session.find_windows(dialog.TITLE) if wid != window]
+        return lines[0].split("\t", 1)[1], box[0]
+
+    def test_a_save_held_past_the_wait_is_said_as_busy_and_the_next_press_saves(self):
+        folder, proc = self.open_dialog(ini=dialog.START, env={"SPIRELLE_SAVE_WAIT": "1000"})
+        holder = self.start_program("save_lock_holder", harness.windows_path(folder.ini), "4000")
+        self.assertEqual(self.wait_output(holder), "held")
+        self.click(dialog.TUBE_BAR, dx=4)  # the ring count one step down: 249
+        self.click(dialog.OK_LABEL)
+        message, box = self.wait_message(proc, self.window, "another save is in progress")
+        self.assertEqual(message, "設定を保存できませんでした。ほかの設定の保存が進行中です。"
+                         "しばらくしてから、もう一度「設定」を押してください。")
+        self.assertNotIn("Spirelle.ini", message)
+        self.session.key("Return", window=box)
+        deadline = time.monotonic() + 10
+        while len(self.session.find_windows(dialog.TITLE)) > 1:
+            self.assertLess(time.monotonic(), deadline, "the message stays")
+            time.sleep(0.2)
+        self.assertTrue(proc.alive(), "the dialog closed after a busy save")
+        self.assert_exits(holder, within=15, code=0)
+        self.press_ok(proc)
+        self.assertEqual(folder.ini.read_bytes(), dialog.after_ok(tubes="249").replace(
+            b"\xcc\xda\xb0\xd1\xda\xb0\xc4=30\r\n", b"\xcc\xda\xb0\xd1\xda\xb0\xc4=30\r\nholder=1\r\n"))
+
+    def test_a_missing_music_file_is_said_and_kept(self):
+        folder = self.make_folder()
+        gone = folder.windows + r"\stick\曲.mp3"
+        folder.ini.write_bytes(dialog.cp932(f"[Section]\nBGM区分=2\nBGMﾌｧｲﾙ={gone}\nﾁｭｰﾌﾞの数=250\n"))
+        check = folder.path / "text-check.txt"
+        _, proc = self.open_dialog(folder=folder,
+                                   env={"SPIRELLE_TEXT_CHECK": harness.windows_path(check)})
+        shown = [line.split("\t", 2)[2] for line in check.read_text(encoding="utf-8").splitlines()
+                 if line.startswith("shown\tfile_label\t")]
+        self.assertEqual(shown, ["音楽ﾌｧｲﾙが見つかりません。戻るまで鳴りません:\\n" + gone])
+        fx, fy, fw, fh = self.rect(dialog.FNAME)
+        ink = self.session.screenshot().crop(fx, fy, fw, fh).count((0, 0, 0), tolerance=90)
+        self.assertGreater(ink, 50, "the line is drawn in the file label")
+        self.click(dialog.TUBE_BAR, dx=4)  # another change
+        self.press_ok(proc)
+        saved = folder.ini.read_bytes()
+        for line in ("BGM区分=2", f"BGMﾌｧｲﾙ={gone}", "ﾁｭｰﾌﾞの数=249"):
+            self.assertIn(dialog.cp932(line + "\n"), saved)
+
+    def per_user_copy(self):
+        """The per-user Spirelle.ini of the prefix's user (Linux path, Windows path), with
+        a per-user folder of the user's own put aside until the test's end."""
+        users = self.session.prefix / "drive_c" / "users"
+        roaming = next(p for p in users.iterdir() if (p / "AppData" / "Roaming").is_dir()
+                       and p.name != "Public") / "AppData" / "Roaming"
+        folder, aside = roaming / "Spirelle", roaming / "Spirelle.aside-per-user"
+        if folder.exists():
+            folder.rename(aside)
+
+        def put_back():
+            shutil.rmtree(folder, ignore_errors=True)
+            if aside.exists():
+                aside.rename(folder)
+        self.addCleanup(put_back)
+        windows = f"C:\\users\\{roaming.parent.parent.name}\\AppData\\Roaming\\Spirelle\\Spirelle.ini"
+        return folder / "Spirelle.ini", windows
+
+    def read_only_folder(self):
+        """A folder that the dialog cannot write, holding Spirelle.scr: a read-only tmpfs
+        as root (who writes anywhere else), a folder of mode 0555 otherwise."""
+        folder = self.make_folder(name="read-only")
+        if os.geteuid() != 0:
+            folder.path.chmod(0o555)
+            self.addCleanup(folder.path.chmod, 0o755)
+            return folder
+        mount = self.folder / "ro-disk"
+        mount.mkdir()
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=16m", "tmpfs", str(mount)],
+                                 capture_output=True, timeout=10)
+        if mounted.returncode != 0:
+            self.skipTest(f"cannot mount a tmpfs: {mounted.stderr.decode().strip()}")
+        self.addCleanup(subprocess.run, ["umount", "-l", str(mount)], timeout=10)
+        shutil.copy2(folder.scr, mount / "Spirelle.scr")
+        subprocess.run(["mount", "-o", "remount,ro", str(mount)], check=True, timeout=10)
+        return harness.Folder(mount, harness.windows_path(mount), mount / "Spirelle.scr",
+                              mount / "Spirelle.ini")
+
+    def test_a_save_that_goes_to_the_per_user_copy_says_so_once(self):
+        per_user, per_user_windows = self.per_user_copy()
+
+        def in_place(kind):
+            folder = self.make_folder(name=kind)
+            if kind == "folder":
+                folder.ini.mkdir()
+            elif kind == "large":
+                with open(folder.ini, "wb") as f:
+                    f.write(dialog.START)
+                    f.truncate(70 << 20)  # sparse: 70 MB that take no room
+            elif kind == "read-only":
+                folder.ini.write_bytes(dialog.START)
+                folder.ini.chmod(0o444)
+            return folder
+
+        # The reason, the folder, and the ring count the dialog starts from: the copy
+        # starts from the file beside the program where it can be read.
+        cases = (("フォルダーに書き込めません", self.read_only_folder, 300),
+                 ("同じ名前のフォルダーがあります", lambda: in_place("folder"), 300),
+                 ("64 MB より大きいファイルです", lambda: in_place("large"), 300),
+                 ("読み取り専用です", lambda: in_place("read-only"), 250))
+        for reason, make, tubes_read in cases:
+            with self.subTest(reason):
+                shutil.rmtree(per_user.parent, ignore_errors=True)
+                folder = make()
+                before = folder.ini.stat().st_size if folder.ini.is_file() else None
+                _, proc = self.open_dialog(folder=folder)
+                self.click(dialog.TUBE_BAR, dx=4)
+                self.click(dialog.OK_LABEL)
+                message, box = self.wait_message(proc, self.window, "the copy took the save")
+                beside = folder.windows + r"\Spirelle.ini"
+                self.assertEqual(message, "設定は利用者ごとのファイルに保存しました:\\n" + per_user_windows +
+                                 "\\n次のファイルが使えないためです。" + reason + ":\\n" + beside +
+                                 "\\nこれからは利用者ごとのファイルが先に読まれます。")
+                self.session.key("Return", window=box)
+                self.assert_exits(proc, within=10, code=0)
+                tubes = settings.text("ﾁｭｰﾌﾞの数=")
+                self.assertIn(tubes + b"%d\r\n" % (tubes_read - 1), per_user.read_bytes())
+                if before is not None:
+                    self.assertEqual(folder.ini.stat().st_size, before, "the file beside stays")
+
+                # The next open reads the copy (one step further down), and its save says
+                # nothing.
+                _, proc = self.open_dialog(folder=folder)
+                self.click(dialog.TUBE_BAR, dx=4)
+                self.press_ok(proc)
+                self.assertIn(tubes + b"%d\r\n" % (tubes_read - 2), per_user.read_bytes())
+
     def small_full_disk(self):
         """A tmpfs holding a copy of Spirelle.scr and a Spirelle.ini of 4096 bytes (the
         dialog's START, padded with a comment), with one free page left: room for a new
@@ -145,6 +288,11 @@ class SettingsFileTest(harness.TestCase):
             time.sleep(0.2)
         self.assertTrue(proc.alive(), "the dialog ended without a message")
         message = [wid for wid in self.session.find_windows(dialog.TITLE) if wid != window]
+        # It names the one file it tried: a full disk sends nothing to the per-user copy.
+        time.sleep(0.3)
+        told = self.wait_output(self.start_program("message_texts", dialog.TITLE))
+        self.assertTrue(told.endswith(r"\n" + folder.windows + r"\Spirelle.ini"), told)
+        self.assertNotIn("AppData", told)
         self.session.key("Return", window=message[0])
         self.assert_exits(proc, within=10, code=0)
         self.assertEqual(folder.ini.read_bytes(), before, "the file is byte for byte as before")

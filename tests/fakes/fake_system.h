@@ -24,6 +24,7 @@ class Fake_System : public System_Services {
     Version_Info version_info{1, Platform_Win32_NT};
     std::vector<std::optional<bool>> password_answers; // consumed in order
     std::vector<std::string> calls;
+    std::vector<std::string> fronted; // the titles bring_to_front found, in order
 
     bool window_exists(std::string_view title) override {
         calls.push_back("find:" + std::string(title));
@@ -35,6 +36,11 @@ class Fake_System : public System_Services {
         if (locks_unavailable) return std::make_unique<Instance_Lock>();
         if (!held_locks->insert(std::string(name)).second) return nullptr;
         return std::make_unique<Held>(held_locks, std::string(name));
+    }
+    bool bring_to_front(std::string_view title) override {
+        if (windows_titled.count(std::string(title)) == 0) return false;
+        fronted.emplace_back(title);
+        return true;
     }
     int show_cursor(bool show) override {
         cursor_count += show ? 1 : -1;

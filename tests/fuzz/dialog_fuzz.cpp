@@ -1,7 +1,7 @@
 // Any sequence of the dialog's events, then OK: the save into a folder that
 // can be written succeeds, and the dialog opened again on the saved file and
-// OK'd writes the same ten values (save for a music kind of 2 whose file does
-// not exist, which the load turns into no music).
+// OK'd writes the same ten values (save for a music kind of 2 without a file,
+// which the load turns into no music; a file that does not exist is kept).
 //
 // Input: whether a settings file stands there first (and its nine numbers),
 // then events until the bytes run out. The music files that the file chooser
@@ -102,7 +102,8 @@ std::string shown(const Ini_Writes& writes) {
 
 // Opens the dialog on the file and presses OK at once: the writes it makes.
 Ini_Writes open_and_ok(const std::string& path) {
-    Dialog_State again = load_dialog(Load_Settings({path, ""}));
+    std::string missing;
+    Dialog_State again = load_dialog(Load_Settings({path, ""}, &missing), missing);
     return Save_Settings(again);
 }
 
@@ -167,7 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Dialog_State before_ok = s;
     const Ini_Writes first = Save_Settings(before_ok);
-    const auto written = press_ok(s, {path, ""}, dialogs, 0);
+    const auto written = press_ok(s, {path, ""}, dialogs, 0).written;
     fuzz::check(written == path, "OK saves into a folder that can be written",
                 shown(first) + "\n  " + (dialogs.messages.empty() ? "" : dialogs.messages.back()));
     fuzz::check(Save_Settings(s) == first, "OK writes what the dialog shows", shown(first));
@@ -180,8 +181,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Ini_Writes second = open_and_ok(path);
     Ini_Writes expected = first;
     const std::string& file = first[9].second;
-    if (first[7].second == number_text(2) && (file.empty() || !File_Exists(file)))
-        expected[7].second = number_text(0);
+    // The file option without a file reads as none; a missing file is kept.
+    if (first[7].second == number_text(2) && file.empty()) expected[7].second = number_text(0);
     fuzz::check(second == expected, "opened again and OK'd, the dialog writes the same",
                 "first" + shown(first) + "\n  then" + shown(second));
 

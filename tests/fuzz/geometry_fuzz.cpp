@@ -129,32 +129,44 @@ void check_preview(const Host_Rect& host, int dpi_x, int dpi_y) {
                              std::to_string(dpi_y) + " dpi";
     fuzz::check(tx > 0 && ty > 0 && std::isfinite(tx) && std::isfinite(ty),
                 "twips per pixel is a positive number", what);
-    const auto size = preview_size(host, tx, ty);
+    const Preview_Size size = preview_size(host, tx, ty);
     // Twips sizes, rounded to nearest (ties to even, which the default rounding
     // mode gives), and whether they fit 16 bits.
     const double w = std::nearbyint(double(tx) * double(extent(host.left, host.right)));
     const double h = std::nearbyint(double(ty) * double(extent(host.top, host.bottom)));
-    const bool fits = w >= -32768 && w <= 32767 && h >= -32768 && h <= 32767;
-    fuzz::check(size.has_value() == fits, "a pane exactly when both twips sizes fit 16 bits", what);
+    const bool w_fits = w >= -32768 && w <= 32767, h_fits = h >= -32768 && h <= 32767;
     // A running pane of one pixel whose host takes this client area.
     const Preview_Size one{15, 15, 1, 1};
     const Pane_Step step = follow_host({true, true, host}, one, tx, ty);
     fuzz::check(!step.end, "a live host never ends the pane", what);
-    fuzz::check(step.resize == (size && (size->width_px != 1 || size->height_px != 1)),
-                "a new size exactly when the host's fits and differs", what);
-    const Preview_Size now = step.resize ? *size : one;
+    fuzz::check(step.resize == (size.width_px != 1 || size.height_px != 1),
+                "a new size exactly when the host's differs", what);
+    const Preview_Size now = step.resize ? size : one;
     fuzz::check(step.size.width_px == now.width_px && step.size.height_px == now.height_px,
                 "the pane takes the host's size, or keeps its own", what);
     const auto field = preview_field_size(now.width_px, now.height_px);
     fuzz::check(step.paused == !field, "paused exactly when the pane has no area", what);
-    if (field)
-        fuzz::check(field->width >= 1 && field->height >= 1 && field->width <= now.width_px &&
-                        field->height <= now.height_px,
+    if (field) {
+        const Field_Origin o = preview_field_origin(now.width_px, now.height_px, *field);
+        fuzz::check(field->width >= 1 && field->height >= 1 && o.x >= 0 && o.y >= 0 &&
+                        std::int64_t{o.x} + field->width <= now.width_px &&
+                        std::int64_t{o.y} + field->height <= now.height_px,
                     "the field lies within the pane", what);
-    if (!size) return;
-    fuzz::check(size->width_tw == w && size->height_tw == h, "the twips sizes", what);
-    fuzz::check(size->width_px >= 0 && size->height_px >= 0, "the pixel sizes are never negative",
+    }
+    fuzz::check(size.width_px >= 0 && size.height_px >= 0, "the pixel sizes are never negative",
                 what);
+    // Beyond 16-bit twips a side is the host's own pixels.
+    const auto own = [](std::int64_t pixels) {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(pixels, 0, INT32_MAX));
+    };
+    if (!w_fits)
+        fuzz::check(size.width_px == own(extent(host.left, host.right)), "a wide host's pixels",
+                    what);
+    if (!h_fits)
+        fuzz::check(size.height_px == own(extent(host.top, host.bottom)), "a high host's pixels",
+                    what);
+    if (!w_fits || !h_fits) return;
+    fuzz::check(size.width_tw == w && size.height_tw == h, "the twips sizes", what);
     // Back in pixels, the pane is the host's size to within the rounding of
     // twips and of single precision, held to 32 bits.
     const auto near = [](std::int32_t px, double twips, float per_pixel) {
@@ -163,8 +175,8 @@ void check_preview(const Host_Rect& host, int dpi_x, int dpi_y) {
         if (want >= 2147483647.0) return px == INT32_MAX;
         return std::fabs(px - want) <= 0.5 + 1e-6 * want;
     };
-    fuzz::check(near(size->width_px, w, tx), "the pane's width in pixels", what);
-    fuzz::check(near(size->height_px, h, ty), "the pane's height in pixels", what);
+    fuzz::check(near(size.width_px, w, tx), "the pane's width in pixels", what);
+    fuzz::check(near(size.height_px, h, ty), "the pane's height in pixels", what);
 }
 
 } // namespace

@@ -5,6 +5,12 @@
 #include "fakes/fake_shell.h"
 #include "settings_temp_dir.h"
 
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "seams/files.h"
+
 namespace spirelle::dialog {
 namespace {
 
@@ -66,13 +72,13 @@ TEST(DialogOk, WritesTheFileAndSaysSoWhenNothingCanBeWritten) {
     s.repeat_text = "99999";
     s.BGM_File = "C:\\x.mp3";
     const Ini_Location good{dir.file("Spirelle.ini"), {}};
-    EXPECT_EQ(press_ok(s, good, dialogs, Owner), good.beside_program);
+    EXPECT_EQ(press_ok(s, good, dialogs, Owner).written, good.beside_program);
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_NE(Temp_Dir::read(good.beside_program).find("C:\\x.mp3"), std::string::npos);
 
     // A "folder" that is a plain file: nothing can be written there, not even by root.
     const Ini_Location nowhere{dir.write("plain", "x") + "/Spirelle.ini", ""};
-    EXPECT_EQ(press_ok(s, nowhere, dialogs, Owner), std::nullopt);
+    EXPECT_EQ(press_ok(s, nowhere, dialogs, Owner).status, Save_Status::Failed);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_NE(dialogs.messages[0].find(nowhere.beside_program), std::string::npos);
 }
@@ -96,13 +102,71 @@ TEST(DialogMessages, SpeakTheDialogsLanguage) {
         fakes::Fake_Dialogs dialogs;
         Dialog_State s;
         s.language = c.language;
-        EXPECT_EQ(press_ok(s, nowhere, dialogs, Owner), std::nullopt);
+        EXPECT_EQ(press_ok(s, nowhere, dialogs, Owner).status, Save_Status::Failed);
         // Longer than a value holds, even as UTF-8, and no short form.
         dialogs.file_answer = "C:\\Musique\\" + std::string(300, 'a') + ".mp3";
         choose_bgm_file(s, dialogs, Owner);
         EXPECT_EQ(dialogs.messages, (std::vector<std::string>{c.save_failed + names,
                                                               c.unusable + *dialogs.file_answer}));
         EXPECT_EQ(dialogs.message_captions, (std::vector<std::string>{c.caption, c.caption}));
+    }
+}
+
+// Another save holds the settings past the wait: the message says so and
+// names no file; the state is kept for the next press, which saves.
+TEST(DialogOk, ABusySaveIsToldAsBusyAndTheNextPressSaves) {
+    Temp_Dir dir;
+    const Ini_Location where{dir.file("Spirelle.ini"), dir.file("appdata/Spirelle.ini")};
+    for (const Language language : {Language::Japanese, Language::English}) {
+        fakes::Fake_Dialogs dialogs;
+        Dialog_State s;
+        s.language = language;
+        on_bar_change(s, Tubes, 444);
+        std::optional<files::Update_Lock> held =
+            files::lock_updates(where.beside_program, std::chrono::seconds(1));
+        Save_Result busy;
+        std::thread other(
+            [&] { busy = press_ok(s, where, dialogs, Owner, std::chrono::milliseconds(50)); });
+        other.join();
+        EXPECT_EQ(busy.status, Save_Status::Busy);
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0], text(language, Text::Save_Busy));
+        EXPECT_EQ(dialogs.messages[0].find(dir.file("")), std::string::npos);
+        EXPECT_EQ(s.bar_value[Tubes], 444);
+
+        held.reset();
+        EXPECT_EQ(press_ok(s, where, dialogs, Owner).written, where.beside_program);
+        EXPECT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(Load_Settings(where).Tube_Count, 444);
+    }
+}
+
+// The first save into the per-user file tells both paths and why, in the
+// dialog's language; the save after it says nothing.
+TEST(DialogOk, TheMoveToThePerUserFileIsToldOnce) {
+    Temp_Dir dir;
+    const Ini_Location where{dir.file("Spirelle.ini"), dir.file("appdata/Spirelle/Spirelle.ini")};
+    std::filesystem::create_directory(where.beside_program); // a folder in the file's place
+    const struct {
+        Language language;
+        std::string message;
+    } cases[] = {
+        {Language::Japanese,
+         "設定は利用者ごとのファイルに保存しました:\n" + where.per_user +
+             "\n次のファイルが使えないためです。同じ名前のフォルダーがあります:\n" +
+             where.beside_program + "\nこれからは利用者ごとのファイルが先に読まれます。"},
+        {Language::English, "The settings were saved in your own copy:\n" + where.per_user +
+                                "\nThis file cannot be used: a folder stands in its place:\n" +
+                                where.beside_program + "\nFrom now on your copy is read first."},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(dir.file("appdata"));
+        fakes::Fake_Dialogs dialogs;
+        Dialog_State s;
+        s.language = c.language;
+        EXPECT_EQ(press_ok(s, where, dialogs, Owner).written, where.per_user);
+        EXPECT_EQ(press_ok(s, where, dialogs, Owner).written, where.per_user);
+        EXPECT_EQ(dialogs.messages, std::vector<std::string>{c.message});
     }
 }
 

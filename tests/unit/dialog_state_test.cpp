@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "dialog/dialog_layout.h"
 #include "dialog/dialog_state.h"
 #include "seams/codepage.h"
+#include "settings/convert.h"
 #include "settings/settings.h"
 #include "settings_temp_dir.h"
 
@@ -281,6 +283,55 @@ TEST(DialogSave, WhatIsSavedLoadsBackAsShown) {
     EXPECT_EQ(back.BGM_Track, 3);
     EXPECT_EQ(back.BGM_File, music);
     EXPECT_EQ(back.Monitor_Layout, 2);
+}
+
+// A music file on a stick that is not plugged in: the saver plays nothing,
+// the dialog shows why, and OK keeps the choice for the file's return unless
+// the user changes the music.
+TEST(DialogMusic, AMissingFileIsShownAndKeptUntilTheMusicIsChanged) {
+    Temp_Dir dir;
+    const std::string gone = dir.file("stick/曲.mp3");
+    const Ini_Location where{
+        dir.write("Spirelle.ini",
+                  *codepage::utf8_to_cp932("[Section]\r\nBGM区分=2\r\nBGMﾌｧｲﾙ=" + gone + "\r\n")),
+        {}};
+    std::string missing;
+    const Settings read = Load_Settings(where, &missing);
+    EXPECT_EQ(read.BGM_Kind, 0);
+    EXPECT_EQ(read.BGM_File, "");
+    EXPECT_EQ(missing, gone);
+
+    for (const Language language : {Language::Japanese, Language::English}) {
+        Dialog_State s = load_dialog(read, missing);
+        s.language = language;
+        EXPECT_EQ(s.BGM_Kind, 0);
+        EXPECT_FALSE(s.file_button_enabled());
+        EXPECT_EQ(s.file_label(), std::string(text(language, Text::Music_Missing)) + gone);
+        on_bar_change(s, Tubes, 333); // another change
+        const Ini_Writes w = Save_Settings(s);
+        EXPECT_EQ(w[7].second, " 2");
+        EXPECT_EQ(w[9].second, gone);
+    }
+
+    // Any music option given by the user: the path returns to the label, and the
+    // option chosen is written.
+    for (int option : {0, 1, 2}) {
+        Dialog_State s = load_dialog(read, missing);
+        on_option_press(s, option);
+        EXPECT_EQ(s.file_label(), gone) << option;
+        const Ini_Writes w = Save_Settings(s);
+        EXPECT_EQ(w[7].second, number_text(option)) << option;
+        EXPECT_EQ(w[9].second, gone) << option;
+    }
+
+    // The same file with the file back: nothing is kept, the choice is as read.
+    std::filesystem::create_directory(dir.file("stick"));
+    dir.write("stick/曲.mp3", "ID3");
+    missing.clear();
+    const Dialog_State back = load_dialog(Load_Settings(where, &missing), missing);
+    EXPECT_EQ(back.BGM_Kind, 2);
+    EXPECT_EQ(back.file_label(), gone);
+    EXPECT_TRUE(back.kept_music_file.empty());
 }
 
 TEST(DialogLoad, MonitorOptionsShowTheStoredLayout) {

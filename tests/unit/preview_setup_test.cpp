@@ -22,36 +22,51 @@ TEST(PreviewSize, TwipsFromTheHostRectangleAndBackToPixels) {
         {{0, 0, 200, 100}, twips_per_pixel(110), 2618, 1309, 200, 100},
     };
     for (const auto& c : cases) {
-        const auto s = preview_size(c.host, c.tpp, c.tpp);
-        ASSERT_TRUE(s) << c.host.right;
-        EXPECT_EQ(s->width_tw, c.width_tw) << c.host.right;
-        EXPECT_EQ(s->height_tw, c.height_tw) << c.host.right;
-        EXPECT_EQ(s->width_px, c.width_px) << c.host.right;
-        EXPECT_EQ(s->height_px, c.height_px) << c.host.right;
+        const Preview_Size s = preview_size(c.host, c.tpp, c.tpp);
+        EXPECT_EQ(s.width_tw, c.width_tw) << c.host.right;
+        EXPECT_EQ(s.height_tw, c.height_tw) << c.host.right;
+        EXPECT_EQ(s.width_px, c.width_px) << c.host.right;
+        EXPECT_EQ(s.height_px, c.height_px) << c.host.right;
     }
 }
 
-TEST(PreviewSize, AHostBeyondSixteenBitTwipsGetsNoPane) {
-    EXPECT_FALSE(preview_size({0, 0, 2185, 100}, 15.0f, 15.0f)); // 32775 twips wide
-    EXPECT_FALSE(preview_size({0, 0, 100, 2185}, 15.0f, 15.0f)); // or high
-    EXPECT_FALSE(preview_size({2185, 0, 0, 100}, 15.0f, 15.0f)); // -32775
-    EXPECT_TRUE(preview_size({0, 0, 2730, 100}, 12.0f, 12.0f));  // 32760 at 120 dpi
-    EXPECT_FALSE(preview_size({0, 0, 2731, 100}, 12.0f, 12.0f)); // 32772
+// A settings page on a 4K screen at 100 %, or a host of another maker: the
+// pane fills it, its twips held to 16 bits.
+TEST(PreviewSize, AHostBeyondSixteenBitTwipsGetsAPaneOfItsSize) {
+    struct Case {
+        Host_Rect host;
+        float tpp;
+        std::int16_t width_tw, height_tw;
+        std::int32_t width_px, height_px;
+    } cases[] = {
+        {{0, 0, 3000, 2000}, 15.0f, 32767, 30000, 3000, 2000},
+        {{0, 0, 2185, 100}, 15.0f, 32767, 1500, 2185, 100}, // 32775 twips wide
+        {{0, 0, 100, 2185}, 15.0f, 1500, 32767, 100, 2185}, // or high
+        {{2185, 0, 0, 100}, 15.0f, -32768, 1500, 0, 100},   // inverted: no area
+        {{0, 0, 2731, 100}, 12.0f, 32767, 1200, 2731, 100}, // 32772 at 120 dpi
+        {{0, 0, 7680, 4320}, 15.0f, 32767, 32767, 7680, 4320},
+    };
+    for (const auto& c : cases) {
+        const Preview_Size s = preview_size(c.host, c.tpp, c.tpp);
+        EXPECT_EQ(s.width_tw, c.width_tw) << c.host.right;
+        EXPECT_EQ(s.height_tw, c.height_tw) << c.host.right;
+        EXPECT_EQ(s.width_px, c.width_px) << c.host.right;
+        EXPECT_EQ(s.height_px, c.height_px) << c.host.right;
+    }
 }
 
 TEST(PreviewSize, RectanglesWiderThanTheirCoordinatesStaySafe) {
     // Corners more than 2^31 apart, either way round: far beyond 16-bit twips.
     constexpr std::int32_t lo = INT32_MIN, hi = INT32_MAX;
-    EXPECT_FALSE(preview_size({lo, 0, hi, 100}, 15.0f, 15.0f));
-    EXPECT_FALSE(preview_size({hi, 0, lo, 100}, 15.0f, 15.0f));
-    EXPECT_FALSE(preview_size({0, lo, 100, hi}, 15.0f, 15.0f));
+    EXPECT_EQ(preview_size({lo, 0, hi, 100}, 15.0f, 15.0f).width_px, hi);
+    EXPECT_EQ(preview_size({hi, 0, lo, 100}, 15.0f, 15.0f).width_px, 0);
+    EXPECT_EQ(preview_size({0, lo, 100, hi}, 15.0f, 15.0f).height_px, hi);
     // At an absurd resolution a few twips are billions of pixels: held to 32 bits.
     const float tiny = twips_per_pixel(hi);
-    const auto s = preview_size({lo, lo, hi, hi}, tiny, tiny);
-    ASSERT_TRUE(s);
-    EXPECT_EQ(s->width_tw, 2880);
-    EXPECT_EQ(s->width_px, hi);
-    EXPECT_EQ(s->height_px, hi);
+    const Preview_Size s = preview_size({lo, lo, hi, hi}, tiny, tiny);
+    EXPECT_EQ(s.width_tw, 2880);
+    EXPECT_EQ(s.width_px, hi);
+    EXPECT_EQ(s.height_px, hi);
 }
 
 TEST(TwipsPerPixel, FollowsTheScreenResolution) {
@@ -68,6 +83,19 @@ TEST(PreviewFieldSize, IsThePanesSizeHeldToTheLargestField) {
     EXPECT_FALSE(preview_field_size(0, 112)); // no area: no field
     EXPECT_FALSE(preview_field_size(152, 0));
     EXPECT_FALSE(preview_field_size(-5, 112));
+}
+
+// A pane within the largest field is the field; a larger one shows the
+// largest field in its middle.
+TEST(PreviewFieldSize, AFieldSmallerThanItsPaneIsCentred) {
+    EXPECT_EQ(preview_field_origin(3000, 2000, Field_Size{3000, 2000}), (Field_Origin{0, 0}));
+    EXPECT_EQ(preview_field_origin(152, 112, Field_Size{152, 112}), (Field_Origin{0, 0}));
+    const auto field = preview_field_size(40000, 500);
+    ASSERT_TRUE(field);
+    EXPECT_EQ(*field, (Field_Size{32767, 500}));
+    EXPECT_EQ(preview_field_origin(40000, 500, *field), (Field_Origin{3616, 0}));
+    EXPECT_EQ(preview_field_origin(INT32_MAX, INT32_MAX, Field_Size{32767, 32767}),
+              (Field_Origin{1073725440, 1073725440}));
 }
 
 TEST(FollowHost, ThePaneFollowsItsHostsClientSizeAndPausesUnseen) {
@@ -94,8 +122,8 @@ TEST(FollowHost, ThePaneFollowsItsHostsClientSizeAndPausesUnseen) {
          true},
         {"shrunk to nothing", {true, true, {0, 0, 0, 0}}, small, false, true, 0, 0, true},
         {"from nothing", {true, true, {0, 0, 228, 168}}, none, false, true, 228, 168, false},
-        // Beyond 16-bit twips the pane could not have been built: it stays as it is.
-        {"too wide", {true, true, {0, 0, 2185, 112}}, small, false, false, 152, 112, false},
+        // Beyond 16-bit twips too.
+        {"to 3000 x 2000", {true, true, {0, 0, 3000, 2000}}, small, false, true, 3000, 2000, false},
         {"gone", {false, false, {}}, small, true, false, 152, 112, false},
     };
     for (const auto& c : cases) {

@@ -175,7 +175,10 @@ class Failing_Calls final : public files::Replace_Calls {
     int renames_failing = 0;
     int renames = 0;
 
-    bool may_replace(const std::string& path) override { return real.may_replace(path); }
+    std::string read_only; // a file that may not be written, as the system says of one
+    bool may_replace(const std::string& path) override {
+        return path != read_only && real.may_replace(path);
+    }
     bool random_bytes(std::span<unsigned char> out) override { return real.random_bytes(out); }
     std::string failing_folder; // creates fail only here
     Made create_new(const std::string& path, const std::string& bytes) override {
@@ -264,6 +267,105 @@ TEST_F(SaveSequence, ASecondSaveWaitsForTheFirst) {
     });
     other.join();
     EXPECT_FALSE(*second);
+}
+
+// Another process's save that holds the folder past the wait: the save says
+// so and touches no file; once that save is done, the next press saves.
+TEST_F(SaveSequence, ABusySaveTriesNoFileAndTheNextOneSaves) {
+    const std::string before = "[Section]\r\nx=1\r\n";
+    dir.write("program/Spirelle.ini", before);
+    std::optional<files::Update_Lock> held =
+        files::lock_updates(where.beside_program, std::chrono::seconds(1));
+    ASSERT_TRUE(held);
+    Save_Result busy;
+    std::thread other([&] {
+        busy = Save_Settings_File(where, dialog_writes(""), std::chrono::milliseconds(50));
+    });
+    other.join();
+    EXPECT_EQ(busy.status, Save_Status::Busy);
+    EXPECT_TRUE(busy.tried.empty());
+    EXPECT_FALSE(busy.moved);
+    EXPECT_EQ(Temp_Dir::read(where.beside_program), before);
+    EXPECT_FALSE(std::filesystem::exists(where.per_user));
+
+    held.reset();
+    const Save_Result saved = Save_Settings_File(where, dialog_writes(""));
+    EXPECT_EQ(saved.status, Save_Status::Saved);
+    EXPECT_EQ(saved.written, where.beside_program);
+    EXPECT_EQ(Load_Settings(where).Tube_Count, 250);
+}
+
+// Each reason the file beside the program cannot take the save sends it to
+// the per-user file and is told with it, that first time only: the next
+// save finds the per-user file and goes there without a word. The file
+// beside the program stays as it was.
+TEST_F(SaveSequence, EveryWayToThePerUserFileIsToldOnce) {
+    const struct {
+        const char* name;
+        Beside_Unusable why;
+    } cases[] = {
+        {"its folder cannot be written", Beside_Unusable::Folder_Not_Writable},
+        {"a folder in its place", Beside_Unusable::Folder_In_Place},
+        {"a file larger than 64 MB", Beside_Unusable::Too_Large},
+        {"a read-only file", Beside_Unusable::Read_Only},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(dir.file("appdata"));
+        std::filesystem::remove_all(where.beside_program);
+        Failing_Calls calls;
+        switch (c.why) {
+        case Beside_Unusable::Folder_Not_Writable:
+            calls.made_instead = files::Replace_Calls::Made::Not_Created;
+            calls.failing_folder = dir.file("program");
+            break;
+        case Beside_Unusable::Folder_In_Place:
+            std::filesystem::create_directory(where.beside_program);
+            break;
+        case Beside_Unusable::Too_Large:
+            dir.write("program/Spirelle.ini", "[Section]\r\n");
+            std::filesystem::resize_file(where.beside_program, files::Max_Read_Size + 1);
+            break;
+        case Beside_Unusable::Read_Only:
+            dir.write("program/Spirelle.ini", "[Section]\r\n");
+            calls.read_only = where.beside_program;
+            break;
+        case Beside_Unusable::Unreadable:
+            break;
+        }
+        const Save_Result first = Save_Settings_File(where, dialog_writes(""), calls);
+        EXPECT_EQ(first.status, Save_Status::Saved) << c.name;
+        EXPECT_EQ(first.written, where.per_user) << c.name;
+        EXPECT_EQ(first.moved, c.why) << c.name;
+        EXPECT_EQ(first.tried, (std::vector<std::string>{where.beside_program, where.per_user}))
+            << c.name;
+        EXPECT_EQ(Load_Settings(where).Tube_Count, 250) << c.name << ": read from the copy";
+
+        const Save_Result second = Save_Settings_File(where, dialog_writes(""), calls);
+        EXPECT_EQ(second.written, where.per_user) << c.name;
+        EXPECT_FALSE(second.moved) << c.name;
+        EXPECT_EQ(second.tried, std::vector<std::string>{where.per_user}) << c.name;
+    }
+    EXPECT_EQ(Temp_Dir::read(where.beside_program), "[Section]\r\n"); // the read-only one
+}
+
+// A failure names the files that were tried: a full disk beside the program
+// never reaches the per-user file, and an existing per-user file is the only
+// one a save tries.
+TEST_F(SaveSequence, AFailedSaveListsOnlyTheFilesItTried) {
+    dir.write("program/Spirelle.ini", "[Section]\r\n");
+    Failing_Calls full;
+    full.made_instead = files::Replace_Calls::Made::Not_Written;
+    full.failing_folder = dir.file("program");
+    const Save_Result beside = Save_Settings_File(where, dialog_writes(""), full);
+    EXPECT_EQ(beside.status, Save_Status::Failed);
+    EXPECT_EQ(beside.tried, std::vector<std::string>{where.beside_program});
+
+    std::filesystem::create_directories(dir.file("appdata/Spirelle"));
+    dir.write("appdata/Spirelle/Spirelle.ini", "[Section]\r\n");
+    full.failing_folder = dir.file("appdata");
+    const Save_Result per_user = Save_Settings_File(where, dialog_writes(""), full);
+    EXPECT_EQ(per_user.status, Save_Status::Failed);
+    EXPECT_EQ(per_user.tried, std::vector<std::string>{where.per_user});
 }
 
 } // namespace

@@ -100,6 +100,32 @@ TEST(Main, TheSaverAndTheDialogEndAtOnceWhileAnotherProcessHoldsTheLock) {
     EXPECT_EQ(run_main("/c", s).decision.action, Action::Configure);
 }
 
+// A user who lost the dialog behind other windows and starts Spirelle again
+// sees the dialog come to the front; a running saver is left as it is.
+TEST(Main, ASecondStartBringsTheOpenDialogToTheFront) {
+    for (const char* title : {"Spirelleの設定", "Spirelle Settings"}) {
+        fakes::Fake_System s;
+        s.windows_titled.insert(title);
+        s.live_windows.insert(1234);
+        for (const char* line : {"/c", "/s", ""}) {
+            auto r = run_main(line, s);
+            EXPECT_EQ(r.decision.action, Action::End) << line;
+            EXPECT_EQ(r.system.fronted, std::vector<std::string>{title}) << line;
+        }
+        // The lock held by the dialog's process, its window found the same way.
+        fakes::Fake_System locked = s;
+        locked.held_locks->insert(std::string(Instance_Lock_Name));
+        EXPECT_EQ(run_main("/s", locked).system.fronted, std::vector<std::string>{title});
+        // The preview and the password change bring nothing forward.
+        for (const char* line : {"/p 1234", "/a 0", "/x"})
+            EXPECT_TRUE(run_main(line, s).system.fronted.empty()) << line;
+    }
+    fakes::Fake_System saver;
+    saver.windows_titled.insert("Spirelle_Main");
+    for (const char* line : {"/s", "/c", ""})
+        EXPECT_TRUE(run_main(line, saver).system.fronted.empty()) << line;
+}
+
 TEST(Main, PreviewPasswordAndUnknownSwitchesNeverTakeTheLock) {
     fakes::Fake_System s;
     s.live_windows.insert(1234);

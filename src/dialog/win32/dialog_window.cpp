@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -18,6 +19,7 @@
 #include "dialog/dialog_layout.h"
 #include "dialog/dialog_state.h"
 #include "dialog/dialog_texts.h"
+#include "platform/win32/dev_switches.h"
 #include "platform/win32/dialogs_win32.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/shell_win32.h"
@@ -165,14 +167,22 @@ Text_Measure measure(HFONT font, std::string_view utf8) {
     return m;
 }
 
+std::string escaped(std::string_view t);
+
 // SPIRELLE_TEXT_CHECK: a file that gets, for the tests, how every caption
 // comes out in the dialog's font at 100, 150 and 200 % against the control
 // it has to fit in, and whether the system's fonts have the glyphs of the
 // title and the messages. Tab-separated UTF-8 lines:
 //   language <ja|en>, face <name>,
 //   fit <dpi> <text key> <text w> <control w> <text h> <control h> <missing glyphs> <text>,
-//   glyphs <text key> <missing glyphs> <text>.
-void write_text_check(const std::wstring& file, Language language, const Face& face) {
+//   glyphs <text key> <missing glyphs> <text>,
+//   message <text key> <missing glyphs> <text> (the messages of a save and the
+//   missing music file's line),
+//   shown file_label <what lbl_Fname shows, line breaks as \n>.
+// On each change of the dots per inch it adds
+//   scaled <dpi> <client w> <client h> <OK caption w> <OK label w> <OK caption h>.
+void write_text_check(const std::wstring& file, Language language, const Face& face,
+                      const Dialog_State& state) {
     FILE* out = _wfopen(file.c_str(), L"wb");
     if (!out) return;
     // The face asked for, and the one the font mapper gave.
@@ -224,8 +234,34 @@ void write_text_check(const std::wstring& file, Language language, const Face& f
             report += "glyphs\t" + number(static_cast<int>(key)) + "\t" + number(m.missing) + "\t" +
                       t + "\n";
         }
+        for (const Text key :
+             {Text::Save_Busy, Text::Saved_Per_User, Text::Beside_Unusable,
+              Text::Because_Folder_Not_Writable, Text::Because_Folder_In_Place,
+              Text::Because_Too_Large, Text::Because_Read_Only, Text::Because_Unreadable,
+              Text::Per_User_Read_First, Text::Music_Missing}) {
+            const Text_Measure m = measure(message_font.get(), text(language, key));
+            report += "message\t" + number(static_cast<int>(key)) + "\t" + number(m.missing) +
+                      "\t" + escaped(text(language, key)) + "\n";
+        }
     }
+    report += "shown\tfile_label\t" + escaped(state.file_label()) + "\n";
     std::fwrite(report.data(), 1, report.size(), out);
+    std::fclose(out);
+}
+
+// A text on one line of the check: its line breaks as \n.
+std::string escaped(std::string_view t) {
+    std::string out;
+    for (const char c : t)
+        out += c == '\n' ? std::string("\\n") : std::string(1, c);
+    return out;
+}
+
+// Appends a line to the text check's file.
+void append_text_check(const std::wstring& file, const std::string& line) {
+    FILE* out = _wfopen(file.c_str(), L"ab");
+    if (!out) return;
+    std::fwrite(line.data(), 1, line.size(), out);
     std::fclose(out);
 }
 
@@ -265,6 +301,9 @@ std::optional<Button> button_of(Pointer_Spot kind) {
 enum class Align { Left, Centre, Right };
 
 struct Dialog_Window {
+    static constexpr DWORD Style = WS_OVERLAPPEDWINDOW & ~WS_MAXIMIZEBOX;
+    static constexpr DWORD Ex_Style = WS_EX_CONTROLPARENT;
+
     App& app;
     Language language;
     Face face;
@@ -292,7 +331,8 @@ struct Dialog_Window {
 
     Dialog_Window(App& a)
         : app(a), language(dialog_language()), face(dialog_face(language)),
-          state(load_dialog(a.settings)), dialogs(a.instance, chooser_texts(language)) {
+          state(load_dialog(a.settings, a.missing_music)),
+          dialogs(a.instance, chooser_texts(language)) {
         state.language = language;
     }
 
@@ -454,7 +494,7 @@ struct Dialog_Window {
         }
         image_button(dc, layout::Img_Button_3, layout::lbl_Button_3, caption(Text::File_Button),
                      Button::File, state.file_button_enabled());
-        boxed_label(dc, layout::lbl_Fname, 0xFFFFFF, state.BGM_File, Align::Left,
+        boxed_label(dc, layout::lbl_Fname, 0xFFFFFF, state.file_label(), Align::Left,
                     DT_WORDBREAK | DT_EDITCONTROL);
 
         // Foot: credit and version, the link label, OK and Cancel.
@@ -482,7 +522,11 @@ struct Dialog_Window {
         hand = LoadCursorW(inst, MAKEINTRESOURCEW(IDC_HAND_POINTER));
         if (!hand) hand = LoadCursorW(nullptr, IDC_HAND);
 
-        // The texture tile at the dialog's scale: 7050 x 300 twips.
+        make_tile();
+    }
+
+    // The texture tile at the dialog's scale: 7050 x 300 twips.
+    void make_tile() {
         if (bitmap_size(art.texture.get()).cx > 0) {
             const int w = scale.px(Texture_Width * 15), h = scale.px(Texture_Height * 15);
             win32::Window_DC screen(nullptr);
@@ -655,7 +699,9 @@ struct Dialog_Window {
         switch (*b) {
         case Button::Ok: {
             state.repeat_text = window_text(repeat);
-            press_ok(state, app.ini, dialogs, owner_handle);
+            const Save_Result r = press_ok(state, app.ini, dialogs, owner_handle, save_wait());
+            // Another save in progress: the user's changes stay for another press.
+            if (r.status == Save_Status::Busy) break;
             close();
             return;
         }
@@ -676,6 +722,12 @@ struct Dialog_Window {
             break;
         }
         if (!closed) render();
+    }
+
+    // SPIRELLE_SAVE_WAIT: milliseconds a save waits for another one, for the tests.
+    static std::chrono::milliseconds save_wait() {
+        const long long ms = win32::switch_number(L"SPIRELLE_SAVE_WAIT");
+        return ms > 0 ? std::chrono::milliseconds(ms) : Save_Lock_Wait;
     }
 
     static std::string window_text(HWND w) {
@@ -702,6 +754,96 @@ struct Dialog_Window {
             s && s->kind == dialog::Pointer_Spot::File_Label && !state.file_button_enabled();
         SetCursor(s && shows_hand(s->kind) && !disabled ? hand : LoadCursorW(nullptr, IDC_ARROW));
         return true;
+    }
+
+    // The backing surface at the client size of the dialog's scale.
+    void make_backing() {
+        const SIZE client = client_size();
+        win32::Window_DC screen(hwnd);
+        win32::Bitmap bitmap(CreateCompatibleBitmap(screen.get(), client.cx, client.cy));
+        SelectObject(backing_dc.get(), bitmap.get());
+        backing = std::move(bitmap); // the old one, no longer selected, goes
+    }
+
+    // WM_DPICHANGED: the dialog moved to a monitor of another scale. Fonts,
+    // skin, controls and window follow, as the dialog opens at that scale;
+    // the window takes the system's suggested rectangle (or keeps its corner
+    // without one).
+    void rescale(int dpi, const RECT* suggested) {
+        if (dpi <= 0 || dpi == scale.dpi) return;
+        scale.dpi = dpi;
+        win32::Font box = make_font(face, Box_Font_Size, dpi, false);
+        SendMessageW(repeat, WM_SETFONT, reinterpret_cast<WPARAM>(box.get()), FALSE);
+        box_font = std::move(box);
+        url_font = make_font(face, Url_Font_Size, dpi, true);
+        make_tile();
+        make_backing();
+        spots.clear();
+        build_spots();
+        for (int b = 0; b < 3; ++b) {
+            const RECT r = outer(layout::Bar[b]);
+            MoveWindow(bars[b], r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
+        }
+        const RECT r = outer(layout::BGM_Repeat);
+        MoveWindow(repeat, r.left, r.top, r.right - r.left, scale.px(3000), FALSE);
+
+        RECT to{};
+        if (suggested) {
+            to = *suggested;
+        } else {
+            RECT now{};
+            GetWindowRect(hwnd, &now);
+            to = frame_rect(dpi);
+            OffsetRect(&to, now.left - to.left, now.top - to.top);
+        }
+        SetWindowPos(hwnd, nullptr, to.left, to.top, to.right - to.left, to.bottom - to.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        // The client area holds Pic_C exactly, whatever frame the system drew.
+        const SIZE want = client_size();
+        RECT got{}, outer_now{};
+        GetClientRect(hwnd, &got);
+        GetWindowRect(hwnd, &outer_now);
+        if (got.right != want.cx || got.bottom != want.cy)
+            SetWindowPos(hwnd, nullptr, 0, 0,
+                         outer_now.right - outer_now.left + want.cx - got.right,
+                         outer_now.bottom - outer_now.top + want.cy - got.bottom,
+                         SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+        render();
+        if (const std::wstring check = win32::environment_variable(L"SPIRELLE_TEXT_CHECK");
+            !check.empty()) {
+            const SIZE client = client_size();
+            const Text_Measure ok = measure(box_font.get(), caption(Text::Ok_Button));
+            append_text_check(
+                check, "scaled\t" + std::to_string(dpi) + "\t" + std::to_string(client.cx) + "\t" +
+                           std::to_string(client.cy) + "\t" + std::to_string(ok.extent.cx) + "\t" +
+                           std::to_string(scale.px(layout::lbl_Button_1.rect.width)) + "\t" +
+                           std::to_string(ok.extent.cy) + "\n");
+        }
+    }
+
+    // The window's outer rectangle around the client area at that scale.
+    RECT frame_rect(int dpi) const {
+        const SIZE client = client_size();
+        RECT frame = {0, 0, client.cx, client.cy};
+        using Adjust = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+        const HMODULE user32 = GetModuleHandleW(L"user32.dll");
+        const auto adjust = user32 ? reinterpret_cast<Adjust>(reinterpret_cast<void*>(
+                                         GetProcAddress(user32, "AdjustWindowRectExForDpi")))
+                                   : nullptr;
+        if (!adjust || !adjust(&frame, Style, FALSE, Ex_Style, static_cast<UINT>(dpi)))
+            AdjustWindowRectEx(&frame, Style, FALSE, Ex_Style);
+        return frame;
+    }
+
+    // The window's own dots per inch (its monitor's, for a per-monitor aware
+    // window); 0 where the system cannot tell.
+    static UINT window_dpi(HWND w) {
+        using Get_Dpi = UINT(WINAPI*)(HWND);
+        const HMODULE user32 = GetModuleHandleW(L"user32.dll");
+        const auto get = user32 ? reinterpret_cast<Get_Dpi>(reinterpret_cast<void*>(
+                                      GetProcAddress(user32, "GetDpiForWindow")))
+                                : nullptr;
+        return get ? get(w) : 0;
     }
 
     void zoom(bool opening) {
@@ -779,6 +921,9 @@ struct Dialog_Window {
         case WM_CLOSE:
             close();
             return 0;
+        case WM_DPICHANGED:
+            rescale(HIWORD(wp), reinterpret_cast<const RECT*>(lp));
+            return 0;
         default:
             break;
         }
@@ -807,16 +952,12 @@ struct Dialog_Window {
         url_font = make_font(face, Url_Font_Size, scale.dpi, true);
         if (const std::wstring check = win32::environment_variable(L"SPIRELLE_TEXT_CHECK");
             !check.empty())
-            write_text_check(check, language, face);
+            write_text_check(check, language, face, state);
         load_art();
 
         // The client area holds Pic_C exactly; the frame comes from the system's
         // own metrics, so nothing is cut off at any scale.
-        const DWORD style = WS_OVERLAPPEDWINDOW & ~WS_MAXIMIZEBOX;
-        const DWORD ex_style = WS_EX_CONTROLPARENT;
-        const SIZE client = client_size();
-        RECT frame = {0, 0, client.cx, client.cy};
-        AdjustWindowRectEx(&frame, style, FALSE, ex_style);
+        const RECT frame = frame_rect(scale.dpi);
         const int w = frame.right - frame.left, h = frame.bottom - frame.top;
         const int x = (GetSystemMetrics(SM_CXSCREEN) - w) / 2,
                   y = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
@@ -824,17 +965,21 @@ struct Dialog_Window {
         // An owner that is never shown keeps the dialog off the taskbar.
         owner = CreateWindowExW(0, Owner_Class, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                                 app.instance, nullptr);
-        CreateWindowExW(ex_style, Window_Class, widen(caption(Text::Window_Title)).c_str(), style,
+        CreateWindowExW(Ex_Style, Window_Class, widen(caption(Text::Window_Title)).c_str(), Style,
                         x, y, w, h, owner, nullptr, app.instance, this);
         if (!hwnd) return false;
 
-        win32::Window_DC screen(hwnd);
-        backing_dc = win32::Memory_DC(CreateCompatibleDC(screen.get()));
-        backing = win32::Bitmap(CreateCompatibleBitmap(screen.get(), client.cx, client.cy));
-        SelectObject(backing_dc.get(), backing.get());
+        {
+            win32::Window_DC screen(hwnd);
+            backing_dc = win32::Memory_DC(CreateCompatibleDC(screen.get()));
+        }
+        make_backing();
 
         build_spots();
         create_controls();
+        // Opened on a monitor of another scale than the system's.
+        if (const UINT dpi = window_dpi(hwnd); dpi > 0 && static_cast<int>(dpi) != scale.dpi)
+            rescale(static_cast<int>(dpi), nullptr);
         render();
 
         // Cursor_X and Cursor_Y: 0 when the position cannot be read or does not fit 16 bits.
@@ -866,22 +1011,26 @@ struct Dialog_Window {
     }
 };
 
-// The dialog is laid out at the system's dots per inch; on a monitor with
-// another scale the system stretches it.
-void use_system_dpi() {
+// The dialog lays itself out at its monitor's dots per inch and follows
+// WM_DPICHANGED to another monitor (per-monitor v2: the frame and the child
+// controls scale with it). Where the system knows no per-monitor awareness it
+// takes the system's scale, and the system stretches it on other monitors.
+void use_per_monitor_dpi() {
     using Set_Context = HANDLE(WINAPI*)(HANDLE);
     const HMODULE user32 = GetModuleHandleW(L"user32.dll");
     if (!user32) return;
-    if (const auto set = reinterpret_cast<Set_Context>(
-            reinterpret_cast<void*>(GetProcAddress(user32, "SetThreadDpiAwarenessContext"))))
-        set(reinterpret_cast<HANDLE>(
-            static_cast<INT_PTR>(-2))); // DPI_AWARENESS_CONTEXT_SYSTEM_AWARE
+    const auto set = reinterpret_cast<Set_Context>(
+        reinterpret_cast<void*>(GetProcAddress(user32, "SetThreadDpiAwarenessContext")));
+    if (!set) return;
+    // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2, _PER_MONITOR_AWARE, _SYSTEM_AWARE.
+    for (const INT_PTR context : {-4, -3, -2})
+        if (set(reinterpret_cast<HANDLE>(context))) return;
 }
 
 } // namespace
 
 int run_configure(App& app) {
-    use_system_dpi();
+    use_per_monitor_dpi();
     Dialog_Window window(app);
     return window.run();
 }

@@ -68,6 +68,17 @@ std::unique_ptr<Instance_Lock> Win32_System::take_instance_lock(std::string_view
     return std::make_unique<Mutex_Lock>(mutex);
 }
 
+// A process that the foreground process has just started (the desktop's
+// shell, the control panel) may set the foreground window, so a second start
+// can bring the dialog forward.
+bool Win32_System::bring_to_front(std::string_view title) {
+    const HWND w = FindWindowW(nullptr, widen(title).c_str());
+    if (!w) return false;
+    if (IsIconic(w)) ShowWindow(w, SW_RESTORE);
+    SetForegroundWindow(w);
+    return true;
+}
+
 int Win32_System::show_cursor(bool show) { return ShowCursor(show ? TRUE : FALSE); }
 
 void Win32_System::system_parameters(unsigned action, std::uint32_t param) {

@@ -10,6 +10,7 @@ class Win32_System : public System_Services {
     bool window_exists(std::string_view title) override;
     bool can_host_child(Window_Handle handle) override;
     std::unique_ptr<Instance_Lock> take_instance_lock(std::string_view name) override;
+    bool bring_to_front(std::string_view title) override;
     int show_cursor(bool show) override;
     void system_parameters(unsigned action, std::uint32_t param) override;
     Version_Info version() override;

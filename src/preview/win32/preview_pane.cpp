@@ -70,6 +70,7 @@ struct Pane {
     // The field's bitmap and how it reaches the pane; null while there is none.
     std::unique_ptr<win32::Gdi_Target> live;
     Field_Size field;
+    Field_Origin origin; // the field's place in the pane: centred in a pane larger than it
     // The bitmap could not be had: the still picture for the rest of the pane's life.
     bool still = false;
 
@@ -82,12 +83,16 @@ void paint(const Pane& pane, HWND w, HDC dc) {
     GetClientRect(w, &r);
     if (pane.drawing()) {
         pane.live->repaint(dc);
-        // A pane wider or higher than the largest field is black beyond it.
-        const RECT right{pane.field.width, 0, r.right, r.bottom};
-        const RECT below{0, pane.field.height, r.right, r.bottom};
+        // A pane wider or higher than the largest field is black around it.
+        const int left = pane.origin.x, top = pane.origin.y;
+        const int right = left + pane.field.width, bottom = top + pane.field.height;
+        const RECT around[4] = {{0, 0, r.right, top},
+                                {0, bottom, r.right, r.bottom},
+                                {0, top, left, bottom},
+                                {right, top, r.right, bottom}};
         const auto black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-        if (right.left < right.right) FillRect(dc, &right, black);
-        if (below.top < below.bottom) FillRect(dc, &below, black);
+        for (const RECT& part : around)
+            if (part.left < part.right && part.top < part.bottom) FillRect(dc, &part, black);
         return;
     }
     FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
@@ -190,10 +195,12 @@ void screen_twips(float& x, float& y) {
 
 // The pane draws by the rasteriser alone, so SPIRELLE_NO_MEMORY=raster leaves
 // it the still picture.
-std::unique_ptr<win32::Gdi_Target> make_live(HDC dc, Field_Size field, Colour background) {
+std::unique_ptr<win32::Gdi_Target> make_live(HDC dc, Field_Size field, Field_Origin origin,
+                                             Colour background) {
     if (win32::memory_refused("raster")) return nullptr;
     try {
-        return win32::make_raster_target(dc, {0, 0, field.width, field.height}, background);
+        return win32::make_raster_target(dc, {origin.x, origin.y, field.width, field.height},
+                                         background);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -263,7 +270,8 @@ class Pane_Events final : public Run_Events {
         if (pane_.still) return;
         const auto field = preview_field_size(size_.width_px, size_.height_px);
         if (!field) return; // no area: nothing to draw until the host grows
-        auto target = make_live(dc_.get(), *field, background_);
+        const Field_Origin origin = preview_field_origin(size_.width_px, size_.height_px, *field);
+        auto target = make_live(dc_.get(), *field, origin, background_);
         if (!target) {
             pane_.still = true;
             return;
@@ -275,6 +283,7 @@ class Pane_Events final : public Run_Events {
         // The run draws on the new bitmap now; the old one can go.
         pane_.live = std::move(target);
         pane_.field = *field;
+        pane_.origin = origin;
     }
 
     void resize(const Preview_Size& size) {
@@ -316,8 +325,7 @@ int run_preview(App& app, HWND host) {
 
     float tx = 15.0f, ty = 15.0f;
     screen_twips(tx, ty);
-    const auto size = preview_size(host_rect(host), tx, ty);
-    if (!size) return 0; // larger than 16-bit twips: no pane
+    const Preview_Size size = preview_size(host_rect(host), tx, ty);
 
     Pane pane;
     pane.host = host;
@@ -338,9 +346,8 @@ int run_preview(App& app, HWND host) {
     wc.hInstance = app.instance;
     wc.lpszClassName = Class_Name;
     const auto pane_class = win32::owner_class<Pane>(wc);
-    pane.hwnd =
-        CreateWindowExW(0, Class_Name, L"Preview Window", WS_CHILD | WS_VISIBLE, 0, 0,
-                        size->width_px, size->height_px, host, nullptr, app.instance, &pane);
+    pane.hwnd = CreateWindowExW(0, Class_Name, L"Preview Window", WS_CHILD | WS_VISIBLE, 0, 0,
+                                size.width_px, size.height_px, host, nullptr, app.instance, &pane);
     if (!pane.hwnd) return 1;
     if (GetParent(pane.hwnd) != host) { // the host did not take the pane in
         DestroyWindow(pane.hwnd);
@@ -351,11 +358,11 @@ int run_preview(App& app, HWND host) {
     Saver_Run run(app.settings, clock,
                   {.period = Frame_Period::per_second(Frames_Per_Second),
                    .steady_after_s = win32::switch_number(L"SPIRELLE_STEADY_AFTER")});
-    Preview_Size last = *size;
+    Preview_Size last = size;
     {
         // The events hold the pane's DC; the field's bitmap goes before the
         // pane's window, when run_preview returns.
-        Pane_Events events(pane, run, clock, *size, drawn_colour(app.settings.Ring_Color[2]), tx,
+        Pane_Events events(pane, run, clock, size, drawn_colour(app.settings.Ring_Color[2]), tx,
                            ty);
         events.start();
         // The loop watches the host itself, not through a timer of the pane: when

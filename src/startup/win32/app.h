@@ -20,6 +20,8 @@ struct App {
     Startup_State startup;
     Random random; // the process's one generator
     System_Services& system;
+    // The music file the settings name but that is missing (Load_Settings).
+    std::string missing_music;
 };
 
 // The modes' entry points; each runs its window until the program ends and

@@ -8,11 +8,11 @@
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR command_line, int) {
     using namespace spirelle;
     win32::Win32_System system;
-    App app{instance, win32::narrow(command_line ? command_line : L""), {}, {}, {}, {}, system};
+    App app{instance, win32::narrow(command_line ? command_line : L""), {}, {}, {}, {}, system, {}};
 
     const Start_Decision d = Main(app.command_line, system, app.startup, [&] {
         app.ini = win32::settings_location();
-        app.settings = Load_Settings(app.ini);
+        app.settings = Load_Settings(app.ini, &app.missing_music);
     });
     switch (d.action) {
     case Start_Decision::Action::Preview:
