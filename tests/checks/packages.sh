@@ -58,15 +58,19 @@ end_traced() {
     done
 }
 
-# dpkg with its arguments, waiting (up to a minute) while another dpkg or apt on
-# this machine holds the package database's lock.
+# dpkg with its arguments, waiting (up to ten minutes, said once) while another dpkg
+# or apt on this machine holds the package database's lock.
 dpkg_when_free() {
-    local _
-    for _ in $(seq 60); do
+    local deadline=$((SECONDS + 600)) said=0
+    while true; do
         if dpkg "$@" >"$work/dpkg.log" 2>&1; then
             return 0
         fi
-        grep -q 'lock' "$work/dpkg.log" || break
+        grep -q 'lock' "$work/dpkg.log" && [ "$SECONDS" -lt "$deadline" ] || break
+        if [ "$said" -eq 0 ]; then
+            echo "packages: waiting for the package database's lock (dpkg $*)" >&2
+            said=1
+        fi
         sleep 1
     done
     cat "$work/dpkg.log" >&2
