@@ -25,7 +25,16 @@ void choose_bgm_file(Dialog_State& s, Common_Dialogs& dialogs, Window_Handle own
 std::optional<std::string> press_ok(Dialog_State& s, const Ini_Location& where,
                                     Common_Dialogs& dialogs, Window_Handle owner);
 
+// What the link label shows and what its click opens: the home page when the
+// build names one; else the first help file beside the program (its name shown,
+// its path opened); else nothing (an empty caption, and a click opens nothing).
+struct Link_Target {
+    std::string caption;
+    std::string address;
+};
+Link_Target link_target(std::string_view home_page, const Ini_Location& where);
+
 // A press of any mouse button on the link label.
-void click_link(Shell& shell, Window_Handle owner);
+void click_link(Shell& shell, Window_Handle owner, const Link_Target& link);
 
 } // namespace spirelle::dialog
