@@ -21,8 +21,9 @@ SPIRELLE_PACKAGES=(
     python3-xlib
     # Packages: dpkg-shlibdeps for the .deb's dependencies, unzip and
     # desktop-file-validate to look inside them, strace to see where
-    # xscreensaver-settings finds a hack, lintian to hold the .deb to Debian's rules.
-    dpkg-dev unzip desktop-file-utils strace lintian
+    # xscreensaver-settings finds a hack, lintian to hold the .deb to Debian's rules,
+    # appstreamcli to validate its metainfo.
+    dpkg-dev unzip desktop-file-utils strace lintian appstream
     # The other clients the Linux program's tests run it under, and the X fonts
     # (10x20) its frame counter is drawn in.
     mate-screensaver xsecurelock dbus dbus-x11 xfonts-base
