@@ -35,7 +35,11 @@ RequestExecutionLevel user
 SetCompressor /SOLID lzma
 
 Name "Spirelle"
-BrandingText "Spirelle ${VERSION}"
+; No branding line at the foot: at 144 dots per inch NSIS's box for it is too low for
+; its text, and the welcome page names the version.
+BrandingText " "
+; Nor the space lines of the folder page (a megabyte and a half): their boxes are as low.
+SpaceTexts none
 OutFile "${OUTFILE}"
 ; Empty: .onInit picks the folder for the mode unless /D= gave one.
 InstallDir ""
@@ -87,13 +91,11 @@ Page custom ModePageShow ModePageLeave
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_TEXT "$(FinishText)"
+!define MUI_FINISHPAGE_TEXT_LARGE
 !define MUI_FINISHPAGE_RUN
 !define MUI_FINISHPAGE_RUN_TEXT "$(FinishOpenSettings)"
 !define MUI_FINISHPAGE_RUN_FUNCTION OpenSpirelleSettings
-!define MUI_FINISHPAGE_SHOWREADME
-!define MUI_FINISHPAGE_SHOWREADME_NOTCHECKED
-!define MUI_FINISHPAGE_SHOWREADME_TEXT "$(FinishOpenScreenSaver)"
-!define MUI_FINISHPAGE_SHOWREADME_FUNCTION OpenScreenSaverSettings
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW FinishPageShow
 !insertmacro MUI_PAGE_FINISH
 
 !insertmacro MUI_UNPAGE_COMPONENTS
@@ -123,12 +125,10 @@ LangString WelcomeText ${LANG_ENGLISH} "This installs Spirelle ${VERSION} and ma
 LangString WelcomeText ${LANG_JAPANESE} "Spirelle ${VERSION} をインストールし、スクリーン セーバーにします。$\r$\n$\r$\n続けるには [次へ] を押してください。"
 LangString DirectoryText ${LANG_ENGLISH} "Spirelle goes into this folder. To choose another one, click Browse."
 LangString DirectoryText ${LANG_JAPANESE} "Spirelle をこのフォルダーにインストールします。別のフォルダーは [参照] で選べます。"
-LangString FinishText ${LANG_ENGLISH} "Spirelle is now your screen saver.$\r$\n$\r$\nIts settings open from the Start menu (Spirelle settings). To remove it, use Settings > Apps."
-LangString FinishText ${LANG_JAPANESE} "Spirelle がスクリーン セーバーになりました。$\r$\n$\r$\n設定は [スタート] メニューの「Spirelle settings」から開きます。削除は [設定] > [アプリ] から行います。"
+LangString FinishText ${LANG_ENGLISH} "Spirelle is now your screen saver. Its settings open from the Start menu: Spirelle settings."
+LangString FinishText ${LANG_JAPANESE} "Spirelle がスクリーン セーバーになりました。設定は [スタート] メニューの「Spirelle settings」から開きます。"
 LangString FinishOpenSettings ${LANG_ENGLISH} "Open Spirelle's settings"
 LangString FinishOpenSettings ${LANG_JAPANESE} "Spirelle の設定を開く"
-LangString FinishOpenScreenSaver ${LANG_ENGLISH} "Open the screen saver settings of Windows"
-LangString FinishOpenScreenSaver ${LANG_JAPANESE} "Windows のスクリーン セーバーの設定を開く"
 LangString UnProgram ${LANG_ENGLISH} "Spirelle (the screen saver and its uninstaller)"
 LangString UnProgram ${LANG_JAPANESE} "Spirelle (スクリーン セーバーとアンインストーラー)"
 LangString UnSettings ${LANG_ENGLISH} "My settings (Spirelle.ini)"
@@ -226,8 +226,16 @@ Function DirectoryPre
     ${EndIf}
 FunctionEnd
 
-Function OpenScreenSaverSettings
-    ExecShell "" "$SYSDIR\control.exe" "desk.cpl,,@screensaver"
+; The finish page's box is 10 dialog units high, lower than its text where the dialog
+; units do not grow with the font (Wine at 144 dots per inch): twice that fits, and
+; the page has the room.
+Function FinishPageShow
+    System::Call "*(i, i, i, i) p .r1"
+    System::Call "user32::GetClientRect(p $mui.FinishPage.Run, p r1)"
+    System::Call "*$1(i, i, i .r2, i .r3)"
+    System::Free $1
+    IntOp $3 $3 * 2
+    System::Call "user32::SetWindowPos(p $mui.FinishPage.Run, p 0, i 0, i 0, i r2, i r3, i 6)" ; SWP_NOMOVE | SWP_NOZORDER
 FunctionEnd
 
 Function OpenSpirelleSettings

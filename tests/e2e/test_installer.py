@@ -65,7 +65,8 @@ def project_version() -> str:
     return re.search(r"project\(\s*Spirelle\s+VERSION\s+([0-9.]+)", text).group(1)
 
 
-class InstallerTest(harness.TestCase):
+class InstallerCase(harness.TestCase):
+    """The prefix's files and registry as the setup left them, and put back afterwards."""
     timeout = 180
 
     def setUp(self):
@@ -183,6 +184,9 @@ class InstallerTest(harness.TestCase):
         self.assertTrue(self.unix(saver).samefile(scr), f"SCRNSAVE.EXE {saver!r} is {scr}")
         self.assertEqual(active, "1")
 
+
+
+class InstallerTest(InstallerCase):
     def test_for_the_current_user_an_upgrade_keeps_the_first_choice_and_uninstall_restores_it(self):
         self.choose_before(PREVIOUS, "0")
         self.install()
@@ -297,6 +301,102 @@ class InstallerTest(harness.TestCase):
         self.assertFalse((blocked / "Uninstall.exe").exists())
         self.assertEqual(self.choice(), (PREVIOUS, "0"))
         self.assertIsNone(self.query(OWN_KEY))
+
+
+LOG_PIXELS = (r"HKCU\Control Panel\Desktop", "LogPixels")
+
+
+class PagesTest(InstallerCase):
+    """The setup's pages as a user goes through them (welcome, the choice of users that
+    an administrator gets, the folder, the finish page), at 96 and 144 dots per inch:
+    every label, box and button text fits its control in the control's own font
+    (page_text_fit.exe measures it in the running setup). The Japanese prefix shows the
+    Japanese pages; EnglishPagesTest the English ones."""
+    title = "Spirelle セットアップ"
+
+    def set_dpi(self, dpi: int | None) -> None:
+        key, name = LOG_PIXELS
+        if dpi is None:
+            self.wine("reg", "delete", key, "/v", name, "/f")
+        else:
+            self.wine("reg", "add", key, "/v", name, "/t", "REG_DWORD", "/d", str(dpi), "/f")
+
+    def page(self, seen: list[str]) -> list[dict]:
+        """The fit of the page shown now, once it is another than the one before."""
+        report = self.folder / "page.txt"
+        deadline = time.monotonic() + 20
+        while True:
+            report.unlink(missing_ok=True)
+            self.assertEqual(self.assert_exits(self.start_program(
+                "page_text_fit", harness.windows_path(report), self.title), within=30), 0)
+            fits, report_title = [], ""
+            for line in report.read_text(encoding="utf-8").splitlines():
+                kind, *fields = line.split("\t")
+                if kind == "dpi":
+                    dpi = int(fields[0])
+                elif kind == "title":
+                    report_title = fields[0]
+                elif kind == "fit":
+                    what, tw, rw, th, rh, text = fields
+                    fits.append(dict(dpi=dpi, kind=what, width=int(tw), room=int(rw),
+                                     height=int(th), room_height=int(rh), text=text))
+            texts = sorted(f["text"] for f in fits if f["kind"] != "button")
+            texts.append(report_title)
+            if texts != seen:
+                seen[:] = texts
+                return fits
+            self.assertLess(time.monotonic(), deadline, "the setup stays on its page")
+            time.sleep(0.3)
+
+    def test_every_text_of_the_pages_fits_at_96_and_144_dpi(self):
+        self.choose_before(PREVIOUS, "0")
+        self.addCleanup(self.set_dpi, None)
+        for dpi in (96, 144):
+            with self.subTest(dpi=dpi):
+                self.set_dpi(dpi)
+                setup = self.session.wine(self.setup_exe, cwd=self.folder,
+                                          log=self.folder / f"setup-{dpi}.out")
+                self._procs.append(setup)
+                seen: list[str] = []
+                # Welcome, users and folder, each left with Enter (Next, Next, Install),
+                # then the files' progress until the finish page.
+                for page in range(8):
+                    fits = self.page(seen)
+                    self.assertEqual({f["dpi"] for f in fits}, {dpi})
+                    for f in fits:
+                        with self.subTest(text=f["text"]):
+                            self.assertLessEqual(f["width"], f["room"], "wider than its control")
+                            self.assertLessEqual(f["height"], f["room_height"],
+                                                 "cut at the foot of its control")
+                    if page < 3:
+                        self.session.key("Return", window=self.setup_window())
+                    elif any("Spirelle settings" in f["text"] for f in fits):
+                        break
+                else:
+                    self.fail("the setup showed no finish page")
+                setup.kill()
+                self.wait_no_setup()
+                self.uninstall(USER_ENTRY)
+
+    def setup_window(self) -> int:
+        """The setup's X window: its title is the setup's, and the page's name after it."""
+        pattern = "^" + re.escape(self.title)
+        for line in self.session.xdotool("search", "--name", pattern, check=False).split():
+            if self.session.xdotool("getwindowname", line, check=False).startswith(self.title):
+                return int(line)
+        self.fail(f"no window titled {self.title!r}...")
+
+    def wait_no_setup(self) -> None:
+        deadline = time.monotonic() + 15
+        while self.session.xdotool("search", "--name", "^" + re.escape(self.title),
+                                   check=False).split():
+            self.assertLess(time.monotonic(), deadline, "the setup's window stays")
+            time.sleep(0.2)
+
+
+class EnglishPagesTest(PagesTest):
+    prefix = harness.ENGLISH
+    title = "Spirelle Setup"
 
 
 if __name__ == "__main__":
