@@ -16,8 +16,9 @@
 #  - No placeholder address (example.com and the like) in the .scr, the ZIP, the
 #    installer or the .deb (tests/checks/lib/placeholder_addresses.py looks inside).
 #  - `scripts/package deb` on a PATH without mingw-w64 and makensis makes the .deb
-#    and leaves build/win64 alone; `scripts/package` there makes the .deb and says
-#    that it skipped the Windows packages, and why.
+#    (the one the checks of the .deb look at) and leaves build/win64 alone;
+#    `scripts/package` there makes the .deb and says that it skipped the Windows
+#    packages, and why.
 #  - As root (SPIRELLE_NO_INSTALL=1 leaves the system alone), and only when no
 #    spirelle package is installed already: dpkg -i installs it and says once how
 #    a user lists it, `spirelle` runs from the PATH, `spirelle --add-to-xscreensaver`
@@ -131,6 +132,31 @@ if [ -z "$deb" ]; then
     exit 0
 fi
 
+# --- the .deb alone, on a machine without the Windows tools: a PATH of every program
+# but mingw-w64's and makensis. The checks below look at the .deb made so.
+farm=$work/no-windows-tools
+mkdir "$farm"
+IFS=: read -ra path_dirs <<<"$PATH"
+for dir in "${path_dirs[@]}"; do
+    for program in "$dir"/*; do
+        name=$(basename "$program")
+        case $name in x86_64-w64-mingw32-* | makensis) continue ;; esac
+        [ -x "$program" ] && [ ! -e "$farm/$name" ] && ln -s "$program" "$farm/$name"
+    done
+done
+touch "$work/before-deb"
+sleep 1 # a file the build writes is newer than the mark, even on a coarse clock
+PATH=$farm SPIRELLE_JOBS=${SPIRELLE_JOBS:-4} scripts/package deb >"$work/made-deb" 2>"$work/package-deb.log" ||
+    { cat "$work/package-deb.log" >&2; fail "scripts/package deb failed without the Windows tools"; }
+[ "$(cat "$work/made-deb")" = "$deb" ] || fail "scripts/package deb made $(cat "$work/made-deb"), not $deb alone"
+touched=$(find build/win64 -newer "$work/before-deb" -print -quit)
+[ -z "$touched" ] || fail "scripts/package deb touched build/win64 ($touched)"
+PATH=$farm SPIRELLE_JOBS=${SPIRELLE_JOBS:-4} scripts/package >"$work/made-any" 2>"$work/package-any.log" ||
+    { cat "$work/package-any.log" >&2; fail "scripts/package failed without the Windows tools"; }
+[ "$(cat "$work/made-any")" = "$deb" ] || fail "scripts/package without the Windows tools made $(cat "$work/made-any")"
+grep -q 'skipped the win package: this machine needs x86_64-w64-mingw32-g++.*makensis' "$work/package-any.log" ||
+    fail "scripts/package did not say that it skipped the Windows packages, and why: $(cat "$work/package-any.log")"
+
 # --- the .deb: every file, its mode and place
 hack=/usr/libexec/xscreensaver/spirelle
 config=/usr/share/xscreensaver/config/spirelle.xml
@@ -216,31 +242,6 @@ if command -v lintian >/dev/null; then
 else
     fail "lintian is not installed"
 fi
-
-# --- the .deb alone, on a machine without the Windows tools: a PATH of every program
-# but mingw-w64's and makensis
-farm=$work/no-windows-tools
-mkdir "$farm"
-IFS=: read -ra path_dirs <<<"$PATH"
-for dir in "${path_dirs[@]}"; do
-    for program in "$dir"/*; do
-        name=$(basename "$program")
-        case $name in x86_64-w64-mingw32-* | makensis) continue ;; esac
-        [ -x "$program" ] && [ ! -e "$farm/$name" ] && ln -s "$program" "$farm/$name"
-    done
-done
-touch "$work/before-deb"
-sleep 1 # a file the build writes is newer than the mark, even on a coarse clock
-PATH=$farm SPIRELLE_JOBS=${SPIRELLE_JOBS:-4} scripts/package deb >"$work/made-deb" 2>"$work/package-deb.log" ||
-    { cat "$work/package-deb.log" >&2; fail "scripts/package deb failed without the Windows tools"; }
-[ "$(cat "$work/made-deb")" = "$deb" ] || fail "scripts/package deb made $(cat "$work/made-deb"), not $deb alone"
-touched=$(find build/win64 -newer "$work/before-deb" -print -quit)
-[ -z "$touched" ] || fail "scripts/package deb touched build/win64 ($touched)"
-PATH=$farm SPIRELLE_JOBS=${SPIRELLE_JOBS:-4} scripts/package >"$work/made-any" 2>"$work/package-any.log" ||
-    { cat "$work/package-any.log" >&2; fail "scripts/package failed without the Windows tools"; }
-[ "$(cat "$work/made-any")" = "$deb" ] || fail "scripts/package without the Windows tools made $(cat "$work/made-any")"
-grep -q 'skipped the win package: this machine needs x86_64-w64-mingw32-g++.*makensis' "$work/package-any.log" ||
-    fail "scripts/package did not say that it skipped the Windows packages, and why: $(cat "$work/package-any.log")"
 
 # --- installing it
 if [ "$(id -u)" -ne 0 ] || [ -n "${SPIRELLE_NO_INSTALL:-}" ]; then
