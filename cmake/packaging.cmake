@@ -1,8 +1,9 @@
 # Install rules and packages. Linux: the X11 program as an xscreensaver hack, with
-# its settings description, desktop entry and man page, packed as a .deb (the
-# prefix /usr puts the files where Debian's xscreensaver looks). Windows: a ZIP of
-# Spirelle.scr and a short text on installing it, and an NSIS installer beside it.
-# `scripts/package` runs cpack in both build folders.
+# its settings description, desktop entry and man page, spirelle-tool and its man
+# page, and the AppStream metainfo, packed as a .deb (the prefix /usr puts the files
+# where Debian's xscreensaver looks). Windows: a ZIP of Spirelle.scr and a short text
+# on installing it, and an NSIS installer beside it. `scripts/package` runs cpack in
+# the build folders (`deb`, `win`, or what this machine can build).
 
 set(PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
 
@@ -15,10 +16,20 @@ set(CPACK_PACKAGE_CONTACT "${SPIRELLE_MAINTAINER}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Coloured rings that fly out of the centre on turning paths")
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
+# The software centres' name for Spirelle (AppStream wants a reverse domain name).
+# The project has no domain of its own yet: ".invalid" says so, and is never
+# anyone else's. Keep it once chosen: the centres know a program by it.
+set(SPIRELLE_APPSTREAM_ID invalid.spirelle.spirelle)
+# The date of this version's entry in packaging/linux/changelog.in.
+set(SPIRELLE_RELEASE_DATE 2026-12-20)
 
 if(WIN32 AND TARGET Spirelle)
     configure_file(${PACKAGING_DIR}/windows/INSTALL.txt ${CMAKE_BINARY_DIR}/INSTALL.txt @ONLY
                    NEWLINE_STYLE CRLF)
+    # The help page the installer puts beside Spirelle.scr; the dialog's link opens it
+    # when the build names no home page.
+    configure_file(${PACKAGING_DIR}/windows/Spirelle.html.in ${CMAKE_BINARY_DIR}/Spirelle.html
+                   @ONLY NEWLINE_STYLE CRLF)
     install(TARGETS Spirelle RUNTIME DESTINATION .)
     install(FILES ${CMAKE_BINARY_DIR}/INSTALL.txt DESTINATION .)
 
@@ -34,6 +45,8 @@ if(WIN32 AND TARGET Spirelle)
         set(SETUP_EXE ${CPACK_PACKAGE_DIRECTORY}/Spirelle-Setup.exe)
         set(SETUP_SCRIPT ${PACKAGING_DIR}/windows/Spirelle.nsi)
         set(SETUP_ICON ${CMAKE_SOURCE_DIR}/resources/art/spirelle.ico)
+        # The picture of the welcome and finish pages (resources/make_artwork.py).
+        set(SETUP_ART ${CMAKE_SOURCE_DIR}/resources/art/setup_side.bmp)
         # The version resource takes four numbers.
         set(SETUP_VERSION4 "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.0.0")
         if(NOT "${PROJECT_VERSION_PATCH}" STREQUAL "")
@@ -49,8 +62,10 @@ if(WIN32 AND TARGET Spirelle)
             COMMAND ${MAKENSIS} -V2 -WX -INPUTCHARSET UTF8 -DVERSION=${PROJECT_VERSION}
                     -DVERSION4=${SETUP_VERSION4} -DPUBLISHER=${CPACK_PACKAGE_VENDOR}
                     -DSCR=$<TARGET_FILE:Spirelle> -DICON=${SETUP_ICON} -DOUTFILE=${SETUP_EXE}
-                    ${SETUP_SCRIPT}
-            DEPENDS Spirelle ${SETUP_SCRIPT} ${SETUP_ICON}
+                    -DHELP=${CMAKE_BINARY_DIR}/Spirelle.html -DHOME_URL=${SPIRELLE_HOME_URL}
+                    -DART=${SETUP_ART} ${SETUP_SCRIPT}
+            DEPENDS Spirelle ${SETUP_SCRIPT} ${SETUP_ICON} ${SETUP_ART}
+                    ${CMAKE_BINARY_DIR}/Spirelle.html
             COMMENT "Making Spirelle-Setup.exe"
             VERBATIM)
         add_custom_target(Spirelle_Setup ALL DEPENDS ${SETUP_EXE})
@@ -73,13 +88,18 @@ elseif(NOT WIN32 AND TARGET spirelle)
     # read-only. (The sanitizer builds check more than these, and fortified
     # functions are only checked in an optimised build.)
     if(NOT SPIRELLE_SANITIZE AND NOT SPIRELLE_FUZZ AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
-        foreach(target spirelle spirelle_hack spirelle_core spirelle_platform)
+        foreach(target spirelle spirelle-tool spirelle_hack spirelle_core spirelle_platform)
             target_compile_options(${target} PRIVATE -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2
                                                      -fstack-protector-strong)
         endforeach()
     endif()
-    set_target_properties(spirelle spirelle_hack spirelle_core spirelle_platform PROPERTIES POSITION_INDEPENDENT_CODE ON)
-    target_link_options(spirelle PRIVATE -pie LINKER:-z,relro LINKER:-z,now)
+    set_target_properties(spirelle spirelle-tool spirelle_hack spirelle_core spirelle_platform
+                          PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    foreach(program spirelle spirelle-tool)
+        target_link_options(${program} PRIVATE -pie LINKER:-z,relro LINKER:-z,now)
+    endforeach()
+    # The tool that tells a user how the saver reads their settings file.
+    install(TARGETS spirelle-tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
     # What Debian wants of every package: the copyright and the changelog.
     configure_file(${PACKAGING_DIR}/linux/copyright.in ${CMAKE_BINARY_DIR}/doc/copyright @ONLY)
@@ -88,16 +108,31 @@ elseif(NOT WIN32 AND TARGET spirelle)
 
     # Debian ships man pages compressed; man reads either form.
     configure_file(${PACKAGING_DIR}/linux/spirelle.6 ${CMAKE_BINARY_DIR}/man/spirelle.6 @ONLY)
+    configure_file(${PACKAGING_DIR}/linux/spirelle-tool.1 ${CMAKE_BINARY_DIR}/man/spirelle-tool.1
+                   @ONLY)
     find_program(GZIP gzip REQUIRED)
-    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/man/spirelle.6.gz
-                       COMMAND ${GZIP} -9nkf ${CMAKE_BINARY_DIR}/man/spirelle.6
-                       DEPENDS ${CMAKE_BINARY_DIR}/man/spirelle.6 VERBATIM)
-    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/doc/changelog.gz
-                       COMMAND ${GZIP} -9nkf ${CMAKE_BINARY_DIR}/doc/changelog
-                       DEPENDS ${CMAKE_BINARY_DIR}/doc/changelog VERBATIM)
-    add_custom_target(spirelle_man ALL DEPENDS ${CMAKE_BINARY_DIR}/man/spirelle.6.gz
-                                               ${CMAKE_BINARY_DIR}/doc/changelog.gz)
+    set(COMPRESSED)
+    foreach(file man/spirelle.6 man/spirelle-tool.1 doc/changelog)
+        add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${file}.gz
+                           COMMAND ${GZIP} -9nkf ${CMAKE_BINARY_DIR}/${file}
+                           DEPENDS ${CMAKE_BINARY_DIR}/${file} VERBATIM)
+        list(APPEND COMPRESSED ${CMAKE_BINARY_DIR}/${file}.gz)
+    endforeach()
+    add_custom_target(spirelle_man ALL DEPENDS ${COMPRESSED})
     install(FILES ${CMAKE_BINARY_DIR}/man/spirelle.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+    install(FILES ${CMAKE_BINARY_DIR}/man/spirelle-tool.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+    # Where software centres look for the programs they list.
+    set(METAINFO ${CMAKE_BINARY_DIR}/metainfo/${SPIRELLE_APPSTREAM_ID}.metainfo.xml)
+    execute_process(
+        COMMAND ${CMAKE_COMMAND} -DIN=${PACKAGING_DIR}/linux/spirelle.metainfo.xml.in
+                -DOUT=${METAINFO} -DID=${SPIRELLE_APPSTREAM_ID} -DVERSION=${PROJECT_VERSION}
+                -DDATE=${SPIRELLE_RELEASE_DATE} -DDEVELOPER=${SPIRELLE_MAINTAINER_NAME}
+                -DHOME_URL=${SPIRELLE_HOME_URL} -P ${CMAKE_SOURCE_DIR}/cmake/metainfo.cmake
+        COMMAND_ERROR_IS_FATAL ANY)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+                 ${PACKAGING_DIR}/linux/spirelle.metainfo.xml.in ${CMAKE_SOURCE_DIR}/cmake/metainfo.cmake)
+    install(FILES ${METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
     install(FILES ${CMAKE_BINARY_DIR}/doc/copyright ${CMAKE_BINARY_DIR}/doc/changelog.gz
             DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/spirelle)
 
@@ -120,6 +155,9 @@ elseif(NOT WIN32 AND TARGET spirelle)
     # the C and C++ run-time, libpng when linked), each with its least version.
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
     set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver")
+    if(SPIRELLE_HOME_URL)
+        set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${SPIRELLE_HOME_URL}")
+    endif()
     set(CPACK_STRIP_FILES ON)
     set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PACKAGING_DIR}/linux/postinst)
     set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
@@ -130,6 +168,7 @@ widening circles. It runs as a hack of xscreensaver (each user
 lists it with spirelle --add-to-xscreensaver), of mate-screensaver and of
 xsecurelock, or as a program in a window of its own (spirelle), with the same
 settings file and the same frames as the Windows screen saver. Music is not
-played on Linux.")
+played on Linux. spirelle-tool prints the settings as the saver reads them,
+and draws its frames to a PNG file.")
     include(CPack)
 endif()

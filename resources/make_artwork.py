@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the pictures of Spirelle.scr from code and writes them to resources/art/.
+"""Draws the pictures of Spirelle.scr and of its installer's pages from code and writes
+them to resources/art/.
 
     python3 resources/make_artwork.py [--out DIR]
     python3 resources/make_artwork.py --png-to-bmp IN.png OUT.bmp [--shrink N]
@@ -36,6 +37,7 @@ TEXTURE_W, TEXTURE_H = 470, 20
 PLATE_W, PLATE_H = 95, 22
 MARKER = 13
 ICON_SIZES = (16, 24, 32, 48, 256)
+SETUP_W, SETUP_H = 164, 314  # the welcome and finish pages' picture (NSIS)
 CURSOR = 32
 HOT_SPOT = (12, 1)
 SEED = 0x5D1E11E
@@ -381,6 +383,38 @@ def draw_icon(size):
     return c
 
 
+def draw_setup_side():
+    """The installer's welcome and finish pages' picture: tubes of rings coming out of
+    a vanishing point above the middle, on the saver's black turning to deep blue,
+    their colours running from yellow to purple as on the saver's screen."""
+    w, h = SETUP_W, SETUP_H
+    c = Canvas(w, h)
+    c.paint(lambda x, y: -1.0, vertical((0, 0, 0), (12, 18, 46), 0.0, float(h)))
+    vanish = (w * 0.52, h * 0.34)
+    rng = random.Random(SEED + 1)
+    tubes = []
+    for i in range(11):
+        heading = 2.0 * math.pi * (i + rng.random() * 0.6) / 11.0
+        turn = (rng.random() - 0.5) * 1.6
+        tubes.append((heading, turn))
+    steps = 28
+    # The far circles first, so that the near ones lie over them.
+    for k in range(steps):
+        t = (k + 1) / steps
+        for heading, turn in tubes:
+            angle = heading + turn * t
+            reach = (w * 0.95) * t ** 1.6
+            cx = vanish[0] + math.cos(angle) * reach
+            cy = vanish[1] + math.sin(angle) * reach * 1.3
+            r = 1.5 + 26.0 * t ** 1.8
+            colour = mix((255, 236, 64), (150, 40, 190), t) + (0.35 + 0.6 * t,)
+            width = 0.8 + 0.6 * t
+            pad = int(r + width + 2)
+            box = (int(cx) - pad, int(cy) - pad, int(cx) + pad + 1, int(cy) + pad + 1)
+            c.paint(sd_ring(cx, cy, r, width), colour, box)
+    return c
+
+
 # The pointing hand, index finger up, its tip at the hot spot (12, 1).
 # '.' transparent, '#' outline, 'o' white, '+' light shade, '=' the cuff.
 HAND = [
@@ -443,6 +477,7 @@ def build(out_dir):
         "option_off.bmp": bmp24(draw_marker(corner, False)),
         "spirelle.ico": ico([draw_icon(s) for s in ICON_SIZES]),
         "hand.cur": cur16(hand_indices(), CURSOR_PALETTE, HOT_SPOT, CURSOR, CURSOR),
+        "setup_side.bmp": bmp24(draw_setup_side()),
     }
     for name, data in files.items():
         with open(os.path.join(out_dir, name), "wb") as f:

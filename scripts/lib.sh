@@ -21,8 +21,9 @@ SPIRELLE_PACKAGES=(
     python3-xlib
     # Packages: dpkg-shlibdeps for the .deb's dependencies, unzip and
     # desktop-file-validate to look inside them, strace to see where
-    # xscreensaver-settings finds a hack, lintian to hold the .deb to Debian's rules.
-    dpkg-dev unzip desktop-file-utils strace lintian
+    # xscreensaver-settings finds a hack, lintian to hold the .deb to Debian's rules,
+    # appstreamcli to validate its metainfo.
+    dpkg-dev unzip desktop-file-utils strace lintian appstream
     # The other clients the Linux program's tests run it under, and the X fonts
     # (10x20) its frame counter is drawn in.
     mate-screensaver xsecurelock dbus dbus-x11 xfonts-base
@@ -50,6 +51,54 @@ as_root() {
     fi
 }
 
+# The locks apt and dpkg take; another package manager (a fresh cloud machine runs its
+# unattended upgrades in its first minutes) holds them while it runs.
+APT_LOCKS=(/var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock
+    /var/cache/apt/archives/lock)
+
+# Prints "process PID (NAME)" of one that holds an apt or dpkg lock now (a POSIX lock
+# on the file, as /proc/locks lists it by inode); fails when none is held.
+apt_lock_holder() {
+    local file inode pid
+    for file in "${APT_LOCKS[@]}"; do
+        inode=$(stat -c %i "$file" 2>/dev/null) || continue
+        pid=$(awk -v inode="$inode" '{ n = split($6, id, ":"); if (id[n] == inode) { print $5; exit } }' \
+            /proc/locks 2>/dev/null)
+        if [ -n "$pid" ]; then
+            echo "process $pid ($(cat "/proc/$pid/comm" 2>/dev/null || echo gone))"
+            return 0
+        fi
+    done
+    return 1
+}
+
+# apt-get with its arguments, as root, once no other package manager holds the locks:
+# it waits up to ten minutes, and says once that it waits. apt-get itself waits for
+# dpkg's lock (DPkg::Lock::Timeout) but not for the lists lock of an update, so this
+# waits for both, and tries again when a lock was taken between the look and the run.
+APT_WAIT_SECONDS=600
+APT_WAIT_SAID=0
+apt_get() {
+    local deadline=$((SECONDS + APT_WAIT_SECONDS)) holder
+    while true; do
+        while holder=$(apt_lock_holder); do
+            if [ "$APT_WAIT_SAID" -eq 0 ]; then
+                log "waiting for $holder to release the package manager's lock (up to $APT_WAIT_SECONDS s)"
+                APT_WAIT_SAID=1
+            fi
+            if [ "$SECONDS" -ge "$deadline" ]; then
+                log "the package manager's lock is still held by $holder: giving up"
+                return 1
+            fi
+            sleep 2
+        done
+        as_root env DEBIAN_FRONTEND=noninteractive apt-get \
+            -o DPkg::Lock::Timeout=$((deadline > SECONDS ? deadline - SECONDS : 1)) "$@" && return 0
+        # A failure for another reason than a lock taken meanwhile is final.
+        apt_lock_holder >/dev/null && [ "$SECONDS" -lt "$deadline" ] || return 1
+    done
+}
+
 # Installs whatever of SPIRELLE_PACKAGES is missing; apt-get update runs once,
 # and only when there is something to install.
 ensure_packages() {
@@ -61,8 +110,8 @@ ensure_packages() {
         return 0
     fi
     log "installing missing packages: ${missing[*]}"
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q || return 1
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}" </dev/null || return 1
+    apt_get update -q || return 1
+    apt_get install -y -q "${missing[@]}" </dev/null || return 1
 }
 
 # Wine reads its ANSI code page and the user's language from the locale:

@@ -1,13 +1,17 @@
 ; Spirelle-Setup.exe: installs Spirelle.scr and makes it the screen saver.
 ;
 ; makensis -WX -INPUTCHARSET UTF8 -DVERSION=1.0.0 -DVERSION4=1.0.0.0 -DPUBLISHER=Spirelle
-;          -DSCR=Spirelle.scr -DICON=spirelle.ico -DOUTFILE=Spirelle-Setup.exe Spirelle.nsi
+;          -DSCR=Spirelle.scr -DICON=spirelle.ico -DOUTFILE=Spirelle-Setup.exe
+;          -DHELP=Spirelle.html -DART=setup_side.bmp [-DHOME_URL=https://...] Spirelle.nsi
 ;
 ; For the current user (the default, no administrator rights): the .scr and the
 ; uninstaller in %LOCALAPPDATA%\Programs\Spirelle, the uninstall entry in HKCU.
 ; For all users (/AllUsers or the first page, only when run as administrator): the .scr
 ; in the system folder, where every user's screen-saver list finds it, the uninstaller
 ; in Program Files, the uninstall entry in HKLM.
+; Beside the .scr goes Spirelle.html, the help page that the settings dialog's link opens
+; when the build names no home page (HOME_URL empty); the Start menu gets "Spirelle
+; settings" (Spirelle.scr /c), for all users or for the running one.
 ; Either way the running user's screen saver becomes Spirelle; the choice it replaces
 ; is kept under HKCU\Software\Spirelle (once: an upgrade keeps the first one) and the
 ; uninstaller puts it back. The uninstaller leaves the settings files unless its
@@ -15,8 +19,11 @@
 ; Exit codes: 0 done, 1 cancelled, 2 failed (nothing of Spirelle changed when the
 ; program file could not be written).
 
-!ifndef VERSION | VERSION4 | PUBLISHER | SCR | ICON | OUTFILE
-  !error "define VERSION, VERSION4, PUBLISHER, SCR, ICON and OUTFILE (see the top of this file)"
+!ifndef VERSION | VERSION4 | PUBLISHER | SCR | ICON | OUTFILE | HELP | ART
+  !error "define VERSION, VERSION4, PUBLISHER, SCR, ICON, OUTFILE, HELP and ART (see the top of this file)"
+!endif
+!ifndef HOME_URL
+  !define HOME_URL ""
 !endif
 
 Unicode true
@@ -28,7 +35,11 @@ RequestExecutionLevel user
 SetCompressor /SOLID lzma
 
 Name "Spirelle"
-BrandingText "Spirelle ${VERSION}"
+; No branding line at the foot: at 144 dots per inch NSIS's box for it is too low for
+; its text, and the welcome page names the version.
+BrandingText " "
+; Nor the space lines of the folder page (a megabyte and a half): their boxes are as low.
+SpaceTexts none
 OutFile "${OUTFILE}"
 ; Empty: .onInit picks the folder for the mode unless /D= gave one.
 InstallDir ""
@@ -47,6 +58,8 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "${PUBLISHER}"
 !define DESKTOP_KEY "Control Panel\Desktop"
 !define SPI_SETSCREENSAVEACTIVE 17
 !define SPIF_UPDATE_AND_SEND 3 ; SPIF_UPDATEINIFILE | SPIF_SENDCHANGE
+; The Start menu's way back to the settings (in the menu of the mode's users).
+!define SETTINGS_LINK "$SMPROGRAMS\Spirelle settings.lnk"
 
 !include MUI2.nsh
 !include LogicLib.nsh
@@ -64,16 +77,25 @@ Var ModeCurrentUser
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
 !define MUI_COMPONENTSPAGE_NODESC
+; The project's own picture (resources/make_artwork.py) on the welcome and finish pages.
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${ART}"
+; The pages' texts are short enough to fit their boxes at 96 and 144 dots per inch in
+; the fonts Windows has (tests/e2e/test_installer.py measures them): NSIS's own
+; longer texts are replaced.
+!define MUI_WELCOMEPAGE_TEXT "$(WelcomeText)"
 
+!insertmacro MUI_PAGE_WELCOME
 Page custom ModePageShow ModePageLeave
 !define MUI_PAGE_CUSTOMFUNCTION_PRE DirectoryPre
+!define MUI_DIRECTORYPAGE_TEXT_TOP "$(DirectoryText)"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_TEXT "$(FinishText)"
+!define MUI_FINISHPAGE_TEXT_LARGE
 !define MUI_FINISHPAGE_RUN
-!define MUI_FINISHPAGE_RUN_NOTCHECKED
 !define MUI_FINISHPAGE_RUN_TEXT "$(FinishOpenSettings)"
-!define MUI_FINISHPAGE_RUN_FUNCTION OpenScreenSaverSettings
+!define MUI_FINISHPAGE_RUN_FUNCTION OpenSpirelleSettings
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW FinishPageShow
 !insertmacro MUI_PAGE_FINISH
 
 !insertmacro MUI_UNPAGE_COMPONENTS
@@ -99,10 +121,14 @@ LangString UnNeedAdmin ${LANG_ENGLISH} "Spirelle is installed for all users: rem
 LangString UnNeedAdmin ${LANG_JAPANESE} "Spirelle はすべてのユーザーにインストールされています。削除には管理者の権限が必要です。"
 LangString CannotWrite ${LANG_ENGLISH} "Cannot write this file (is the screen saver running?):"
 LangString CannotWrite ${LANG_JAPANESE} "次のファイルを書き込めません (スクリーン セーバーが動いていませんか):"
-LangString FinishText ${LANG_ENGLISH} "Spirelle is now your screen saver.$\r$\n$\r$\nIts own settings open from the screen saver settings of Windows (Settings...). To remove it, use Settings > Apps; your settings file is kept unless you ask for it to go."
-LangString FinishText ${LANG_JAPANESE} "Spirelle がスクリーン セーバーになりました。$\r$\n$\r$\nSpirelle の設定は Windows のスクリーン セーバーの設定 (設定...) から開きます。削除は [設定] > [アプリ] から行います。設定ファイルは、削除を選ばない限り残ります。"
-LangString FinishOpenSettings ${LANG_ENGLISH} "Open the screen saver settings"
-LangString FinishOpenSettings ${LANG_JAPANESE} "スクリーン セーバーの設定を開く"
+LangString WelcomeText ${LANG_ENGLISH} "This installs Spirelle ${VERSION} and makes it your screen saver.$\r$\n$\r$\nClick Next to continue."
+LangString WelcomeText ${LANG_JAPANESE} "Spirelle ${VERSION} をインストールし、スクリーン セーバーにします。$\r$\n$\r$\n続けるには [次へ] を押してください。"
+LangString DirectoryText ${LANG_ENGLISH} "Spirelle goes into this folder. To choose another one, click Browse."
+LangString DirectoryText ${LANG_JAPANESE} "Spirelle をこのフォルダーにインストールします。別のフォルダーは [参照] で選べます。"
+LangString FinishText ${LANG_ENGLISH} "Spirelle is now your screen saver. Its settings open from the Start menu: Spirelle settings."
+LangString FinishText ${LANG_JAPANESE} "Spirelle がスクリーン セーバーになりました。設定は [スタート] メニューの「Spirelle settings」から開きます。"
+LangString FinishOpenSettings ${LANG_ENGLISH} "Open Spirelle's settings"
+LangString FinishOpenSettings ${LANG_JAPANESE} "Spirelle の設定を開く"
 LangString UnProgram ${LANG_ENGLISH} "Spirelle (the screen saver and its uninstaller)"
 LangString UnProgram ${LANG_JAPANESE} "Spirelle (スクリーン セーバーとアンインストーラー)"
 LangString UnSettings ${LANG_ENGLISH} "My settings (Spirelle.ini)"
@@ -200,8 +226,20 @@ Function DirectoryPre
     ${EndIf}
 FunctionEnd
 
-Function OpenScreenSaverSettings
-    ExecShell "" "$SYSDIR\control.exe" "desk.cpl,,@screensaver"
+; The finish page's box is 10 dialog units high, lower than its text where the dialog
+; units do not grow with the font (Wine at 144 dots per inch): twice that fits, and
+; the page has the room.
+Function FinishPageShow
+    System::Call "*(i, i, i, i) p .r1"
+    System::Call "user32::GetClientRect(p $mui.FinishPage.Run, p r1)"
+    System::Call "*$1(i, i, i .r2, i .r3)"
+    System::Free $1
+    IntOp $3 $3 * 2
+    System::Call "user32::SetWindowPos(p $mui.FinishPage.Run, p 0, i 0, i 0, i r2, i r3, i 6)" ; SWP_NOMOVE | SWP_NOZORDER
+FunctionEnd
+
+Function OpenSpirelleSettings
+    Exec '"$ScrDir\Spirelle.scr" /c'
 FunctionEnd
 
 Section "-Spirelle" SecProgram
@@ -221,6 +259,9 @@ Section "-Spirelle" SecProgram
         Quit
     ${EndIf}
 
+    File "/oname=Spirelle.html" "${HELP}"
+    CreateShortcut "${SETTINGS_LINK}" "$ScrDir\Spirelle.scr" "/c" "$ScrDir\Spirelle.scr" 0
+
     SetOutPath $INSTDIR
     WriteUninstaller "$INSTDIR\Uninstall.exe"
     WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayName" "Spirelle"
@@ -231,6 +272,12 @@ Section "-Spirelle" SecProgram
     ; Quoted: the folder may hold spaces.
     WriteRegStr SHCTX "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\Uninstall.exe"'
     WriteRegStr SHCTX "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
+!if "${HOME_URL}" != ""
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" "URLInfoAbout" "${HOME_URL}"
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" "HelpLink" "${HOME_URL}"
+!else
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" "HelpLink" "$ScrDir\Spirelle.html"
+!endif
     WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoModify" 1
     WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoRepair" 1
     SectionGetSize ${SecProgram} $0
@@ -340,6 +387,8 @@ Section "un.$(UnProgram)" SecUnProgram
     Call un.RestoreChoice
     ; A saver still running holds its file: it goes at the next start of Windows.
     Delete /REBOOTOK "$ScrDir\Spirelle.scr"
+    Delete "$ScrDir\Spirelle.html"
+    Delete "${SETTINGS_LINK}"
     Delete "$INSTDIR\Uninstall.exe"
 SectionEnd
 

@@ -2,6 +2,7 @@
 
 #include "dialog/dialog_layout.h"
 #include "dialog/dialog_texts.h"
+#include "seams/files.h"
 
 namespace spirelle::dialog {
 
@@ -58,6 +59,21 @@ Save_Result press_ok(Dialog_State& s, const Ini_Location& where, Common_Dialogs&
     return r;
 }
 
-void click_link(Shell& shell, Window_Handle owner) { shell.open(owner, Home_Page); }
+Link_Target link_target(std::string_view home_page, const Ini_Location& where) {
+    if (!home_page.empty()) return {std::string(home_page), std::string(home_page)};
+    // The program's folder is the one of the settings file beside it.
+    const std::size_t slash = where.beside_program.find_last_of("\\/");
+    const std::string folder =
+        slash == std::string::npos ? std::string() : where.beside_program.substr(0, slash + 1);
+    for (const std::string_view name : Help_Files) {
+        std::string path = folder + std::string(name);
+        if (files::can_open_for_reading(path)) return {std::string(name), std::move(path)};
+    }
+    return {};
+}
+
+void click_link(Shell& shell, Window_Handle owner, const Link_Target& link) {
+    if (!link.address.empty()) shell.open(owner, link.address);
+}
 
 } // namespace spirelle::dialog

@@ -32,7 +32,16 @@ Save_Result press_ok(Dialog_State& s, const Ini_Location& where, Common_Dialogs&
 // The message of a save that went to the per-user file.
 std::string per_user_message(Language language, const Ini_Location& where, Beside_Unusable why);
 
+// What the link label shows and what its click opens: the home page when the
+// build names one; else the first help file beside the program (its name shown,
+// its path opened); else nothing (an empty caption, and a click opens nothing).
+struct Link_Target {
+    std::string caption;
+    std::string address;
+};
+Link_Target link_target(std::string_view home_page, const Ini_Location& where);
+
 // A press of any mouse button on the link label.
-void click_link(Shell& shell, Window_Handle owner);
+void click_link(Shell& shell, Window_Handle owner, const Link_Target& link);
 
 } // namespace spirelle::dialog

@@ -150,9 +150,14 @@ inline constexpr std::array<Caption, 21> Captions = {{
     {Text::Monitors_Primary, layout::lbl_Monitor[2]},
 }};
 
-// The address of the maker's home page: the link label's caption and what
-// its click opens.
-inline constexpr std::string_view Home_Page = "https://spirelle.example.com/";
+// The address of the project's home page (the build setting SPIRELLE_HOME_URL):
+// the link label's caption and what its click opens. Empty when the project has
+// none; the link then opens the help file beside the program (link_target).
+inline constexpr std::string_view Home_Page = SPIRELLE_HOME_URL;
+
+// The help files that ship beside the program, in the order the link looks for
+// them: the page the installer puts there, then the ZIP's text.
+inline constexpr std::array<std::string_view, 2> Help_Files{"Spirelle.html", "INSTALL.txt"};
 
 // The texture tile's size in pixels at 96 dots per inch.
 inline constexpr int Texture_Width = 470;

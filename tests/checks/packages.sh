@@ -6,11 +6,19 @@
 #    the version in the ZIP's name (tests/e2e/test_installer.py runs it under Wine).
 #  - The .deb holds the hack, its settings description, desktop entry and man
 #    page at the paths Debian's xscreensaver uses, the link /usr/bin/spirelle,
-#    its copyright and changelog, and no other file; it depends on the X
-#    libraries; the desktop entry is written as Debian's hack entries are, it and
-#    the man page are free of errors, the man page lists every exit status, the
-#    program is stripped and hardened (PIE, -z now, relro, fortified, stack guard), and lintian finds no error and no warning
-#    in the package (a stripped, hardened program among them).
+#    spirelle-tool and its man page, the AppStream metainfo where software centres
+#    look, its copyright and changelog, and no other file; it depends on the X
+#    libraries; the desktop entry is written as Debian's hack entries are, it, the
+#    man pages and the metainfo (appstreamcli validate, also as a build with a home
+#    page writes it) are free of errors, each man page lists every exit status, the
+#    programs are stripped and hardened (PIE, -z now, relro, fortified, stack guard),
+#    and lintian finds no error and no warning in the package.
+#  - No placeholder address (example.com and the like) in the .scr, the ZIP, the
+#    installer or the .deb (tests/checks/lib/placeholder_addresses.py looks inside).
+#  - `scripts/package deb` on a PATH without mingw-w64 and makensis makes the .deb
+#    (the one the checks of the .deb look at) and leaves build/win64 alone;
+#    `scripts/package` there makes the .deb and says that it skipped the Windows
+#    packages, and why.
 #  - As root (SPIRELLE_NO_INSTALL=1 leaves the system alone), and only when no
 #    spirelle package is installed already: dpkg -i installs it and says once how
 #    a user lists it, `spirelle` runs from the PATH, `spirelle --add-to-xscreensaver`
@@ -58,15 +66,19 @@ end_traced() {
     done
 }
 
-# dpkg with its arguments, waiting (up to a minute) while another dpkg or apt on
-# this machine holds the package database's lock.
+# dpkg with its arguments, waiting (up to ten minutes, said once) while another dpkg
+# or apt on this machine holds the package database's lock.
 dpkg_when_free() {
-    local _
-    for _ in $(seq 60); do
+    local deadline=$((SECONDS + 600)) said=0
+    while true; do
         if dpkg "$@" >"$work/dpkg.log" 2>&1; then
             return 0
         fi
-        grep -q 'lock' "$work/dpkg.log" || break
+        grep -q 'lock' "$work/dpkg.log" && [ "$SECONDS" -lt "$deadline" ] || break
+        if [ "$said" -eq 0 ]; then
+            echo "packages: waiting for the package database's lock (dpkg $*)" >&2
+            said=1
+        fi
         sleep 1
     done
     cat "$work/dpkg.log" >&2
@@ -78,7 +90,7 @@ fail() {
     exit 1
 }
 
-SPIRELLE_JOBS=${SPIRELLE_JOBS:-6} scripts/package >"$work/made" 2>"$work/package.log" ||
+SPIRELLE_JOBS=${SPIRELLE_JOBS:-4} scripts/package >"$work/made" 2>"$work/package.log" ||
     { cat "$work/package.log" >&2; fail "scripts/package failed"; }
 zip=$(grep '\.zip$' "$work/made") || fail "scripts/package made no ZIP"
 deb=$(grep '\.deb$' "$work/made") || deb=
@@ -111,10 +123,39 @@ assert value == sys.argv[2], f"ProductVersion {value!r}, not {sys.argv[2]!r}"
 assert "Spirelle screen saver setup".encode("utf-16-le") in blob, "not the setup's description"
 PY
 
+# --- what the packages point to
+placeholders=$(python3 tests/checks/lib/placeholder_addresses.py build/win64/Spirelle.scr "$zip" "$setup" \
+    ${deb:+"$deb"}) || fail "placeholder addresses in the packages: $placeholders"
+
 if [ -z "$deb" ]; then
     echo "packages: SKIP the .deb: the host build has no spirelle program yet (the ZIP and the installer are checked)" >&2
     exit 0
 fi
+
+# --- the .deb alone, on a machine without the Windows tools: a PATH of every program
+# but mingw-w64's and makensis. The checks below look at the .deb made so.
+farm=$work/no-windows-tools
+mkdir "$farm"
+IFS=: read -ra path_dirs <<<"$PATH"
+for dir in "${path_dirs[@]}"; do
+    for program in "$dir"/*; do
+        name=$(basename "$program")
+        case $name in x86_64-w64-mingw32-* | makensis) continue ;; esac
+        [ -x "$program" ] && [ ! -e "$farm/$name" ] && ln -s "$program" "$farm/$name"
+    done
+done
+touch "$work/before-deb"
+sleep 1 # a file the build writes is newer than the mark, even on a coarse clock
+PATH=$farm SPIRELLE_JOBS=${SPIRELLE_JOBS:-4} scripts/package deb >"$work/made-deb" 2>"$work/package-deb.log" ||
+    { cat "$work/package-deb.log" >&2; fail "scripts/package deb failed without the Windows tools"; }
+[ "$(cat "$work/made-deb")" = "$deb" ] || fail "scripts/package deb made $(cat "$work/made-deb"), not $deb alone"
+touched=$(find build/win64 -newer "$work/before-deb" -print -quit)
+[ -z "$touched" ] || fail "scripts/package deb touched build/win64 ($touched)"
+PATH=$farm SPIRELLE_JOBS=${SPIRELLE_JOBS:-4} scripts/package >"$work/made-any" 2>"$work/package-any.log" ||
+    { cat "$work/package-any.log" >&2; fail "scripts/package failed without the Windows tools"; }
+[ "$(cat "$work/made-any")" = "$deb" ] || fail "scripts/package without the Windows tools made $(cat "$work/made-any")"
+grep -q 'skipped the win package: this machine needs x86_64-w64-mingw32-g++.*makensis' "$work/package-any.log" ||
+    fail "scripts/package did not say that it skipped the Windows packages, and why: $(cat "$work/package-any.log")"
 
 # --- the .deb: every file, its mode and place
 hack=/usr/libexec/xscreensaver/spirelle
@@ -122,10 +163,17 @@ config=/usr/share/xscreensaver/config/spirelle.xml
 desktop=/usr/share/applications/screensavers/spirelle.desktop
 man=/usr/share/man/man6/spirelle.6.gz
 on_path=/usr/bin/spirelle
+tool=/usr/bin/spirelle-tool
+tool_man=/usr/share/man/man1/spirelle-tool.1.gz
+metainfo=$(find build/host/metainfo -name '*.metainfo.xml' -printf '/usr/share/metainfo/%f\n')
+[ -n "$metainfo" ] || fail "build/host/metainfo holds no metainfo file"
 doc=/usr/share/doc/spirelle
 sort -k2 >"$work/want" <<EOF
 -rwxr-xr-x .$hack
 lrwxrwxrwx .$on_path
+-rwxr-xr-x .$tool
+-rw-r--r-- .$tool_man
+-rw-r--r-- .$metainfo
 -rw-r--r-- .$config
 -rw-r--r-- .$desktop
 -rw-r--r-- .$man
@@ -152,23 +200,39 @@ done
 if command -v desktop-file-validate >/dev/null; then
     desktop-file-validate --no-hints "$work/tree$desktop" >&2 || fail "the desktop entry is not valid"
 fi
-# man (through groff) reports every roff fault it meets as a warning.
-man_warnings=$(MANWIDTH=80 man --warnings -l "$work/tree$man" 2>&1 >/dev/null) || fail "man cannot show spirelle.6"
-[ -z "$man_warnings" ] || fail "spirelle.6: $man_warnings"
-# Every status the program ends with has its entry under EXIT STATUS.
-exit_statuses=$(MANWIDTH=80 man -l "$work/tree$man" 2>/dev/null |
-    sed -n '/^EXIT STATUS/,/^[A-Z]/p' | grep -oE '^ {7}[0-9]+ ' | tr -d ' ' | tr '\n' ' ')
-[ "$exit_statuses" = "0 1 2 " ] || fail "spirelle.6 lists the exit statuses '$exit_statuses', not 0 1 2"
-# The program as Debian builds its own: stripped, position-independent, every
+for page in "$man" "$tool_man"; do
+    name=$(basename "$page" .gz)
+    # man (through groff) reports every roff fault it meets as a warning.
+    man_warnings=$(MANWIDTH=80 man --warnings -l "$work/tree$page" 2>&1 >/dev/null) || fail "man cannot show $name"
+    [ -z "$man_warnings" ] || fail "$name: $man_warnings"
+    # Every status the program ends with has its entry under EXIT STATUS.
+    exit_statuses=$(MANWIDTH=80 man -l "$work/tree$page" 2>/dev/null |
+        sed -n '/^EXIT STATUS/,/^[A-Z]/p' | grep -oE '^ {7}[0-9]+ ' | tr -d ' ' | tr '\n' ' ')
+    [ "$exit_statuses" = "0 1 2 " ] || fail "$name lists the exit statuses '$exit_statuses', not 0 1 2"
+done
+# The software centres' entry, as this build wrote it and as a build with a home page
+# writes it (its address and the screenshot beside it).
+command -v appstreamcli >/dev/null || fail "appstreamcli is not installed (Debian package appstream)"
+appstreamcli validate --no-net "$work/tree$metainfo" >&2 || fail "appstreamcli finds fault with $metainfo"
+grep -q '<binary>spirelle-tool</binary>' "$work/tree$metainfo" || fail "$metainfo does not name spirelle-tool"
+cmake -DIN=packaging/linux/spirelle.metainfo.xml.in -DOUT="$work/with-home.metainfo.xml" \
+    -DID="$(basename "$metainfo" .metainfo.xml)" -DVERSION=1.0.0 -DDATE=2026-12-20 -DDEVELOPER=Spirelle \
+    -DHOME_URL='https://spirelle.test/a?b&c' -P cmake/metainfo.cmake || fail "cmake/metainfo.cmake failed"
+grep -q '<image>https://spirelle.test/a?b&amp;c/spirelle.png</image>' "$work/with-home.metainfo.xml" ||
+    fail "a metainfo with a home page names no screenshot beside it"
+appstreamcli validate --no-net "$work/with-home.metainfo.xml" >&2 ||
+    fail "appstreamcli finds fault with the metainfo of a build with a home page"
+# The programs as Debian builds its own: stripped, position-independent, every
 # relocation bound at start and then read-only, fortified calls, a guarded stack.
-program=$work/tree$hack
-elf=$(readelf -hdlSW --dyn-syms "$program")
-grep -q 'Type: *DYN' <<<"$elf" || fail "$hack is not position-independent"
-grep -Eq 'FLAGS.*(BIND_NOW| NOW)' <<<"$elf" || fail "$hack is not linked with -z now"
-grep -q GNU_RELRO <<<"$elf" || fail "$hack has no read-only relocations (relro)"
-grep -q '_chk@' <<<"$elf" || fail "$hack calls no fortified functions"
-grep -q '__stack_chk_fail@' <<<"$elf" || fail "$hack has no stack guard"
-! grep -q '\.symtab' <<<"$elf" || fail "$hack is not stripped"
+for program in "$hack" "$tool"; do
+    elf=$(readelf -hdlSW --dyn-syms "$work/tree$program")
+    grep -q 'Type: *DYN' <<<"$elf" || fail "$program is not position-independent"
+    grep -Eq 'FLAGS.*(BIND_NOW| NOW)' <<<"$elf" || fail "$program is not linked with -z now"
+    grep -q GNU_RELRO <<<"$elf" || fail "$program has no read-only relocations (relro)"
+    grep -q '_chk@' <<<"$elf" || fail "$program calls no fortified functions"
+    grep -q '__stack_chk_fail@' <<<"$elf" || fail "$program has no stack guard"
+    ! grep -q '\.symtab' <<<"$elf" || fail "$program is not stripped"
+done
 if command -v lintian >/dev/null; then
     lintian --display-info "$deb" >"$work/lintian" 2>&1 || true
     if grep -E '^[EW]: ' "$work/lintian" >&2; then
@@ -194,10 +258,13 @@ dpkg_when_free -i "$deb" || fail "dpkg -i failed"
     fail "dpkg -i did not say once how to list it: $(cat "$work/dpkg.log")"
 [ "$(env PATH=/usr/bin:/bin spirelle --version)" = "spirelle $(dpkg-deb -f "$deb" Version)" ] ||
     fail "spirelle --version from the PATH does not give the package's version"
-for file in "$hack" "$on_path" "$config" "$desktop" "$man" "$doc/copyright"; do
+for file in "$hack" "$on_path" "$tool" "$tool_man" "$metainfo" "$config" "$desktop" "$man" "$doc/copyright"; do
     [ -f "$file" ] || fail "$file is missing after dpkg -i"
 done
 [ "$(man -w 6 spirelle)" = "$man" ] || fail "man -w 6 spirelle does not find $man"
+[ "$(man -w spirelle-tool)" = "$tool_man" ] || fail "man -w spirelle-tool does not find $tool_man"
+env PATH=/usr/bin:/bin spirelle-tool --help | grep -q '^usage: spirelle-tool settings' ||
+    fail "spirelle-tool does not run from the PATH"
 
 # xscreensaver-settings looks for each listed program in its hack folder and reads
 # its settings description from its config folder: watch it do that for spirelle.
@@ -265,7 +332,7 @@ fi
 
 installed=0
 dpkg_when_free -r spirelle || fail "dpkg -r spirelle failed"
-for file in "$hack" "$on_path" "$config" "$desktop" "$man" "$doc"; do
+for file in "$hack" "$on_path" "$tool" "$tool_man" "$metainfo" "$config" "$desktop" "$man" "$doc"; do
     [ ! -e "$file" ] && [ ! -L "$file" ] || fail "$file is left after dpkg -r"
 done
 echo "packages: ok ($(basename "$deb"), $(basename "$zip"), $(basename "$setup"))"

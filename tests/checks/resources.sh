@@ -41,7 +41,7 @@ def bmp(name, width, height):
 
 for name, w, h in [("texture.bmp", 470, 20), ("heading_plate.bmp", 95, 22), ("button_off.bmp", 95, 22),
                    ("button_on.bmp", 95, 22), ("option_on.bmp", 13, 13), ("option_off.bmp", 13, 13),
-                   ("preview.bmp", 152, 112)]:
+                   ("preview.bmp", 152, 112), ("setup_side.bmp", 164, 314)]:
     bmp(name, w, h)
 
 ico = (art / "spirelle.ico").read_bytes()

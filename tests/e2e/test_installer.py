@@ -9,6 +9,7 @@ import os
 import pwd
 import re
 import shutil
+import struct
 import time
 import unittest
 from pathlib import Path
@@ -22,6 +23,41 @@ USER_ENTRY = "HKCU\\" + UNINSTALL
 MACHINE_ENTRY = "HKLM\\" + UNINSTALL
 CHOICE = ("SCRNSAVE.EXE", "ScreenSaveActive")
 PREVIOUS = r"C:\windows\system32\previous.scr"
+SETTINGS_LINK = "Microsoft/Windows/Start Menu/Programs/Spirelle settings.lnk"
+DIALOG_TITLE = "Spirelleの設定"  # the prefix speaks Japanese
+
+
+def shell_link(blob: bytes) -> dict[str, str]:
+    """The strings of a shell link (.lnk): its target's local path (from its LinkInfo)
+    and its relative path, working folder, arguments and icon, as far as it has them."""
+    assert blob[:4] == b"L\0\0\0", "not a shell link"
+    flags = struct.unpack_from("<I", blob, 0x14)[0]
+    at = 0x4C
+    found = {}
+    if flags & 0x01:  # HasLinkTargetIDList
+        at += 2 + struct.unpack_from("<H", blob, at)[0]
+    if flags & 0x02:  # HasLinkInfo
+        size, header, info_flags, _, base = struct.unpack_from("<IIIII", blob, at)
+        if info_flags & 1:  # VolumeIDAndLocalBasePath
+            if header >= 0x24:
+                wide = struct.unpack_from("<I", blob, at + 0x1C)[0]
+                end = blob.index(b"\0\0", at + wide)
+                end += (end - at - wide) % 2
+                found["target"] = blob[at + wide:end].decode("utf-16-le")
+            else:
+                found["target"] = blob[at + base:blob.index(b"\0", at + base)].decode("cp932")
+        at += size
+    unicode = bool(flags & 0x80)
+    for flag, name in ((0x04, "name"), (0x08, "relative"), (0x10, "folder"),
+                       (0x20, "arguments"), (0x40, "icon")):
+        if flags & flag:
+            count = struct.unpack_from("<H", blob, at)[0]
+            width = 2 if unicode else 1
+            raw = blob[at + 2:at + 2 + count * width]
+            # Wine counts the terminating NUL too; Windows does not.
+            found[name] = raw.decode("utf-16-le" if unicode else "cp932").rstrip("\0")
+            at += 2 + count * width
+    return found
 
 
 def project_version() -> str:
@@ -29,7 +65,8 @@ def project_version() -> str:
     return re.search(r"project\(\s*Spirelle\s+VERSION\s+([0-9.]+)", text).group(1)
 
 
-class InstallerTest(harness.TestCase):
+class InstallerCase(harness.TestCase):
+    """The prefix's files and registry as the setup left them, and put back afterwards."""
     timeout = 180
 
     def setUp(self):
@@ -147,6 +184,9 @@ class InstallerTest(harness.TestCase):
         self.assertTrue(self.unix(saver).samefile(scr), f"SCRNSAVE.EXE {saver!r} is {scr}")
         self.assertEqual(active, "1")
 
+
+
+class InstallerTest(InstallerCase):
     def test_for_the_current_user_an_upgrade_keeps_the_first_choice_and_uninstall_restores_it(self):
         self.choose_before(PREVIOUS, "0")
         self.install()
@@ -167,6 +207,59 @@ class InstallerTest(harness.TestCase):
         self.assertEqual(sorted(p.name for p in self.user_dir.iterdir()), ["Spirelle.ini"])
         self.assertTrue(self.roaming_ini.is_file(), "the per-user settings file is kept")
         self.assertIsNone(self.query(OWN_KEY), "HKCU\\Software\\Spirelle is removed")
+
+    def assert_settings_link(self, link: Path, scr: Path) -> None:
+        """The Start menu's "Spirelle settings" runs `scr` with /c, and opening it (as the
+        Start menu does, through the shell) opens the settings dialog."""
+        self.assertTrue(link.is_file(), f"no {link}")
+        fields = shell_link(link.read_bytes())
+        self.assertEqual(fields.get("arguments"), "/c", fields)
+        self.assertIn("target", fields, f"the link names no local target: {fields}")
+        self.assertTrue(self.unix(fields["target"]).samefile(scr), f"{fields} is not {scr}")
+        opener = self.session.wine("start", "/unix", str(link), cwd=self.folder,
+                                   log=self.folder / "start-link.out")
+        self._procs.append(opener)
+        self.wait_window(DIALOG_TITLE, timeout=30)
+        dialogs = self.prefix_processes_running(scr.name)
+        self.assertEqual(len(dialogs), 1, f"one {scr.name} runs the dialog: {dialogs}")
+        [(pid, command)] = dialogs.items()
+        self.assertEqual(command[-1:], ["/c"], f"{scr.name} runs with /c")
+        harness.kill_pid(pid)
+        self.session.wait_no_window(DIALOG_TITLE, timeout=15)
+
+    def prefix_processes_running(self, name: str) -> dict[int, list[str]]:
+        """The command lines of this prefix's processes that run the program `name`."""
+        marker = f"WINEPREFIX={self.session.prefix}".encode()
+        found = {}
+        for entry in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                if marker not in Path(f"/proc/{entry}/environ").read_bytes().split(b"\0"):
+                    continue
+                args = Path(f"/proc/{entry}/cmdline").read_bytes().decode("utf-8", "replace")
+            except OSError:
+                continue
+            args = args.rstrip("\0").split("\0")
+            if any(a.lower().endswith(name.lower()) for a in args[:2]):
+                found[int(entry)] = args
+        return found
+
+    def test_the_start_menu_entry_opens_the_settings_and_the_uninstall_removes_it(self):
+        for mode, switches, entry, scr, menu in (
+                ("current user", (), USER_ENTRY, self.user_dir / "Spirelle.scr",
+                 self.profile / "AppData/Roaming"),
+                ("all users", ("/AllUsers",), MACHINE_ENTRY, self.system_scr,
+                 self.drive_c / "ProgramData")):
+            with self.subTest(mode=mode):
+                self.choose_before(PREVIOUS, "0")
+                self.install(*switches)
+                link = menu / SETTINGS_LINK
+                self.assert_settings_link(link, scr)
+                help_page = scr.parent / "Spirelle.html"
+                self.assertIn(b"Spirelle settings", help_page.read_bytes(),
+                              "the help page the dialog's link opens is beside the program")
+                self.uninstall(entry)
+                self.assertFalse(link.exists(), f"{link} is left after the uninstall")
+                self.assertFalse(help_page.exists(), f"{help_page} is left after the uninstall")
 
     def test_uninstall_asked_to_remove_the_settings_leaves_nothing_and_no_screen_saver(self):
         self.choose_before(None, None)
@@ -208,6 +301,102 @@ class InstallerTest(harness.TestCase):
         self.assertFalse((blocked / "Uninstall.exe").exists())
         self.assertEqual(self.choice(), (PREVIOUS, "0"))
         self.assertIsNone(self.query(OWN_KEY))
+
+
+LOG_PIXELS = (r"HKCU\Control Panel\Desktop", "LogPixels")
+
+
+class PagesTest(InstallerCase):
+    """The setup's pages as a user goes through them (welcome, the choice of users that
+    an administrator gets, the folder, the finish page), at 96 and 144 dots per inch:
+    every label, box and button text fits its control in the control's own font
+    (page_text_fit.exe measures it in the running setup). The Japanese prefix shows the
+    Japanese pages; EnglishPagesTest the English ones."""
+    title = "Spirelle セットアップ"
+
+    def set_dpi(self, dpi: int | None) -> None:
+        key, name = LOG_PIXELS
+        if dpi is None:
+            self.wine("reg", "delete", key, "/v", name, "/f")
+        else:
+            self.wine("reg", "add", key, "/v", name, "/t", "REG_DWORD", "/d", str(dpi), "/f")
+
+    def page(self, seen: list[str]) -> list[dict]:
+        """The fit of the page shown now, once it is another than the one before."""
+        report = self.folder / "page.txt"
+        deadline = time.monotonic() + 20
+        while True:
+            report.unlink(missing_ok=True)
+            self.assertEqual(self.assert_exits(self.start_program(
+                "page_text_fit", harness.windows_path(report), self.title), within=30), 0)
+            fits, report_title = [], ""
+            for line in report.read_text(encoding="utf-8").splitlines():
+                kind, *fields = line.split("\t")
+                if kind == "dpi":
+                    dpi = int(fields[0])
+                elif kind == "title":
+                    report_title = fields[0]
+                elif kind == "fit":
+                    what, tw, rw, th, rh, text = fields
+                    fits.append(dict(dpi=dpi, kind=what, width=int(tw), room=int(rw),
+                                     height=int(th), room_height=int(rh), text=text))
+            texts = sorted(f["text"] for f in fits if f["kind"] != "button")
+            texts.append(report_title)
+            if texts != seen:
+                seen[:] = texts
+                return fits
+            self.assertLess(time.monotonic(), deadline, "the setup stays on its page")
+            time.sleep(0.3)
+
+    def test_every_text_of_the_pages_fits_at_96_and_144_dpi(self):
+        self.choose_before(PREVIOUS, "0")
+        self.addCleanup(self.set_dpi, None)
+        for dpi in (96, 144):
+            with self.subTest(dpi=dpi):
+                self.set_dpi(dpi)
+                setup = self.session.wine(self.setup_exe, cwd=self.folder,
+                                          log=self.folder / f"setup-{dpi}.out")
+                self._procs.append(setup)
+                seen: list[str] = []
+                # Welcome, users and folder, each left with Enter (Next, Next, Install),
+                # then the files' progress until the finish page.
+                for page in range(8):
+                    fits = self.page(seen)
+                    self.assertEqual({f["dpi"] for f in fits}, {dpi})
+                    for f in fits:
+                        with self.subTest(text=f["text"]):
+                            self.assertLessEqual(f["width"], f["room"], "wider than its control")
+                            self.assertLessEqual(f["height"], f["room_height"],
+                                                 "cut at the foot of its control")
+                    if page < 3:
+                        self.session.key("Return", window=self.setup_window())
+                    elif any("Spirelle settings" in f["text"] for f in fits):
+                        break
+                else:
+                    self.fail("the setup showed no finish page")
+                setup.kill()
+                self.wait_no_setup()
+                self.uninstall(USER_ENTRY)
+
+    def setup_window(self) -> int:
+        """The setup's X window: its title is the setup's, and the page's name after it."""
+        pattern = "^" + re.escape(self.title)
+        for line in self.session.xdotool("search", "--name", pattern, check=False).split():
+            if self.session.xdotool("getwindowname", line, check=False).startswith(self.title):
+                return int(line)
+        self.fail(f"no window titled {self.title!r}...")
+
+    def wait_no_setup(self) -> None:
+        deadline = time.monotonic() + 15
+        while self.session.xdotool("search", "--name", "^" + re.escape(self.title),
+                                   check=False).split():
+            self.assertLess(time.monotonic(), deadline, "the setup's window stays")
+            time.sleep(0.2)
+
+
+class EnglishPagesTest(PagesTest):
+    prefix = harness.ENGLISH
+    title = "Spirelle Setup"
 
 
 if __name__ == "__main__":

@@ -20,7 +20,7 @@ class Fake_Sound_Player final : public Sound_Player {
 
     struct Play {
         std::optional<std::string> name;
-        std::uint32_t flags;
+        std::uint32_t flags = 0;
     };
     std::vector<Play> plays;
     std::vector<std::string> short_path_queries;
@@ -28,8 +28,9 @@ class Fake_Sound_Player final : public Sound_Player {
     std::uint32_t wave_device_count() override { return wave_devices; }
 
     std::int32_t play_sound(std::optional<std::string_view> name, std::uint32_t flags) override {
-        plays.push_back(
-            {name ? std::optional<std::string>(std::string(*name)) : std::nullopt, flags});
+        Play& play = plays.emplace_back();
+        if (name) play.name.emplace(*name);
+        play.flags = flags;
         return play_result;
     }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "dialog/dialog_actions.h"
 #include "fakes/fake_dialogs.h"
 #include "fakes/fake_shell.h"
@@ -170,10 +172,47 @@ TEST(DialogOk, TheMoveToThePerUserFileIsToldOnce) {
     }
 }
 
-TEST(DialogLink, ClickOpensTheHomePage) {
-    fakes::Fake_Shell shell;
-    click_link(shell, Owner);
-    EXPECT_EQ(shell.opened, (std::vector<std::string>{"4660:https://spirelle.example.com/"}));
+// The home page when the build names one; else the help file that ships beside
+// the program (the installer's page before the ZIP's text); else nothing to open.
+TEST(DialogLink, OpensTheHomePageOrTheHelpFileBesideTheProgram) {
+    struct Case {
+        const char* name;
+        std::string_view home_page;
+        std::vector<std::string> files; // beside the program
+        std::string caption;            // the file's name, or the address
+        bool opens_file;
+    };
+    const Case cases[] = {
+        {"home page",
+         "https://spirelle.test/",
+         {"Spirelle.html", "INSTALL.txt"},
+         "https://spirelle.test/",
+         false},
+        {"installed", "", {"Spirelle.html", "INSTALL.txt"}, "Spirelle.html", true},
+        {"from the ZIP", "", {"INSTALL.txt"}, "INSTALL.txt", true},
+        {"the program alone", "", {}, "", false},
+        {"a folder in the page's place", "", {"Spirelle.html/"}, "", false},
+    };
+    for (const auto& c : cases) {
+        Temp_Dir dir;
+        for (const auto& f : c.files) {
+            if (f.ends_with('/'))
+                std::filesystem::create_directory(dir.file(f.substr(0, f.size() - 1)));
+            else
+                dir.write(f, "help");
+        }
+        const Ini_Location where{dir.file("Spirelle.ini"), dir.file("per-user/Spirelle.ini")};
+        const Link_Target link = link_target(c.home_page, where);
+        EXPECT_EQ(link.caption, c.caption) << c.name;
+        const std::string address = c.opens_file ? dir.file(c.caption) : c.caption;
+        EXPECT_EQ(link.address, address) << c.name;
+
+        fakes::Fake_Shell shell;
+        click_link(shell, Owner, link);
+        EXPECT_EQ(shell.opened, address.empty() ? std::vector<std::string>{}
+                                                : std::vector<std::string>{"4660:" + address})
+            << c.name;
+    }
 }
 
 } // namespace

@@ -145,13 +145,15 @@ TEST(SettingsPages, TheManPageGivesEveryKeyOfTheFileFromTheTable) {
         ASSERT_FALSE(entry.empty()) << key;
         const dialog::Setting_Name& name = dialog::setting_name_row(row.id);
         EXPECT_TRUE(man_italic(entry, name.english)) << key << ": " << entry;
-        if (name.under)
+        if (name.under) {
             EXPECT_TRUE(man_italic(entry, dialog::text(dialog::Language::English, *name.under)))
                 << key << ": " << entry;
-        if (row.range)
+        }
+        if (row.range) {
             EXPECT_NE(entry.find(roff(row.range->min) + " to " + roff(row.range->max)),
                       std::string::npos)
                 << key << ": " << entry;
+        }
         const std::string fallback = row.conversion == Conversion::Text
                                          ? "empty"
                                          : roff_text(general_text(row.default_value));
@@ -165,9 +167,10 @@ TEST(SettingsPages, TheManPageGivesEveryKeyOfTheFileFromTheTable) {
         EXPECT_EQ(entry.find("rounded down") != std::string::npos,
                   row.conversion == Conversion::Floor16)
             << key << ": " << entry;
-        if (row.load_holds_range)
+        if (row.load_holds_range) {
             EXPECT_NE(entry.find("any other value reads as " + fallback), std::string::npos)
                 << key << ": " << entry;
+        }
     }
     // Colours get a worked example; both encodings and both line ends are said.
     for (const char* words :
@@ -200,8 +203,9 @@ TEST(SettingsPages, TheExampleFileIsTheManPagesAndReadsBackAsTheDefaults) {
 
 // The row of README's table of keys that holds the key (a row may hold two).
 std::string readme_row(const std::string& readme, std::string_view key) {
-    const std::size_t at = readme.find("`" + std::string(key) + "` |");
-    const std::size_t first = readme.find("`" + std::string(key) + "`,");
+    const std::string quoted = '`' + std::string(key) + '`';
+    const std::size_t at = readme.find(quoted + " |");
+    const std::size_t first = readme.find(quoted + ",");
     const std::size_t found = std::min(at, first);
     if (found == std::string::npos) return {};
     const std::size_t begin = readme.rfind('\n', found) + 1;

@@ -229,8 +229,9 @@ TEST_F(SaveSequence, ASaveIsOneReplaceThatFailsWhole) {
             EXPECT_EQ(written, *c.written == "beside" ? where.beside_program : where.per_user)
                 << c.name;
         }
-        if (written != where.beside_program)
+        if (written != where.beside_program) {
             EXPECT_EQ(Temp_Dir::read(where.beside_program), before) << c.name;
+        }
         EXPECT_EQ(std::filesystem::exists(where.per_user), written == where.per_user) << c.name;
         std::size_t entries = 0;
         for ([[maybe_unused]] const auto& e :

@@ -180,7 +180,7 @@ TEST(CdWatch, FailuresInsideTheWatchTurnItOff) {
     Cd_Watch(m, 2);
     EXPECT_EQ(m.Cd_Watch_On, 0);
 
-    current = u"2";
+    current.assign(1, u'2');
     Cd_Watch(m, 2);
     EXPECT_EQ(m.Cd_Watch_On, -1);
     throw_on_mode = true;

@@ -39,7 +39,9 @@ TEST(Background_Music_File, ExtensionChoosesThePlayer) {
         music.stop(false);
         EXPECT_EQ(player.plays.size(), c.wav ? 2u : 0u) << c.file;
         EXPECT_EQ(mci.calls.size(), c.mp3 ? 4u : 0u) << c.file; // stop, close
-        if (c.mp3) EXPECT_EQ(mci.calls.back().command, "close MP3Play");
+        if (c.mp3) {
+            EXPECT_EQ(mci.calls.back().command, "close MP3Play");
+        }
     }
 }
 

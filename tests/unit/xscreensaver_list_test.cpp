@@ -58,31 +58,38 @@ TEST(XscreensaverList, AProgramListedInAnyFormIsFoundAndOnlyInTheList) {
 // whose mode refuses the user's writes is not replaced.
 TEST(XscreensaverFile, OnlyARegularFileOfAtMostOneMegabyteIsTakenAndOnlyAWritableOneReplaced) {
     using Kind = Xscreensaver_File_Look::Kind;
+    const auto look = [](Kind kind, std::uint64_t size = 0, std::uint32_t mode = 0,
+                         bool user_may_write = true, std::string link_target = "") {
+        return Xscreensaver_File_Look{kind, size, mode, user_may_write, std::move(link_target)};
+    };
     const struct {
         Xscreensaver_File_Look look;
         const char* read;  // a part of the refusal to read; nullptr: read
         const char* write; // a part of the refusal to write; nullptr: written
     } cases[] = {
-        {{Kind::Missing}, nullptr, nullptr},
-        {{Kind::Regular, 300, 0644, true}, nullptr, nullptr},
-        {{Kind::Regular, Max_Xscreensaver_File, 0644, true}, nullptr, nullptr},
-        {{Kind::Regular, Max_Xscreensaver_File + 1, 0644, true}, "H is larger than 1 MB", nullptr},
-        {{Kind::Folder}, "H is a folder, not a file; nothing is written", nullptr},
-        {{Kind::Other}, "H is not a regular file (a FIFO, a device or a socket)", nullptr},
-        {{Kind::Other, 0, 0666, true, "/dev/zero"},
-         "H (a link to /dev/zero) is not a regular file",
+        {look(Kind::Missing), nullptr, nullptr},
+        {look(Kind::Regular, 300, 0644, true), nullptr, nullptr},
+        {look(Kind::Regular, Max_Xscreensaver_File, 0644, true), nullptr, nullptr},
+        {look(Kind::Regular, Max_Xscreensaver_File + 1, 0644, true), "H is larger than 1 MB",
          nullptr},
-        {{Kind::Regular, 10, 0444, false},
-         nullptr,
+        {look(Kind::Folder), "H is a folder, not a file; nothing is written", nullptr},
+        {look(Kind::Other), "H is not a regular file (a FIFO, a device or a socket)", nullptr},
+        {look(Kind::Other, 0, 0666, true, "/dev/zero"),
+         "H (a link to /dev/zero) is not a regular file", nullptr},
+        {look(Kind::Regular, 10, 0444, false, ""), nullptr,
          "H may not be written (its mode 0444 gives you no write permission); it is left as it is"},
     };
     for (const auto& c : cases) {
         const auto read = xscreensaver_read_refusal("H", c.look);
         const auto write = xscreensaver_write_refusal("H", c.look);
         EXPECT_EQ(read.has_value(), c.read != nullptr) << read.value_or("");
-        if (c.read && read) EXPECT_NE(read->find(c.read), std::string::npos) << *read;
+        if (c.read && read) {
+            EXPECT_NE(read->find(c.read), std::string::npos) << *read;
+        }
         EXPECT_EQ(write.has_value(), c.write != nullptr) << write.value_or("");
-        if (c.write && write) EXPECT_NE(write->find(c.write), std::string::npos) << *write;
+        if (c.write && write) {
+            EXPECT_NE(write->find(c.write), std::string::npos) << *write;
+        }
     }
 }
 

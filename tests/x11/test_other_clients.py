@@ -21,21 +21,21 @@ SETTINGS = dict(From=0x00FFFF, To=0x800080, Background=0x102040, Tube_Count=220)
 
 
 class Client(h.TestCase):
-    """A home of its own with a copy of the program and its settings file, owned by
-    nobody when the tests run as root; every process that runs with that home is ended
-    by its id afterwards (the clients start helpers that leave their parents)."""
+    """A home of its own with a copy of the program and its settings file, in a run
+    folder owned by nobody when the tests run as root (h.User_Run: the checkout may lie
+    where nobody cannot reach it); every process that runs with that home is ended by
+    its id afterwards (the clients start helpers that leave their parents)."""
     timeout = 90
 
     def setUp(self):
         super().setUp()
-        self.home = self.folder / "home"
-        (self.home / ".config" / "spirelle").mkdir(parents=True)
-        shutil.copy2(h.host_dir() / "spirelle", self.home / "spirelle")
-        self.program = self.home / "spirelle"
-        (self.home / ".config" / "spirelle" / "Spirelle.ini").write_bytes(h.ini_bytes(**SETTINGS))
-        self.as_user = []
-        if os.geteuid() == 0:
-            self.as_user = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
+        self.run_folder = h.User_Run.make(self, self.folder)
+        self.home = self.run_folder.folder
+        self.program = self.run_folder.copy(h.host_dir() / "spirelle")
+        self.settings = self.home / ".config" / "spirelle" / "Spirelle.ini"
+        self.settings.parent.mkdir(parents=True)
+        self.settings.write_bytes(h.ini_bytes(**SETTINGS))
+        self.as_user = h.as_user()
         self.addCleanup(self.end_home_processes)
         # No session bus unless a test starts one, no accessibility bus either.
         self.user_env = {"PATH": f"{self.home}:/usr/bin:/bin", "DISPLAY": self.server.name,
@@ -44,14 +44,8 @@ class Client(h.TestCase):
                          "DBUS_SESSION_BUS_ADDRESS": f"unix:path={self.home}/no-bus"}
 
     def own_home(self):
-        if os.geteuid() == 0:
-            for path in [self.home, *self.home.rglob("*")]:
-                os.chown(path, 65534, 65534)
-            # nobody must reach the home through the test folders
-            for folder in self.home.parents:
-                if folder == h.x11_dir().parent:
-                    break
-                folder.chmod(folder.stat().st_mode | 0o055)
+        self.run_folder.own()
+        self.run_folder.check_runs(self, self.program, self.settings)
 
     def home_processes(self) -> list[int]:
         marker = f"HOME={self.home}".encode()
@@ -158,7 +152,7 @@ class UnderMateScreensaver(Client):
 class UnderXsecurelock(Client):
     def test_it_draws_on_the_saver_window_and_ends_with_the_locker(self):
         self.own_home()
-        env = dict(self.user_env, XSECURELOCK_SAVER=str(self.home / "spirelle"))
+        env = dict(self.user_env, XSECURELOCK_SAVER=str(self.program))
         locker = self.start_user(["xsecurelock"], "xsecurelock", env=env)
         hack = self.wait_spirelle()
         self.assert_shows_the_field(self.its_window(hack), SETTINGS)

@@ -5,9 +5,10 @@ window, which then shows the ring field (the settings from ~/.config/spirelle/),
 the settings page gives) only warn: the hack keeps running. `spirelle
 --add-to-xscreensaver` in a home without the file, or with one, lists it so that the
 daemon runs it as the first of its programs, and a second run changes nothing. The
-daemon starts no hacks as root, so as root it runs as nobody."""
+daemon starts no hacks as root, so as root it runs as nobody, with the program and its
+settings copied into a run folder of that user's (the checkout may lie where nobody
+cannot reach it)."""
 
-import os
 import shutil
 import subprocess
 import time
@@ -42,16 +43,15 @@ class UnderXscreensaver(h.TestCase):
 
     def setUp(self):
         super().setUp()
-        self.home = self.folder / "home"
-        self.hack = self.home / "spirelle"
-        (self.home / ".config" / "spirelle").mkdir(parents=True)
-        shutil.copy2(h.host_dir() / "spirelle", self.hack)
-        (self.home / ".config" / "spirelle" / "Spirelle.ini").write_bytes(h.ini_bytes(**SETTINGS))
+        self.run_folder = h.User_Run.make(self, self.folder)
+        self.home = self.run_folder.folder
+        self.hack = self.run_folder.copy(h.host_dir() / "spirelle")
+        settings = self.home / ".config" / "spirelle" / "Spirelle.ini"
+        settings.parent.mkdir(parents=True)
+        settings.write_bytes(h.ini_bytes(**SETTINGS))
         self.write_list(f"programs: {self.hack} --root \\n\n")
-        self.as_user = []
-        if os.geteuid() == 0:
-            self.as_user = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
-        self.own_home()
+        self.as_user = h.as_user()
+        self.run_folder.check_runs(self, self.hack, settings)
         # The hack's folder on the PATH, as /usr/libexec/xscreensaver is for the daemon.
         self.user_env = {"PATH": f"{self.home}:/usr/bin:/bin", "DISPLAY": self.server.name,
                          "HOME": str(self.home)}
@@ -61,12 +61,7 @@ class UnderXscreensaver(h.TestCase):
             "mode: one\nselected: 0\n" + programs +
             "lock: False\nsplash: False\nfade: False\nunfade: False\n"
             "timeout: 0:30:00\ncycle: 0:00:00\ndpmsEnabled: False\n")
-        self.own_home()
-
-    def own_home(self) -> None:
-        if os.geteuid() == 0:
-            for path in [self.home, *self.home.rglob("*")]:
-                os.chown(path, 65534, 65534)
+        self.run_folder.own()
 
     def command(self, *args: str) -> subprocess.CompletedProcess:
         return h.procs.run([*self.as_user, "xscreensaver-command", *args], timeout=10,
@@ -166,6 +161,7 @@ class UnderXscreensaver(h.TestCase):
                 self.assertEqual(text.count("\t\tspirelle --root --no-settings-file\t"), 1)
                 (self.home / ".xscreensaver").write_text(
                     text.replace("\t\tspirelle --root", f"\t\t{self.hack} --root"))
+                self.run_folder.own()
                 daemon = self.start_daemon()
                 self.assertEqual(self.command("-select", "1").returncode, 0)
                 hack = self.wait_hack(daemon, command)

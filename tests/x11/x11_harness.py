@@ -30,6 +30,7 @@ from lib.bounded import BoundedTestCase  # noqa: E402
 from lib.pictures import Image, difference  # noqa: E402
 from lib.procs import REPO, Proc, from_repo, run  # noqa: E402,F401  (the tests use them)
 from lib.settings import ini as ini_bytes  # noqa: E402,F401  (the tests' settings files)
+from lib.user_run import User_Run, as_user  # noqa: E402,F401  (runs as nobody)
 from lib.xserver import Display, XServer  # noqa: E402
 
 

@@ -216,7 +216,8 @@ void write_text_check(const std::wstring& file, Language language, const Face& f
         for (const char* value : {"500", "-10"})
             line("value", value, box.get(), layout::Bar_Label[0], 2 * Border + 2);
         line("version", Version_Text, box.get(), layout::lbl_3);
-        line("link", Home_Page, url.get(), layout::lbl_URL);
+        for (const std::string_view link : {Home_Page, Help_Files[0], Help_Files[1]})
+            if (!link.empty()) line("link", link, url.get(), layout::lbl_URL);
     }
     // The title bar and the message boxes draw in the system's own fonts.
     NONCLIENTMETRICSW metrics{};
@@ -326,13 +327,14 @@ struct Dialog_Window {
     HCURSOR hand = nullptr;
     std::vector<Spot> spots;
     RECT url_rect{};
+    Link_Target link;   // the home page, or the help file beside the program
     POINT cursor{0, 0}; // the pointer at start-up: where the zoom starts and ends
     bool closed = false;
 
     Dialog_Window(App& a)
         : app(a), language(dialog_language()), face(dialog_face(language)),
           state(load_dialog(a.settings, a.missing_music)),
-          dialogs(a.instance, chooser_texts(language)) {
+          dialogs(a.instance, chooser_texts(language)), link(link_target(Home_Page, a.ini)) {
         state.language = language;
     }
 
@@ -499,7 +501,8 @@ struct Dialog_Window {
 
         // Foot: credit and version, the link label, OK and Cancel.
         text(dc, outer(layout::lbl_3), Version_Text, box_font.get(), ink, Align::Left);
-        text(dc, url_rect, Home_Page, url_font.get(), as_colorref(state.link.color()), Align::Left);
+        text(dc, url_rect, link.caption, url_font.get(), as_colorref(state.link.color()),
+             Align::Left);
         image_button(dc, layout::Img_Button_1, layout::lbl_Button_1, caption(Text::Ok_Button),
                      Button::Ok, true);
         image_button(dc, layout::Img_Button_2, layout::lbl_Button_2, caption(Text::Cancel_Button),
@@ -561,7 +564,7 @@ struct Dialog_Window {
         const RECT r = outer(layout::lbl_URL);
         win32::Window_DC screen(nullptr);
         win32::Select_Object keep(screen.get(), url_font.get());
-        const std::wstring w = widen(Home_Page);
+        const std::wstring w = widen(link.caption);
         SIZE extent{};
         GetTextExtentPoint32W(screen.get(), w.c_str(), static_cast<int>(w.size()), &extent);
         url_rect = {r.left, r.top, r.left + extent.cx, r.top + extent.cy};
@@ -677,7 +680,7 @@ struct Dialog_Window {
             render();
             return;
         case Pointer_Spot::Link:
-            click_link(shell, reinterpret_cast<Window_Handle>(hwnd));
+            click_link(shell, reinterpret_cast<Window_Handle>(hwnd), link);
             return;
         default:
             break;

@@ -65,7 +65,11 @@ template <typename Is_Ink> std::string runs(int w, int h, Is_Ink is_ink) {
             while (end + 1 < w && is_ink(end + 1, y))
                 ++end;
             if (!row.empty()) row += ',';
-            row += std::to_string(x) + (end > x ? "-" + std::to_string(end) : "");
+            row += std::to_string(x);
+            if (end > x) {
+                row += '-';
+                row += std::to_string(end);
+            }
             x = end;
         }
         if (row.empty()) continue;
