@@ -65,6 +65,8 @@ struct Setting_Row {
     // range (--tubes N), and its words in --help; empty where there is none.
     std::string_view option = {};
     std::string_view option_help = {};
+    // The name of the field in a web page's address (?tubes=400).
+    std::string_view query = {};
 };
 
 inline constexpr Setting_Range Colour_Range{0, 0xFFFFFF};
@@ -72,44 +74,44 @@ inline constexpr Setting_Range Colour_Range{0, 0xFFFFFF};
 inline constexpr Setting_Row Setting_Table[] = {
     {Setting::From, "色の範囲(F)", "Ring_Color(0)", Conversion::Whole32, 16777215, Colour_Range,
      false, [](const Settings& s) { return double(s.Ring_Color[0]); },
-     [](Settings& s, double v) { s.Ring_Color[0] = static_cast<std::int32_t>(v); }},
+     [](Settings& s, double v) { s.Ring_Color[0] = static_cast<std::int32_t>(v); }, {}, {}, "from"},
     {Setting::To, "色の範囲(T)", "Ring_Color(1)", Conversion::Whole32, 0, Colour_Range, false,
      [](const Settings& s) { return double(s.Ring_Color[1]); },
-     [](Settings& s, double v) { s.Ring_Color[1] = static_cast<std::int32_t>(v); }},
+     [](Settings& s, double v) { s.Ring_Color[1] = static_cast<std::int32_t>(v); }, {}, {}, "to"},
     {Setting::Background, "背景色", "Ring_Color(2)", Conversion::Whole32, 0, Colour_Range, false,
      [](const Settings& s) { return double(s.Ring_Color[2]); },
-     [](Settings& s, double v) { s.Ring_Color[2] = static_cast<std::int32_t>(v); }},
+     [](Settings& s, double v) { s.Ring_Color[2] = static_cast<std::int32_t>(v); }, {}, {}, "background"},
     {Setting::Wave_Len, "色の波長", "Wave_Len", Conversion::Whole16, 255, Setting_Range{160, 500},
      false, [](const Settings& s) { return double(s.Wave_Len); },
      [](Settings& s, double v) { s.Wave_Len = static_cast<std::int16_t>(v); }, "wavelength",
-     "colour wavelength"},
+     "colour wavelength", "wavelength"},
     {Setting::Tube_Count, "ﾁｭｰﾌﾞの数", "Tube_Count", Conversion::Whole16, 300,
      Setting_Range{200, 500}, false, [](const Settings& s) { return double(s.Tube_Count); },
      [](Settings& s, double v) { s.Tube_Count = static_cast<std::int16_t>(v); }, "tubes",
-     "number of rings"},
+     "number of rings", "tubes"},
     {Setting::Twirl_Degree, "渦巻き度", "Twirl_Degree", Conversion::Whole16, 0,
      Setting_Range{-10, 10}, false, [](const Settings& s) { return s.Twirl_Degree; },
-     [](Settings& s, double v) { s.Twirl_Degree = v; }, "twirl", "twirl"},
+     [](Settings& s, double v) { s.Twirl_Degree = v; }, "twirl", "twirl", "twirl"},
     {Setting::Twirl_Auto, "渦巻きｵｰﾄ", "Twirl_Auto", Conversion::Whole16, 1, Setting_Range{0, 1},
      false, [](const Settings& s) { return double(s.Twirl_Auto); },
-     [](Settings& s, double v) { s.Twirl_Auto = static_cast<std::int16_t>(v); }},
+     [](Settings& s, double v) { s.Twirl_Auto = static_cast<std::int16_t>(v); }, {}, {}, "auto_twirl"},
     {Setting::BGM_Kind, "BGM区分", "BGM_Kind", Conversion::Floor16, 0, Setting_Range{0, 2}, false,
      [](const Settings& s) { return double(s.BGM_Kind); },
-     [](Settings& s, double v) { s.BGM_Kind = static_cast<std::int16_t>(v); }},
+     [](Settings& s, double v) { s.BGM_Kind = static_cast<std::int16_t>(v); }, {}, {}, "music"},
     // The repeat box takes any typed number as well as its list's 0 to 30.
     {Setting::BGM_Track, "BGMﾘﾋﾟｰﾄ", "BGM_Track", Conversion::Floor16, 0, std::nullopt, false,
      [](const Settings& s) { return double(s.BGM_Track); },
-     [](Settings& s, double v) { s.BGM_Track = static_cast<std::int16_t>(v); }},
+     [](Settings& s, double v) { s.BGM_Track = static_cast<std::int16_t>(v); }, {}, {}, "repeat"},
     {Setting::BGM_File, "BGMﾌｧｲﾙ", "BGM_File", Conversion::Text, 0, std::nullopt, false, nullptr,
-     nullptr},
+     nullptr, {}, {}, "music_file"},
     // 0 runs the frames unpaced.
     {Setting::Frame_Rate, "ﾌﾚｰﾑﾚｰﾄ", "Frame_Rate", Conversion::Whole16, 60, Setting_Range{0, 1000},
      true, [](const Settings& s) { return double(s.Frame_Rate); },
-     [](Settings& s, double v) { s.Frame_Rate = static_cast<std::int16_t>(v); }},
+     [](Settings& s, double v) { s.Frame_Rate = static_cast<std::int16_t>(v); }, {}, {}, "frame_rate"},
     // 0 a field on every monitor, 1 one across the desktop, 2 the primary alone.
     {Setting::Monitor_Layout, "ﾓﾆﾀｰ", "Monitor_Layout", Conversion::Whole16, 0, Setting_Range{0, 2},
      true, [](const Settings& s) { return double(s.Monitor_Layout); },
-     [](Settings& s, double v) { s.Monitor_Layout = static_cast<std::int16_t>(v); }},
+     [](Settings& s, double v) { s.Monitor_Layout = static_cast<std::int16_t>(v); }, {}, {}, "monitors"},
 };
 
 inline constexpr std::size_t Setting_Count = std::size(Setting_Table);

@@ -1,0 +1,290 @@
+// The ring field in a web page: the page's script (src/web/page/spirelle.js)
+// calls these functions between animation frames and copies the tiles each
+// frame changed into its canvas. One page, one thread, one field: the state
+// lives in one object made by web_start.
+#include <emscripten/emscripten.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "base/colour.h"
+#include "dialog/dialog_state.h"
+#include "dialog/dialog_texts.h"
+#include "platform/web/page_files.h"
+#include "seams/files.h"
+#include "saver/raster.h"
+#include "saver/saver_run.h"
+#include "settings/convert.h"
+#include "settings/ini.h"
+#include "settings/settings.h"
+#include "settings/settings_table.h"
+#include "web/page_settings.h"
+
+namespace spirelle::web {
+
+namespace {
+
+// The settings file of the page: opened into it, saved from it.
+const std::string Page_Ini = std::string(Page_Folder) + "Spirelle.ini";
+
+// A canvas's ImageData: R, G, B, A bytes, which a little-endian 32-bit pixel
+// holds from its low byte up. Alpha is set once, with the background.
+constexpr Pixel_Layout Layout_Canvas{4, 0x000000FF, 0x0000FF00, 0x00FF0000};
+
+class Page_Clock final : public Clock {
+  public:
+    std::int64_t now_ns() override { return static_cast<std::int64_t>(emscripten_get_now() * 1e6); }
+};
+
+// The page's picture: memory of the canvas's size in its byte order, and the
+// tiles a frame wrote, handed to the script as rectangles.
+class Canvas_Target final : public Frame_Target {
+  public:
+    Canvas_Target(std::uint32_t* pixels, std::int32_t width, std::int32_t height)
+        : pixels_(pixels), raster_(Pixel_View{pixels, width, height, width * 4, Layout_Canvas}) {
+        raster_.track_tiles(4, 4);
+    }
+    ~Canvas_Target() override { std::free(pixels_); }
+    Canvas_Target(const Canvas_Target&) = delete;
+    Canvas_Target& operator=(const Canvas_Target&) = delete;
+
+    Surface& surface() override { return raster_; }
+    void present() override {
+        const auto boxes = raster_.take_changed_tiles();
+        rects_.clear();
+        for (const Pixel_Box& b : boxes)
+            rects_.insert(rects_.end(), {b.left, b.top, b.right - b.left, b.bottom - b.top});
+    }
+    void fill(Colour colour) {
+        raster_.fill(colour);
+        const std::size_t n = static_cast<std::size_t>(raster_.width()) * raster_.height();
+        for (std::size_t i = 0; i < n; ++i)
+            pixels_[i] |= 0xFF000000u; // opaque
+        raster_.take_changed_tiles();
+        rects_ = {0, 0, raster_.width(), raster_.height()};
+    }
+    std::uint32_t* pixels() const { return pixels_; }
+    std::vector<std::int32_t>& rects() { return rects_; }
+
+  private:
+    std::uint32_t* pixels_;
+    Raster raster_;
+    std::vector<std::int32_t> rects_; // x, y, width, height of each rectangle
+};
+
+struct Page {
+    Settings settings = table_defaults();
+    std::optional<std::uint32_t> seed;
+    std::int64_t frames = -1;
+    std::int32_t width = 0, height = 0;
+    Page_Clock clock;
+    std::unique_ptr<Canvas_Target> target;
+    std::unique_ptr<Saver_Run> run;
+    std::vector<Notice> notices;
+    std::string text; // the last text handed to the script
+};
+
+Page& page() {
+    static Page p;
+    return p;
+}
+
+// A new field over the picture, as at a program's start.
+void start_field(Page& p) {
+    p.run.reset();
+    if (!p.target) return;
+    p.target->fill(drawn_colour(p.settings.Ring_Color[2]));
+    p.run = std::make_unique<Saver_Run>(
+        p.settings, p.clock,
+        Run_Options{.period = {}, .frame_limit = p.frames, .random = Random(seed_state(p.seed))});
+    p.run->add_field(*p.target, static_cast<std::int16_t>(p.width), static_cast<std::int16_t>(p.height));
+}
+
+const char* hand_over(std::string text) {
+    page().text = std::move(text);
+    return page().text.c_str();
+}
+
+void json_string(std::string& out, std::string_view s) {
+    out += '"';
+    for (const char c : s) {
+        if (c == '"' || c == '\\') out += '\\';
+        if (c == '\n') {
+            out += "\\n";
+            continue;
+        }
+        out += c;
+    }
+    out += '"';
+}
+
+} // namespace
+
+} // namespace spirelle::web
+
+using namespace spirelle;
+using namespace spirelle::web;
+
+extern "C" {
+
+// The address's query over the settings kept from the last visit (a query
+// of every setting, web_kept_query's).
+EMSCRIPTEN_KEEPALIVE void web_settings(const char* query, const char* kept) {
+    Page& p = page();
+    std::vector<Notice> ignored; // told when they were first given
+    const Settings start = read_query(kept, table_defaults(), ignored).settings;
+    const Page_Look look = read_query(query, start, p.notices);
+    p.settings = look.settings;
+    p.seed = look.seed;
+    p.frames = look.frames;
+}
+
+// Every setting as a query, for the page's storage.
+EMSCRIPTEN_KEEPALIVE const char* web_kept_query() {
+    const Page& p = page();
+    std::string out;
+    for (const Setting_Row& row : Setting_Table) {
+        if (!out.empty()) out += '&';
+        out += std::string(row.query) + '=';
+        if (row.conversion != Conversion::Text) {
+            out += general_text(row.get(p.settings));
+            continue;
+        }
+        static constexpr char Hex[] = "0123456789ABCDEF";
+        for (const char c : p.settings.BGM_File) {
+            const auto b = static_cast<unsigned char>(c);
+            const bool plain = (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
+            if (plain) {
+                out += c;
+            } else {
+                out += '%';
+                out += Hex[b >> 4];
+                out += Hex[b & 15];
+            }
+        }
+    }
+    return hand_over(std::move(out));
+}
+
+// A picture of width x height pixels and a new field on it; the pixels'
+// address, or 0 when their memory cannot be had.
+EMSCRIPTEN_KEEPALIVE std::uint32_t* web_start(int width, int height) {
+    Page& p = page();
+    p.run.reset();
+    p.target.reset();
+    if (width < 1 || height < 1 || width > Max_Field_Side || height > Max_Field_Side) return nullptr;
+    void* memory = std::malloc(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    if (!memory) return nullptr;
+    p.width = width;
+    p.height = height;
+    p.target = std::make_unique<Canvas_Target>(static_cast<std::uint32_t*>(memory), width, height);
+    start_field(p);
+    return p.target->pixels();
+}
+
+// One frame; the number of rectangles it changed (web_rects), 0 once the
+// frame limit is reached.
+EMSCRIPTEN_KEEPALIVE int web_frame() {
+    Page& p = page();
+    if (!p.run) return 0;
+    if (!p.run->drawing()) {
+        p.target->rects().clear();
+        return 0;
+    }
+    p.run->step();
+    return static_cast<int>(p.target->rects().size() / 4);
+}
+
+// The rectangles of the last frame (or of a new field: the whole picture),
+// four numbers each.
+EMSCRIPTEN_KEEPALIVE const std::int32_t* web_rects() { return page().target->rects().data(); }
+EMSCRIPTEN_KEEPALIVE int web_rect_count() {
+    return page().target ? static_cast<int>(page().target->rects().size() / 4) : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int web_drawing() { return page().run && page().run->drawing() ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE double web_frames_drawn() { return page().run ? double(page().run->stats().frames) : 0; }
+EMSCRIPTEN_KEEPALIVE int web_frame_rate() { return page().settings.Frame_Rate; }
+
+// The table of settings and the dialog's texts in the language, as JSON:
+// the panel's controls are made from it.
+EMSCRIPTEN_KEEPALIVE const char* web_table(int japanese) {
+    const Page& p = page();
+    std::string out = "{\"rows\":[";
+    for (const Setting_Row& row : Setting_Table) {
+        if (row.id != Setting::From) out += ',';
+        out += "{\"id\":" + std::to_string(static_cast<int>(row.id)) + ",\"name\":";
+        json_string(out, row.query);
+        out += ",\"key\":";
+        json_string(out, row.key);
+        out += ",\"text\":";
+        out += row.conversion == Conversion::Text ? "true" : "false";
+        out += ",\"default\":" + general_text(row.default_value);
+        if (row.range)
+            out += ",\"min\":" + std::to_string(row.range->min) + ",\"max\":" + std::to_string(row.range->max);
+        out += ",\"value\":";
+        if (row.conversion == Conversion::Text)
+            json_string(out, p.settings.BGM_File);
+        else
+            out += general_text(row.get(p.settings));
+        out += '}';
+    }
+    out += "],\"texts\":{";
+    using dialog::Text;
+    const auto language = japanese ? dialog::Language::Japanese : dialog::Language::English;
+    for (std::size_t i = 0; i < dialog::Texts.size(); ++i) {
+        if (i) out += ',';
+        out += '"' + std::to_string(i) + "\":";
+        json_string(out, dialog::text(language, static_cast<Text>(i)));
+    }
+    out += "}}";
+    return hand_over(std::move(out));
+}
+
+// One setting from the panel, by the table's rules; the field starts afresh.
+EMSCRIPTEN_KEEPALIVE void web_set(int id, const char* text) {
+    Page& p = page();
+    if (id < 0 || static_cast<std::size_t>(id) >= Setting_Count) return;
+    const Setting_Row& row = Setting_Table[id];
+    apply_setting_text(p.settings, row, text, row.query, p.notices);
+    start_field(p);
+}
+
+// The notices since the last call, one "name\tvalue\ttaken" a line.
+EMSCRIPTEN_KEEPALIVE const char* web_notices() {
+    Page& p = page();
+    std::string out;
+    for (const Notice& n : p.notices)
+        out += n.name + '\t' + n.value + '\t' + n.taken + '\n';
+    p.notices.clear();
+    return hand_over(std::move(out));
+}
+
+// A settings file the user opened (Windows' or Linux's, code page 932 or
+// UTF-8), read by the program's own reader; the field starts afresh.
+EMSCRIPTEN_KEEPALIVE void web_open(const char* bytes, int size) {
+    Page& p = page();
+    put_page_file(Page_Ini, std::string(bytes, static_cast<std::size_t>(size)));
+    p.settings = settings_of_texts(Ini_Read_Keys(keys::Section, Setting_Keys, Page_Ini), p.notices);
+    start_field(p);
+}
+
+// The settings file as the settings dialog saves it: its writes of the
+// settings, over the file last opened or saved (a new file without one).
+// The bytes (web_saved_size of them), or 0 when they cannot be written.
+EMSCRIPTEN_KEEPALIVE const char* web_save() {
+    Page& p = page();
+    dialog::Dialog_State state = dialog::load_dialog(p.settings);
+    if (!Save_Sequence(Ini_Location{Page_Ini, {}}, dialog::Save_Settings(state))) return nullptr;
+    const auto bytes = files::read_all(Page_Ini);
+    if (!bytes) return nullptr;
+    p.text = *bytes;
+    return p.text.data();
+}
+EMSCRIPTEN_KEEPALIVE int web_saved_size() { return static_cast<int>(page().text.size()); }
+
+} // extern "C"
