@@ -74,14 +74,15 @@ void apply_setting_text(Settings& s, const Setting_Row& row, std::string_view te
     const auto v = converted(row.conversion, text);
     if (!v) {
         row.set(s, row.default_value);
-        notices.push_back({std::string(name), std::string(text),
-                           "the default, " + general_text(row.default_value)});
+        notices.push_back({std::string(name), std::string(text), Notice::Kind::Default,
+                           general_text(row.default_value)});
         return;
     }
     if (row.range && !row.range->holds(*v)) {
         const double nearest = std::clamp<double>(*v, row.range->min, row.range->max);
         row.set(s, nearest);
-        notices.push_back({std::string(name), std::string(text), general_text(nearest)});
+        notices.push_back(
+            {std::string(name), std::string(text), Notice::Kind::Nearest, general_text(nearest)});
         return;
     }
     row.set(s, *v);
@@ -99,23 +100,23 @@ Page_Look read_query(std::string_view query, const Settings& start, std::vector<
         const std::string name = decoded(part.substr(0, eq));
         const std::string value = eq == std::string_view::npos ? std::string{} : decoded(part.substr(eq + 1));
         if (eq == std::string_view::npos) {
-            notices.push_back({name, value, "nothing: no value"});
+            notices.push_back({name, value, Notice::Kind::Ignored, {}});
         } else if (name == "seed") {
             const auto n = plain_whole_number(value, 0, 0xFFFFFFFF);
             if (n)
                 look.seed = static_cast<std::uint32_t>(*n);
             else
-                notices.push_back({name, value, "nothing: a whole number 0 to 4294967295"});
+                notices.push_back({name, value, Notice::Kind::Ignored, {}});
         } else if (name == "frames") {
             const auto n = plain_whole_number(value, 0, Max_Frames);
             if (n)
                 look.frames = *n;
             else
-                notices.push_back({name, value, "nothing: a whole number 0 to 100000000"});
+                notices.push_back({name, value, Notice::Kind::Ignored, {}});
         } else if (const Setting_Row* row = row_named(name)) {
             apply_setting_text(look.settings, *row, value, name, notices);
         } else {
-            notices.push_back({name, value, "nothing: no such setting"});
+            notices.push_back({name, value, Notice::Kind::Ignored, {}});
         }
     }
     return look;

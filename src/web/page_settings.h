@@ -16,9 +16,15 @@
 namespace spirelle::web {
 
 struct Notice {
+    enum class Kind {
+        Default, // the value does not convert: the default is taken
+        Nearest, // outside the range: its nearest end is taken
+        Ignored, // an unknown name, a name without a value, a bad seed or frame count
+    };
     std::string name;  // the address's name, or the file's key
     std::string value; // as given
-    std::string taken; // what the page uses instead ("500", "the default, 300")
+    Kind kind;
+    std::string taken; // the value taken instead (empty when ignored)
 };
 
 // What an address asks for: the settings over those it started from, the

@@ -56,18 +56,27 @@ class Canvas_Target final : public Frame_Target {
     void present() override {
         const auto boxes = raster_.take_changed_tiles();
         rects_.clear();
-        for (const Pixel_Box& b : boxes)
+        for (const Pixel_Box& b : boxes) {
             rects_.insert(rects_.end(), {b.left, b.top, b.right - b.left, b.bottom - b.top});
+            opaque(b);
+        }
     }
     void fill(Colour colour) {
         raster_.fill(colour);
-        const std::size_t n = static_cast<std::size_t>(raster_.width()) * raster_.height();
-        for (std::size_t i = 0; i < n; ++i)
-            pixels_[i] |= 0xFF000000u; // opaque
+        opaque({0, 0, raster_.width(), raster_.height()});
         raster_.take_changed_tiles();
         rects_ = {0, 0, raster_.width(), raster_.height()};
     }
     std::uint32_t* pixels() const { return pixels_; }
+    // The canvas takes alpha from the pixels: what the rasteriser wrote is
+    // made opaque before it is copied.
+    void opaque(const Pixel_Box& b) {
+        for (std::int32_t y = b.top; y < b.bottom; ++y) {
+            std::uint32_t* row = pixels_ + static_cast<std::size_t>(y) * raster_.width();
+            for (std::int32_t x = b.left; x < b.right; ++x)
+                row[x] |= 0xFF000000u;
+        }
+    }
     std::vector<std::int32_t>& rects() { return rects_; }
 
   private:
@@ -85,6 +94,8 @@ struct Page {
     std::unique_ptr<Canvas_Target> target;
     std::unique_ptr<Saver_Run> run;
     std::vector<Notice> notices;
+    // The exit rule in full screen: the first movement's place.
+    std::optional<std::pair<float, float>> anchor;
     std::string text; // the last text handed to the script
 };
 
@@ -254,12 +265,14 @@ EMSCRIPTEN_KEEPALIVE void web_set(int id, const char* text) {
     start_field(p);
 }
 
-// The notices since the last call, one "name\tvalue\ttaken" a line.
+// The notices since the last call, one "name\tvalue\tkind\ttaken" a line
+// (kind: 0 the default taken, 1 the nearest end, 2 ignored).
 EMSCRIPTEN_KEEPALIVE const char* web_notices() {
     Page& p = page();
     std::string out;
     for (const Notice& n : p.notices)
-        out += n.name + '\t' + n.value + '\t' + n.taken + '\n';
+        out += n.name + '\t' + n.value + '\t' + std::to_string(static_cast<int>(n.kind)) + '\t' +
+               n.taken + '\n';
     p.notices.clear();
     return hand_over(std::move(out));
 }
@@ -286,5 +299,18 @@ EMSCRIPTEN_KEEPALIVE const char* web_save() {
     return p.text.data();
 }
 EMSCRIPTEN_KEEPALIVE int web_saved_size() { return static_cast<int>(page().text.size()); }
+
+// A movement of the pointer in full screen: 1 when it ends it, as the
+// Windows saver's rule says (the first one anchors; a movement must change
+// both coordinates). web_input_reset starts afresh (full screen entered).
+EMSCRIPTEN_KEEPALIVE int web_input_move(float x, float y) {
+    auto& anchor = page().anchor;
+    if (!anchor) {
+        anchor = std::pair{x, y};
+        return 0;
+    }
+    return x != anchor->first && y != anchor->second ? 1 : 0;
+}
+EMSCRIPTEN_KEEPALIVE void web_input_reset() { page().anchor.reset(); }
 
 } // extern "C"

@@ -1,0 +1,21 @@
+"""With ?seed=0&frames=N, once N frames are drawn, the canvas holds spirelle-tool render's
+picture of the same size, settings and seed, pixel for pixel."""
+
+import web_harness
+
+
+class PixelTest(web_harness.WebTestCase):
+    def test_the_canvas_is_the_tools_picture(self):
+        # (CSS viewport, device pixel ratio, frames): the canvas is at device pixels.
+        for width, height, ratio, frames in [(800, 600, 1, 40), (1920, 1080, 1, 25), (400, 300, 2, 30)]:
+            with self.subTest(size=f"{width}x{height}@{ratio}"):
+                self.load(f"?seed=0&frames={frames}", width, height, ratio)
+                self.wait_frames(frames)
+                w, h, rgb = self.canvas_rgb()
+                self.assertEqual((w, h), (round(width * ratio), round(height * ratio)))
+                expected = self.tool_rgb(w, h, frames)
+                self.assertGreater(len(set(expected[i:i + 3] for i in range(0, len(expected), 3 * 97))), 20,
+                                   "the picture shows rings")
+                if rgb != expected:
+                    wrong = sum(1 for i in range(0, len(rgb), 3) if rgb[i:i + 3] != expected[i:i + 3])
+                    self.fail(f"{wrong} of {w * h} pixels differ from spirelle-tool render")
