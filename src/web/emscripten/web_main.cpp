@@ -232,6 +232,8 @@ EMSCRIPTEN_KEEPALIVE const char* web_table(int japanese) {
         json_string(out, row.query);
         out += ",\"key\":";
         json_string(out, row.key);
+        out += ",\"field\":";
+        json_string(out, row.field);
         out += ",\"text\":";
         out += row.conversion == Conversion::Text ? "true" : "false";
         out += ",\"default\":" + general_text(row.default_value);
@@ -242,6 +244,8 @@ EMSCRIPTEN_KEEPALIVE const char* web_table(int japanese) {
             json_string(out, p.settings.BGM_File);
         else
             out += general_text(row.get(p.settings));
+        out += ",\"shown\":";
+        json_string(out, setting_value_text(p.settings, row.id));
         out += '}';
     }
     out += "],\"texts\":{";

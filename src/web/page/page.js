@@ -342,7 +342,9 @@
     item.textContent = text;
     noticeList.appendChild(item);
   }
-  state.savedBytes = () => savedBytes();
+  state.savedBytes = () => Array.from(savedBytes() || []);
+  state.table = () => JSON.parse(M.UTF8ToString(M._web_table(japanese ? 1 : 0)));
+  state.notices = () => Array.from(noticeList.children, (item) => item.textContent);
   state.openBytes = (array) => openFile(new Uint8Array(array).buffer);
 
   function begin() {
