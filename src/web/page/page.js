@@ -66,8 +66,10 @@
     try { return call(at); } finally { M._free(at); }
   }
 
+  // The notices of the last input, in place of those of the one before.
   function showNotices() {
     const text = M.UTF8ToString(M._web_notices());
+    if (text) noticeList.textContent = '';
     for (const line of text.split('\n')) {
       if (!line) continue;
       const [name, value, kind, taken] = line.split('\t');
