@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "saver/change_map.h"
+#include "saver/pixel_layout.h"
 #include "seams/surface.h"
 
 // A software surface: a picture in memory, in the layout it is shown in, on
