@@ -204,6 +204,8 @@ class Hack final : public Run_Events, Frame_Target {
 
     bool let_events_run() override;
     void wait(std::int64_t timeout_ns) override;
+    // What the events changed, told to the run between its steps.
+    void apply_events();
 
     Surface& surface() override { return *raster_; }
     void present() override;
@@ -404,8 +406,7 @@ void Hack::handle(const XEvent& e) {
     }
 }
 
-// Every pending event, then what they changed: an X error, an end, a new
-// size, a part of the window to show again, whether it can be seen.
+// Every pending event, then an X error or an end.
 bool Hack::let_events_run() {
     while (!ended_ && XPending(display_)) {
         XEvent e;
@@ -420,7 +421,12 @@ bool Hack::let_events_run() {
         status_ = fail(1, std::string("X error: ") + text);
         return false;
     }
-    if (ended_ || signals_.received()) return false;
+    return !ended_ && !signals_.received();
+}
+
+// What the events changed: a new size, a part of the window to show again,
+// whether it can be seen.
+void Hack::apply_events() {
     if (wanted_width_ > 0 && (wanted_width_ != width_ || wanted_height_ != height_)) {
         width_ = wanted_width_;
         height_ = wanted_height_;
@@ -439,7 +445,6 @@ bool Hack::let_events_run() {
     // Seen again, it goes on from the frame it stopped at; the pacer starts
     // its grid afresh rather than race through the frames missed.
     pause_unseen();
-    return true;
 }
 
 void Hack::wait(std::int64_t timeout_ns) {
@@ -463,7 +468,15 @@ int Hack::run() {
     }
     start_field();
     // The events that came before the first frame (a size, a covered window).
-    if (let_events_run()) run_.run(*this);
+    if (!let_events_run()) return status_;
+    apply_events();
+    run_.advance(clock_.now_ns(), *this);
+    while (let_events_run()) {
+        apply_events();
+        const Run_Step step = run_.advance(clock_.now_ns(), *this);
+        if (!step.drew) run_.wait(step, *this);
+    }
+    run_.end(clock_.now_ns());
     return status_;
 }
 
