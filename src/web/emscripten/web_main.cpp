@@ -16,6 +16,8 @@
 #include "dialog/dialog_texts.h"
 #include "platform/web/page_files.h"
 #include "seams/files.h"
+#include "saver/exit_rule.h"
+#include "saver/pixel_layout.h"
 #include "saver/raster.h"
 #include "saver/saver_run.h"
 #include "settings/convert.h"
@@ -31,10 +33,6 @@ namespace {
 // The settings file of the page: opened into it, saved from it.
 const std::string Page_Ini = std::string(Page_Folder) + "Spirelle.ini";
 
-// A canvas's ImageData: R, G, B, A bytes, which a little-endian 32-bit pixel
-// holds from its low byte up. Alpha is set once, with the background.
-constexpr Pixel_Layout Layout_Canvas{4, 0x000000FF, 0x0000FF00, 0x00FF0000};
-
 class Page_Clock final : public Clock {
   public:
     std::int64_t now_ns() override { return static_cast<std::int64_t>(emscripten_get_now() * 1e6); }
@@ -45,7 +43,7 @@ class Page_Clock final : public Clock {
 class Canvas_Target final : public Frame_Target {
   public:
     Canvas_Target(std::uint32_t* pixels, std::int32_t width, std::int32_t height)
-        : pixels_(pixels), raster_(Pixel_View{pixels, width, height, width * 4, Layout_Canvas}) {
+        : pixels_(pixels), raster_(Pixel_View{pixels, width, height, width * 4, Layout_Rgba_Bytes}) {
         raster_.track_tiles(4, 4);
     }
     ~Canvas_Target() override { std::free(pixels_); }
@@ -58,25 +56,14 @@ class Canvas_Target final : public Frame_Target {
         rects_.clear();
         for (const Pixel_Box& b : boxes) {
             rects_.insert(rects_.end(), {b.left, b.top, b.right - b.left, b.bottom - b.top});
-            opaque(b);
         }
     }
     void fill(Colour colour) {
         raster_.fill(colour);
-        opaque({0, 0, raster_.width(), raster_.height()});
         raster_.take_changed_tiles();
         rects_ = {0, 0, raster_.width(), raster_.height()};
     }
     std::uint32_t* pixels() const { return pixels_; }
-    // The canvas takes alpha from the pixels: what the rasteriser wrote is
-    // made opaque before it is copied.
-    void opaque(const Pixel_Box& b) {
-        for (std::int32_t y = b.top; y < b.bottom; ++y) {
-            std::uint32_t* row = pixels_ + static_cast<std::size_t>(y) * raster_.width();
-            for (std::int32_t x = b.left; x < b.right; ++x)
-                row[x] |= 0xFF000000u;
-        }
-    }
     std::vector<std::int32_t>& rects() { return rects_; }
 
   private:
@@ -94,8 +81,8 @@ struct Page {
     std::unique_ptr<Canvas_Target> target;
     std::unique_ptr<Saver_Run> run;
     std::vector<Notice> notices;
-    // The exit rule in full screen: the first movement's place.
-    std::optional<std::pair<float, float>> anchor;
+    Exit_Rule exit_rule; // in full screen
+
     std::string text; // the last text handed to the script
 };
 
@@ -304,17 +291,15 @@ EMSCRIPTEN_KEEPALIVE const char* web_save() {
 }
 EMSCRIPTEN_KEEPALIVE int web_saved_size() { return static_cast<int>(page().text.size()); }
 
-// A movement of the pointer in full screen: 1 when it ends it, as the
-// Windows saver's rule says (the first one anchors; a movement must change
-// both coordinates). web_input_reset starts afresh (full screen entered).
-EMSCRIPTEN_KEEPALIVE int web_input_move(float x, float y) {
-    auto& anchor = page().anchor;
-    if (!anchor) {
-        anchor = std::pair{x, y};
-        return 0;
-    }
-    return x != anchor->first && y != anchor->second ? 1 : 0;
+// An input in full screen (kind 0 a move to x, y; 1 a button; 2 a key): 1
+// when it ends full screen, by the saver's rule. web_input_reset starts the
+// rule afresh, as full screen begins.
+EMSCRIPTEN_KEEPALIVE int web_input(int kind, float x, float y) {
+    const auto k = kind == 0   ? Saver_Input::Kind::Move
+                   : kind == 1 ? Saver_Input::Kind::Button
+                               : Saver_Input::Kind::Key;
+    return asks_to_end(page().exit_rule, Saver_Input{k, x, y, false}) ? 1 : 0;
 }
-EMSCRIPTEN_KEEPALIVE void web_input_reset() { page().anchor.reset(); }
+EMSCRIPTEN_KEEPALIVE void web_input_reset() { page().exit_rule = Exit_Rule{}; }
 
 } // extern "C"

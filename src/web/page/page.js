@@ -189,15 +189,17 @@
   document.addEventListener('keydown', (event) => {
     if (document.fullscreenElement) {
       event.preventDefault();
-      leaveFullScreen();
+      if (M._web_input(2, 0, 0)) leaveFullScreen();
     } else if ((event.key === 'f' || event.key === 'F') && !event.target.closest('input, button, select')) {
       enterFullScreen();
     }
   });
-  document.addEventListener('pointerdown', () => { if (document.fullscreenElement) leaveFullScreen(); });
+  document.addEventListener('pointerdown', () => {
+    if (document.fullscreenElement && M._web_input(1, 0, 0)) leaveFullScreen();
+  });
   document.addEventListener('pointermove', (event) => {
     if (!document.fullscreenElement) return;
-    if (M && M._web_input_move(event.clientX, event.clientY)) leaveFullScreen();
+    if (M && M._web_input(0, event.clientX, event.clientY)) leaveFullScreen();
   });
   document.getElementById('full').addEventListener('click', (event) => {
     event.stopPropagation();
