@@ -7,7 +7,7 @@ import web_harness
 class PixelTest(web_harness.WebTestCase):
     def test_the_canvas_is_the_tools_picture(self):
         # (CSS viewport, device pixel ratio, frames): the canvas is at device pixels.
-        for width, height, ratio, frames in [(800, 600, 1, 40), (1920, 1080, 1, 25), (400, 300, 2, 30)]:
+        for width, height, ratio, frames in [(800, 600, 1, 40), (1920, 1080, 1, 25), (800, 600, 2, 30)]:
             with self.subTest(size=f"{width}x{height}@{ratio}"):
                 self.load(f"?seed=0&frames={frames}", width, height, ratio)
                 self.wait_frames(frames)

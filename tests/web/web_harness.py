@@ -46,6 +46,80 @@ def why_not_runnable() -> str | None:
     return None
 
 
+def start(args: list[str], name: str, folder: Path) -> Proc:
+    """A program started with its output in folder/name.log; the caller ends it."""
+    out = folder / f"{name}.log"
+    with out.open("wb") as log:
+        popen = subprocess.Popen(args, stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+    return Proc(popen, name, out)
+
+
+class Unavailable(Exception):
+    """The browser could not be started: a skip, with its reason."""
+
+
+def serve(folder: Path, procs_out: list[Proc]) -> str:
+    """build/web on a local server (appended to procs_out); its address."""
+    port = free_port()
+    proc = start([sys.executable, "-m", "http.server", str(port), "--bind", "127.0.0.1",
+                  "--directory", str(WEB_DIR)], "server", folder)
+    procs_out.append(proc)
+    base = f"http://127.0.0.1:{port}/"
+    deadline = time.monotonic() + 10
+    while True:
+        try:
+            urllib.request.urlopen(base + "index.html", timeout=2).read()
+            return base
+        except OSError:
+            if not proc.alive() or time.monotonic() > deadline:
+                raise AssertionError(f"the local server did not answer: {proc.output()}") from None
+            time.sleep(0.05)
+
+
+def open_browser(folder: Path, procs_out: list[Proc]) -> cdp.Session:
+    """Headless Chromium with a fresh profile (appended to procs_out); a session on its page."""
+    profile = folder / "profile"
+    profile.mkdir()
+    args = [CHROMIUM, "--headless", "--disable-gpu", "--no-first-run",
+            "--disable-background-networking", "--disable-component-update", "--disable-sync",
+            "--disable-features=Translate,MediaRouter", "--password-store=basic",
+            f"--user-data-dir={profile}", "--remote-debugging-port=0", "about:blank"]
+    if os.geteuid() == 0:
+        args.insert(1, "--no-sandbox")
+    proc = start(args, "chromium", folder)
+    procs_out.append(proc)
+    port_file = profile / "DevToolsActivePort"
+    deadline = time.monotonic() + 30
+    while not (port_file.exists() and port_file.read_text().count("\n") >= 1):
+        if not proc.alive():
+            raise Unavailable(f"chromium did not start: {proc.output()[-400:]}")
+        if time.monotonic() > deadline:
+            raise Unavailable("chromium gave no DevTools port within 30 s")
+        time.sleep(0.05)
+    port = int(port_file.read_text().split("\n")[0])
+    targets = json.loads(urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list", timeout=10).read())
+    page = next(t for t in targets if t["type"] == "page")
+    session = cdp.Session(page["webSocketDebuggerUrl"])
+    session.call("Page.enable")
+    session.call("Runtime.enable")
+    return session
+
+
+def view(page: cdp.Session, width: int, height: int, ratio: float = 1) -> None:
+    """The viewport exactly, in CSS pixels, and the device pixel ratio."""
+    page.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
+              deviceScaleFactor=ratio, mobile=False)
+
+
+def load(page: cdp.Session, base: str, query: str = "", ready: bool = True) -> None:
+    page.call("Page.navigate", url=base + "index.html" + query)
+    if ready:
+        page.wait_for("window.spirelle && (window.spirelle.ready || window.spirelle.failed)")
+        failed = page.evaluate("window.spirelle.failed")
+        if failed:
+            raise AssertionError(f"the page failed: {failed}")
+
+
 class WebTestCase(BoundedTestCase):
     timeout = 120
 
@@ -58,73 +132,22 @@ class WebTestCase(BoundedTestCase):
         if reason:
             self.skipTest(reason)
         super().setUp()
-        self.base = self.serve()
-        self.page = self.open_browser()
-
-    def start(self, args: list[str], name: str, **kwargs) -> Proc:
-        out = self.folder / f"{name}.log"
-        with out.open("wb") as log:
-            popen = subprocess.Popen(args, stdout=log, stderr=subprocess.STDOUT,
-                                     stdin=subprocess.DEVNULL, **kwargs)
-        proc = Proc(popen, name, out)
-        self._procs.append(proc)
-        return proc
-
-    def serve(self) -> str:
-        port = free_port()
-        proc = self.start([sys.executable, "-m", "http.server", str(port), "--bind", "127.0.0.1",
-                           "--directory", str(WEB_DIR)], "server")
-        base = f"http://127.0.0.1:{port}/"
-        deadline = time.monotonic() + 10
-        while True:
-            try:
-                urllib.request.urlopen(base + "index.html", timeout=2).read()
-                return base
-            except OSError:
-                if not proc.alive() or time.monotonic() > deadline:
-                    self.fail(f"the local server did not answer: {proc.output()}")
-                time.sleep(0.05)
-
-    def open_browser(self) -> cdp.Session:
-        profile = self.folder / "profile"
-        profile.mkdir()
-        args = [CHROMIUM, "--headless", "--disable-gpu", "--no-first-run",
-                "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                "--disable-features=Translate,MediaRouter", "--password-store=basic",
-                f"--user-data-dir={profile}", "--remote-debugging-port=0", "about:blank"]
-        if os.geteuid() == 0:
-            args.insert(1, "--no-sandbox")
-        proc = self.start(args, "chromium")
-        port_file = profile / "DevToolsActivePort"
-        deadline = time.monotonic() + 30
-        while not (port_file.exists() and port_file.read_text().count("\n") >= 1):
-            if not proc.alive():
-                self.skipTest(f"chromium did not start: {proc.output()[-400:]}")
-            if time.monotonic() > deadline:
-                self.skipTest("chromium gave no DevTools port within 30 s")
-            time.sleep(0.05)
-        port = int(port_file.read_text().split("\n")[0])
-        targets = json.loads(urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list", timeout=10).read())
-        page = next(t for t in targets if t["type"] == "page")
-        session = cdp.Session(page["webSocketDebuggerUrl"])
-        self.addCleanup(session.close)
-        session.call("Page.enable")
-        session.call("Runtime.enable")
-        return session
+        self.base = serve(self.folder, self._procs)
+        try:
+            self.page = open_browser(self.folder, self._procs)
+        except Unavailable as e:
+            self.skipTest(str(e))
+        self.addCleanup(self.page.close)
 
     # The page.
 
     def view(self, width: int, height: int, ratio: float = 1) -> None:
-        self.page.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
-                       deviceScaleFactor=ratio, mobile=False)
+        view(self.page, width, height, ratio)
 
     def load(self, query: str = "", width: int = 800, height: int = 600, ratio: float = 1,
              ready: bool = True) -> None:
         self.view(width, height, ratio)
-        self.page.call("Page.navigate", url=self.base + "index.html" + query)
-        if ready:
-            self.page.wait_for("window.spirelle && (window.spirelle.ready || window.spirelle.failed)")
-            self.assertEqual(self.page.evaluate("window.spirelle.failed"), "")
+        load(self.page, self.base, query, ready)
 
     def frames(self) -> int:
         return int(self.page.evaluate("window.spirelle.frames"))

@@ -17,7 +17,7 @@
   // What the tests and the benchmark read.
   const state = window.spirelle = {
     ready: false, frames: 0, copies: 0, fields: 0, firstFrameMs: -1, failed: '',
-    frameTimes: [],
+    frameTimes: [], drawTimes: [], rects: [], // of each frame: its time, the WebAssembly's, its rectangles
   };
 
   function plain(text) {
@@ -143,10 +143,15 @@
     if (!M._web_drawing()) return;
     const began = performance.now();
     const count = M._web_frame();
+    const drawn = performance.now();
     copy(count);
     const took = performance.now() - began;
     state.frames = M._web_frames_drawn();
-    if (state.frameTimes.length < 100000) state.frameTimes.push(took);
+    if (state.frameTimes.length < 100000) {
+      state.frameTimes.push(took);
+      state.drawTimes.push(drawn - began);
+      state.rects.push(count);
+    }
     if (state.firstFrameMs < 0) state.firstFrameMs = performance.now();
   }
 
