@@ -154,7 +154,8 @@ class Big {
     void subtract(const Big& b) { // *this >= b
         std::int64_t borrow = 0;
         for (std::size_t i = 0; i < limbs_.size(); ++i) {
-            std::int64_t v = std::int64_t{limbs_[i]} - borrow - (i < b.limbs_.size() ? b.limbs_[i] : 0);
+            std::int64_t v =
+                std::int64_t{limbs_[i]} - borrow - (i < b.limbs_.size() ? b.limbs_[i] : 0);
             borrow = v < 0;
             if (v < 0) v += std::int64_t{1} << 32;
             limbs_[i] = static_cast<std::uint32_t>(v);
@@ -278,8 +279,7 @@ Exact_Decimal rounded(const Exact_Decimal& x, std::size_t count) {
     if (x.digits.size() <= count) return out;
     const char next = x.digits[count];
     const bool more = x.digits.find_first_not_of('0', count + 1) != std::string::npos;
-    const bool up =
-        next > '5' || (next == '5' && (more || ((out.digits.back() - '0') % 2 == 1)));
+    const bool up = next > '5' || (next == '5' && (more || ((out.digits.back() - '0') % 2 == 1)));
     if (!up) return out;
     std::size_t i = count;
     while (i > 0 && out.digits[i - 1] == '9')

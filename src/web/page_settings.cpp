@@ -98,7 +98,8 @@ Page_Look read_query(std::string_view query, const Settings& start, std::vector<
         if (part.empty()) continue;
         const std::size_t eq = part.find('=');
         const std::string name = decoded(part.substr(0, eq));
-        const std::string value = eq == std::string_view::npos ? std::string{} : decoded(part.substr(eq + 1));
+        const std::string value =
+            eq == std::string_view::npos ? std::string{} : decoded(part.substr(eq + 1));
         if (eq == std::string_view::npos) {
             notices.push_back({name, value, Notice::Kind::Ignored, {}});
         } else if (name == "seed") {

@@ -19,8 +19,9 @@ struct Code_Pair {
 #include "cp932_table.inc"
 
 std::optional<std::uint16_t> look_up(std::span<const Code_Pair> table, std::uint32_t from) {
-    const auto it = std::lower_bound(table.begin(), table.end(), from,
-                                     [](const Code_Pair& p, std::uint32_t v) { return p.from < v; });
+    const auto it =
+        std::lower_bound(table.begin(), table.end(), from,
+                         [](const Code_Pair& p, std::uint32_t v) { return p.from < v; });
     if (it == table.end() || it->from != from) return std::nullopt;
     return it->to;
 }

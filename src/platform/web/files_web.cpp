@@ -60,7 +60,9 @@ std::optional<std::string> unreadable_reason(const std::string& path) {
 
 // A music file names a file on the user's own machine, which a page cannot
 // see: it counts as there, so that its keys stay as they were read.
-bool can_open_for_reading(const std::string& path) { return !in_page(path) || store().contains(path); }
+bool can_open_for_reading(const std::string& path) {
+    return !in_page(path) || store().contains(path);
+}
 
 bool exists(const std::string& path) { return store().contains(path); }
 
@@ -82,7 +84,9 @@ bool make_dirs(const std::string& path) { return in_page(path + "/"); }
 
 namespace spirelle::web {
 
-void put_page_file(const std::string& path, std::string bytes) { files::store()[path] = std::move(bytes); }
+void put_page_file(const std::string& path, std::string bytes) {
+    files::store()[path] = std::move(bytes);
+}
 
 void remove_page_file(const std::string& path) { files::store().erase(path); }
 

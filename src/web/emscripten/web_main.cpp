@@ -43,7 +43,8 @@ class Page_Clock final : public Clock {
 class Canvas_Target final : public Frame_Target {
   public:
     Canvas_Target(std::uint32_t* pixels, std::int32_t width, std::int32_t height)
-        : pixels_(pixels), raster_(Pixel_View{pixels, width, height, width * 4, Layout_Rgba_Bytes}) {
+        : pixels_(pixels),
+          raster_(Pixel_View{pixels, width, height, width * 4, Layout_Rgba_Bytes}) {
         raster_.track_tiles(4, 4);
     }
     ~Canvas_Target() override { std::free(pixels_); }
@@ -99,7 +100,8 @@ void start_field(Page& p) {
     p.run = std::make_unique<Saver_Run>(
         p.settings, p.clock,
         Run_Options{.period = {}, .frame_limit = p.frames, .random = Random(seed_state(p.seed))});
-    p.run->add_field(*p.target, static_cast<std::int16_t>(p.width), static_cast<std::int16_t>(p.height));
+    p.run->add_field(*p.target, static_cast<std::int16_t>(p.width),
+                     static_cast<std::int16_t>(p.height));
 }
 
 const char* hand_over(std::string text) {
@@ -155,7 +157,8 @@ EMSCRIPTEN_KEEPALIVE const char* web_kept_query() {
         static constexpr char Hex[] = "0123456789ABCDEF";
         for (const char c : p.settings.BGM_File) {
             const auto b = static_cast<unsigned char>(c);
-            const bool plain = (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
+            const bool plain =
+                (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
             if (plain) {
                 out += c;
             } else {
@@ -174,8 +177,10 @@ EMSCRIPTEN_KEEPALIVE std::uint32_t* web_start(int width, int height) {
     Page& p = page();
     p.run.reset();
     p.target.reset();
-    if (width < 1 || height < 1 || width > Max_Field_Side || height > Max_Field_Side) return nullptr;
-    void* memory = std::malloc(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    if (width < 1 || height < 1 || width > Max_Field_Side || height > Max_Field_Side)
+        return nullptr;
+    void* memory =
+        std::malloc(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
     if (!memory) return nullptr;
     p.width = width;
     p.height = height;
@@ -205,7 +210,9 @@ EMSCRIPTEN_KEEPALIVE int web_rect_count() {
 }
 
 EMSCRIPTEN_KEEPALIVE int web_drawing() { return page().run && page().run->drawing() ? 1 : 0; }
-EMSCRIPTEN_KEEPALIVE double web_frames_drawn() { return page().run ? double(page().run->stats().frames) : 0; }
+EMSCRIPTEN_KEEPALIVE double web_frames_drawn() {
+    return page().run ? double(page().run->stats().frames) : 0;
+}
 EMSCRIPTEN_KEEPALIVE int web_frame_rate() { return page().settings.Frame_Rate; }
 
 // The table of settings and the dialog's texts in the language, as JSON:
@@ -225,7 +232,8 @@ EMSCRIPTEN_KEEPALIVE const char* web_table(int japanese) {
         out += row.conversion == Conversion::Text ? "true" : "false";
         out += ",\"default\":" + general_text(row.default_value);
         if (row.range)
-            out += ",\"min\":" + std::to_string(row.range->min) + ",\"max\":" + std::to_string(row.range->max);
+            out += ",\"min\":" + std::to_string(row.range->min) +
+                   ",\"max\":" + std::to_string(row.range->max);
         out += ",\"value\":";
         if (row.conversion == Conversion::Text)
             json_string(out, p.settings.BGM_File);
