@@ -116,3 +116,21 @@ class PageTest(web_harness.WebTestCase):
                 self.assertIn(words, self.page.evaluate("document.getElementById('message').textContent"))
                 self.assertFalse(self.page.evaluate("document.getElementById('message').hidden"))
                 self.page.call("Page.removeScriptToEvaluateOnNewDocument", identifier=added["identifier"])
+
+    def test_the_rings_follow_a_change_which_is_kept_for_the_next_visit(self):
+        self.load("?seed=0&frames=10")
+        self.wait_frames(10)
+        self.page.evaluate("""(() => {
+            const bar = document.querySelector('#panel input[name=tubes]');
+            bar.value = 420;
+            bar.dispatchEvent(new Event('input'));
+        })()""")
+        self.page.wait_for("window.spirelle.fields === 2 && window.spirelle.frames >= 10")
+        ini = self.folder / "tubes.ini"
+        ini.write_bytes(web_harness.settings.ini(Tube_Count=420))
+        expected = self.tool_rgb(800, 600, 10, ini)
+        self.assertEqual(self.canvas_rgb()[2], expected, "the new field has 420 rings")
+        self.load("?seed=0&frames=10")
+        self.wait_frames(10)
+        self.assertEqual(self.page.evaluate("document.querySelector('#panel input[name=tubes]').value"), "420")
+        self.assertEqual(self.canvas_rgb()[2], expected, "the next visit keeps the setting")

@@ -18,7 +18,7 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent))
 
-from lib import procs  # noqa: E402
+from lib import procs, settings  # noqa: E402
 from lib.bounded import BoundedTestCase  # noqa: E402
 from lib.procs import Proc  # noqa: E402
 

@@ -122,6 +122,7 @@
     }
     message.hidden = true;
     state.fields += 1;
+    state.frames = M._web_frames_drawn();
     lastFrame = -1;
     return true;
   }
@@ -222,6 +223,7 @@
     keep();
     copy(M._web_rect_count());
     state.fields += 1;
+    state.frames = M._web_frames_drawn();
     lastFrame = -1;
   }
 
@@ -343,6 +345,7 @@
     keep();
     copy(M._web_rect_count());
     state.fields += 1;
+    state.frames = M._web_frames_drawn();
     lastFrame = -1;
     buildPanel();
   }
