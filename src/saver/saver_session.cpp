@@ -35,7 +35,7 @@ void restore_and_end(Saver_Session& s) {
 
 Exit_Result End_Saver(Saver_Session& s) {
     if (s.ended) return Exit_Result::Ended;
-    if (s.saver_switch && Is_WinNT(s.system) == 0) {
+    if (s.saver_switch && !Is_WinNT(s.system)) {
         // The prompt needs a visible cursor.
         if (s.cursor_hidden) show_cursor(s);
         // When the check cannot be made at all, the saver ends: a missing

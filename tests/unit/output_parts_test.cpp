@@ -31,7 +31,7 @@ constexpr int Frames = 400;
 // its part of the window's picture.
 Raster one_window(const Settings& s, const Saver_Geometry& g) {
     Raster window(g.window.width(), g.window.height());
-    window.fill(drawn_colour(s.Ring_Color[2]));
+    window.fill(s.background());
     std::deque<Raster> views;
     std::deque<Kept_Target> targets;
     fakes::Fake_Clock clock;
@@ -52,7 +52,7 @@ std::vector<Raster> per_output(const Settings& s, const Saver_Geometry& g,
     std::vector<Raster> pictures;
     for (const Monitor& o : outputs) {
         pictures.emplace_back(o.rect.width(), o.rect.height());
-        pictures.back().fill(drawn_colour(s.Ring_Color[2]));
+        pictures.back().fill(s.background());
     }
     std::deque<Raster> parts;
     std::vector<Split_Surface> splits(g.fields.size());
@@ -93,7 +93,7 @@ TEST(OutputParts, EachOutputsPicturesEqualTheOneWindowsPixelForPixel) {
                     const Colour c = pictures[i].pixel(x, y);
                     ASSERT_EQ(c, window.pixel(o.left - g.window.left + x, o.top - g.window.top + y))
                         << "output " << i << " at " << x << "," << y;
-                    rings += c != drawn_colour(s.Ring_Color[2]);
+                    rings += c != s.background();
                 }
             // Every output shows rings but the ones Primary leaves to the background.
             EXPECT_EQ(rings > 0, layout != Monitor_Layout::Primary || outputs[i].primary) << i;

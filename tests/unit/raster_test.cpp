@@ -228,7 +228,7 @@ TEST(RasterAlpha, PicturesWithAlphaAreOpaqueWithTheSameColours) {
     constexpr int W = 96, H = 64;
     const auto draw = [&](Pixel_Layout layout) {
         Raster picture(W, H, layout);
-        picture.fill(drawn_colour(settings.Ring_Color[2]));
+        picture.fill(settings.background());
         Ring_Field field = set_up_ring_field(settings, W, H);
         Random random;
         for (int f = 0; f < 40; ++f) {
@@ -245,7 +245,7 @@ TEST(RasterAlpha, PicturesWithAlphaAreOpaqueWithTheSameColours) {
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
             const Colour c = plain.pixel(x, y);
-            rings += c != drawn_colour(settings.Ring_Color[2]);
+            rings += c != settings.background();
             const std::uint8_t* p = bytes + (y * W + x) * 4;
             ASSERT_EQ(p[0], c & 0xFF) << x << "," << y;
             ASSERT_EQ(p[1], (c >> 8) & 0xFF) << x << "," << y;

@@ -24,7 +24,6 @@
 #include "hack/x11/window_colours.h"
 #include "hack/x11/x_handles.h"
 #include "hack/xscreensaver_list.h"
-#include "platform/posix/clock_posix.h"
 #include "platform/posix/home_file.h"
 #include "platform/posix/stop_signals.h"
 #include "saver/frame_pacer.h"
@@ -35,7 +34,6 @@
 
 namespace spirelle::x11 {
 
-using posix::Clock_Monotonic;
 using posix::read_home_file;
 using posix::replace_home_file;
 using posix::Stop_Signals;
@@ -166,7 +164,7 @@ std::optional<Colour> lookup_colour(Display* display, const std::string& name) {
 // Every colour the program shows: the background first, the palette, and the
 // white and black of the frame rate's text.
 std::vector<Colour> shown_colours(const Settings& settings) {
-    std::vector<Colour> colours{drawn_colour(settings.Ring_Color[2])};
+    std::vector<Colour> colours{settings.background()};
     const Ring_Field field = set_up_ring_field(settings, 1, 1);
     colours.insert(colours.end(), field.Ring_Palette.begin(), field.Ring_Palette.end());
     colours.push_back(0xFFFFFF);
@@ -193,8 +191,8 @@ class Hack final : public Run_Events, Frame_Target {
                            .warm_frames = measuring.warm_frames,
                            .random = Random{random_state}}),
           delete_window_(XInternAtom(display, "WM_DELETE_WINDOW", False)), measuring_(measuring),
-          background_(drawn_colour(settings.Ring_Color[2])), width_(attributes.width),
-          height_(attributes.height), unmapped_(attributes.map_state == IsUnmapped && !target.own) {
+          background_(settings.background()), width_(attributes.width), height_(attributes.height),
+          unmapped_(attributes.map_state == IsUnmapped && !target.own) {
         if (colours_) gc_.emplace(display, target.window);
     }
 
@@ -235,7 +233,7 @@ class Hack final : public Run_Events, Frame_Target {
     Error_Trap& trap_;
     Stop_Signals& signals_;
     std::optional<Gc> gc_;
-    Clock_Monotonic clock_;
+    Steady_Clock clock_;
     Saver_Run run_;
     int status_ = 0;
     Atom delete_window_;

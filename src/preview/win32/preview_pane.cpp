@@ -319,10 +319,7 @@ void write_frame_log(const Run_Stats& stats, const Pane& pane, const Preview_Siz
 } // namespace
 
 int run_preview(App& app, HWND host) {
-    // A handle that names no window, or the desktop's: no host would ever close
-    // the pane, so there is none to build.
-    if (!app.system.can_host_child(reinterpret_cast<Window_Handle>(host))) return 0;
-
+    // Start-up has made sure the host can hold the pane (can_host_child).
     float tx = 15.0f, ty = 15.0f;
     screen_twips(tx, ty);
     const auto size = preview_size(host_rect(host), tx, ty);
@@ -364,8 +361,7 @@ int run_preview(App& app, HWND host) {
     {
         // The events hold the pane's DC; the field's bitmap goes before the
         // pane's window, when run_preview returns.
-        Pane_Events events(pane, run, clock, *size, drawn_colour(app.settings.Ring_Color[2]), tx,
-                           ty);
+        Pane_Events events(pane, run, clock, *size, app.settings.background(), tx, ty);
         events.start();
         // The loop watches the host itself, not through a timer of the pane: when
         // the host's process dies, the system takes the host's windows, the pane

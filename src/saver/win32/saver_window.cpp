@@ -339,7 +339,7 @@ int run_saver(App& app, bool saver_switch) {
     std::vector<Monitor> monitors;
     const Monitor_Layout layout = monitor_layout(settings.Monitor_Layout);
     const Saver_Geometry geo = desktop_geometry(monitors, layout);
-    const Colour background = drawn_colour(settings.Ring_Color[2]);
+    const Colour background = settings.background();
     Saver_Window sw{session, music, geo.fields.empty() ? 0 : geo.fields.front().x,
                     geo.fields.empty() ? 0 : geo.fields.front().y,
                     win32::Brush(CreateSolidBrush(background))};
