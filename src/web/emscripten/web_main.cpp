@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "base/colour.h"
 #include "dialog/dialog_state.h"
 #include "dialog/dialog_texts.h"
 #include "platform/web/page_files.h"
@@ -96,7 +95,7 @@ Page& page() {
 void start_field(Page& p) {
     p.run.reset();
     if (!p.target) return;
-    p.target->fill(drawn_colour(p.settings.Ring_Color[2]));
+    p.target->fill(p.settings.background());
     p.run = std::make_unique<Saver_Run>(
         p.settings, p.clock,
         Run_Options{.period = {}, .frame_limit = p.frames, .random = Random(seed_state(p.seed))});
