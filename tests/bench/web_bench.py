@@ -11,7 +11,6 @@ A benchmark: nothing passes or fails.
 
 import gzip
 import os
-import statistics
 import sys
 import tempfile
 import time
@@ -63,20 +62,22 @@ def main() -> int:
                 web_harness.load(page, base)
                 first = page.evaluate("window.spirelle.firstFrameMs")
                 time.sleep(warm_up)
-                f0, n0 = page.evaluate("[window.spirelle.frames, window.spirelle.frameTimes.length]")
+                read = "[window.spirelle.frames, window.spirelle.timed, window.spirelle.frameMs, " \
+                       "window.spirelle.drawMs, window.spirelle.rects]"
+                before = page.evaluate(read)
                 began = time.monotonic()
                 time.sleep(seconds)
-                f1, times, draws, rects = page.evaluate(
-                    "[window.spirelle.frames, window.spirelle.frameTimes.slice(%d), window.spirelle.drawTimes.slice(%d),"
-                    " window.spirelle.rects.slice(%d)]" % (n0, n0, n0))
+                after = page.evaluate(read)
                 took = time.monotonic() - began
-                page_ms = statistics.mean(times) if times else float("nan")
-                native = native_ms_per_frame(width, height, max(60, int(f1)), folder)
-                print(f"  {width}x{height}: {(f1 - f0) / took:5.1f} frames/s, frame {page_ms:6.2f} ms "
-                      f"(median {statistics.median(times):.2f}), native render {native:6.2f} ms, "
+                frames, timed, frame_ms, draw_ms, rects = (a - b for a, b in zip(after, before))
+                page_ms = frame_ms / timed if timed else float("nan")
+                f1 = after[0]
+                native = native_ms_per_frame(width, height, max(2000, int(f1)), folder)
+                print(f"  {width}x{height}: {frames / took:5.1f} frames/s, frame {page_ms:6.2f} ms, "
+                      f"native render {native:6.2f} ms, "
                       f"page / native {page_ms / native:5.2f}")
-                print(f"      of the frame: WebAssembly {statistics.mean(draws):.2f} ms, canvas copy "
-                      f"{page_ms - statistics.mean(draws):.2f} ms of {statistics.mean(rects):.0f} rectangles; "
+                print(f"      of the frame: WebAssembly {draw_ms / timed:.2f} ms, canvas copy "
+                      f"{(frame_ms - draw_ms) / timed:.2f} ms of {rects / timed:.0f} rectangles; "
                       f"first frame {first:.0f} ms after the load")
         except web_harness.Unavailable as e:
             print(f"  not measured: {e}")

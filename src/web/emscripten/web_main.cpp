@@ -46,9 +46,6 @@ class Canvas_Target final : public Frame_Target {
           raster_(Pixel_View{pixels, width, height, width * 4, Layout_Rgba_Bytes}) {
         raster_.track_tiles(4, 4);
     }
-    ~Canvas_Target() override { std::free(pixels_); }
-    Canvas_Target(const Canvas_Target&) = delete;
-    Canvas_Target& operator=(const Canvas_Target&) = delete;
 
     Surface& surface() override { return raster_; }
     void present() override {
@@ -63,11 +60,14 @@ class Canvas_Target final : public Frame_Target {
         raster_.take_changed_tiles();
         rects_ = {0, 0, raster_.width(), raster_.height()};
     }
-    std::uint32_t* pixels() const { return pixels_; }
+    std::uint32_t* pixels() const { return pixels_.get(); }
     std::vector<std::int32_t>& rects() { return rects_; }
 
   private:
-    std::uint32_t* pixels_;
+    struct Free {
+        void operator()(std::uint32_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<std::uint32_t, Free> pixels_;
     Raster raster_;
     std::vector<std::int32_t> rects_; // x, y, width, height of each rectangle
 };

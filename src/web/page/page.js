@@ -15,9 +15,11 @@
   document.documentElement.lang = japanese ? 'ja' : 'en';
 
   // What the tests and the benchmark read.
+  // The sums of the frames' own times (ms), of the WebAssembly's share and of their
+  // rectangles: the benchmark reads them twice and takes the difference.
   const state = window.spirelle = {
-    ready: false, frames: 0, copies: 0, fields: 0, firstFrameMs: -1, failed: '',
-    frameTimes: [], drawTimes: [], rects: [], // of each frame: its time, the WebAssembly's, its rectangles
+    ready: false, frames: 0, fields: 0, firstFrameMs: -1, failed: '',
+    timed: 0, frameMs: 0, drawMs: 0, rects: 0,
   };
 
   function plain(text) {
@@ -95,11 +97,11 @@
     if (!image || image.data.buffer !== M.HEAPU8.buffer) {
       image = new ImageData(new Uint8ClampedArray(M.HEAPU8.buffer, pixels, width * height * 4), width, height);
     }
-    const rects = new Int32Array(M.HEAPU8.buffer, M._web_rects(), count * 4);
-    for (let i = 0; i < count * 4; i += 4) {
-      ctx.putImageData(image, 0, 0, rects[i], rects[i + 1], rects[i + 2], rects[i + 3]);
+    const heap = M.HEAP32;
+    const first = M._web_rects() >> 2;
+    for (let i = first; i < first + count * 4; i += 4) {
+      ctx.putImageData(image, 0, 0, heap[i], heap[i + 1], heap[i + 2], heap[i + 3]);
     }
-    state.copies += count;
   }
 
   // A new field at the canvas's size in device pixels, as a program's start.
@@ -124,14 +126,17 @@
     state.fields += 1;
     state.frames = M._web_frames_drawn();
     lastFrame = -1;
+    run();
     return true;
   }
 
   function frame(now) {
-    rafId = requestAnimationFrame(frame);
+    rafId = 0;
     if (document.hidden) return;
-    if (wantedSize) startField();
-    if (!pixels) return;
+    if (wantedSize && !startField()) return;
+    // Past the frame limit nothing is asked for until the next change.
+    if (!pixels || !M._web_drawing()) return;
+    run();
     const rate = M._web_frame_rate();
     if (rate > 0 && lastFrame >= 0) {
       const period = 1000 / rate;
@@ -141,18 +146,16 @@
     } else {
       lastFrame = now;
     }
-    if (!M._web_drawing()) return;
     const began = performance.now();
     const count = M._web_frame();
     const drawn = performance.now();
     copy(count);
     const took = performance.now() - began;
     state.frames = M._web_frames_drawn();
-    if (state.frameTimes.length < 100000) {
-      state.frameTimes.push(took);
-      state.drawTimes.push(drawn - began);
-      state.rects.push(count);
-    }
+    state.timed += 1;
+    state.frameMs += took;
+    state.drawMs += drawn - began;
+    state.rects += count;
     if (state.firstFrameMs < 0) state.firstFrameMs = performance.now();
   }
 
@@ -177,7 +180,10 @@
 
   window.addEventListener('resize', () => {
     const [w, h] = deviceSize();
-    if (w !== width || h !== height) wantedSize = [w, h];
+    if (w !== width || h !== height) {
+      wantedSize = [w, h];
+      run();
+    }
   });
 
   // Full screen, left by a key, a button or a movement of the pointer as the
@@ -225,6 +231,7 @@
     state.fields += 1;
     state.frames = M._web_frames_drawn();
     lastFrame = -1;
+    run();
   }
 
   function buildPanel() {
@@ -347,6 +354,7 @@
     state.fields += 1;
     state.frames = M._web_frames_drawn();
     lastFrame = -1;
+    run();
     buildPanel();
   }
   function plainNotice(text) {
