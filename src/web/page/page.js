@@ -260,7 +260,13 @@
       input.type = 'color';
       input.name = row.name;
       input.value = hex(row.value);
-      input.addEventListener('input', () => change(row.id, String(stored(input.value))));
+      input.title = hex(row.default);
+      input.addEventListener('input', () => {
+        change(row.id, String(stored(input.value)));
+        const [from, to] = panel.querySelectorAll('input[name=from], input[name=to]');
+        panel.querySelector('.gradient').style.background =
+          `linear-gradient(to right, ${from.value}, ${to.value})`;
+      });
       labelled(parent, caption, input);
     };
     const bar = (parent, caption, row) => {
@@ -270,6 +276,7 @@
       input.min = row.min;
       input.max = row.max;
       input.value = row.value;
+      input.title = `${row.min} – ${row.max} (${row.default})`;
       const shown = document.createElement('output');
       shown.textContent = row.value;
       input.addEventListener('input', () => {
@@ -281,6 +288,10 @@
     const range = group(t[1]);
     colour(range, t[7].replace('...', ''), rows.from);
     colour(range, t[8].replace('...', ''), rows.to);
+    const gradient = document.createElement('div');
+    gradient.className = 'gradient';
+    gradient.style.background = `linear-gradient(to right, ${hex(rows.from.value)}, ${hex(rows.to.value)})`;
+    range.appendChild(gradient);
     colour(group(t[5]), t[9].replace('...', ''), rows.background);
     bar(group(t[2]), '', rows.wavelength);
     bar(group(t[3]), '', rows.tubes);
