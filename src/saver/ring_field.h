@@ -35,10 +35,12 @@ inline constexpr std::int64_t Max_Frames = 100'000'000;
 
 struct Ring_Field {
     // Rings are numbered 1..Tube_Count; element 0 exists and is never used.
-    std::vector<float> Ring_Dist;     // distance of the centre from the field's centre, pixels
-    std::vector<float> Ring_Angle;    // radians; x grows with cos, y (downward) with sin
-    std::vector<float> Ring_Speed;    // sets the ring's motion, size and colour
-    std::vector<bool> Ring_Live;      // in flight; false: to be born in the next pass 1
+    std::vector<float> Ring_Dist;  // distance of the centre from the field's centre, pixels
+    std::vector<float> Ring_Angle; // radians; x grows with cos, y (downward) with sin
+    std::vector<float> Ring_Speed; // sets the ring's motion, size and colour
+    // A flag a ring, true in flight, false to be born in the next pass 1: bytes,
+    // since std::vector<bool>'s packed bits cost the frame a few per cent.
+    std::vector<std::uint8_t> Ring_Live;
     std::vector<Colour> Ring_Palette; // 0..Wave_Len (one entry when Wave_Len < 1)
     std::int16_t Scr_Width = 0;
     std::int16_t Scr_Height = 0;

@@ -441,35 +441,51 @@ struct Drive_Case {
     int restart_after = 0; // > 0: the first field starts afresh at 200x120 after that many frames
 };
 
-// The run as run() drives it, with scripted events that take events_ms each
-// and waits that end oversleep_ms late.
-Driven through_run(const Drive_Case& c) {
+// A case's run on its fields, as both ways of driving it start it.
+struct Drive {
+    const Drive_Case& c;
     fakes::Fake_Clock clock;
-    clock.now = 7 * Ms;
-    Saver_Run run(run_settings(9), clock,
-                  {.period = c.period,
-                   .frame_limit = c.limit,
-                   .warm_frames = c.warm,
-                   .steady_after_s = c.steady_after_s});
-    Timed_Target target(clock), other(clock), restarted(clock);
-    run.add_field(target, 320, 240);
-    if (c.two_fields) run.add_field(other, 160, 100);
-    Script_Events events(clock);
-    events.oversleep_ns = c.oversleep_ms * Ms;
-    events.on_yield = [&](int) {
+    Saver_Run run;
+    Timed_Target target{clock}, other{clock}, restarted{clock};
+
+    explicit Drive(const Drive_Case& c_)
+        : c(c_), run(run_settings(9), clock,
+                     {.period = c.period,
+                      .frame_limit = c.limit,
+                      .warm_frames = c.warm,
+                      .steady_after_s = c.steady_after_s}) {
+        clock.now = 7 * Ms;
+        run.add_field(target, 320, 240);
+        if (c.two_fields) run.add_field(other, 160, 100);
+    }
+    // The front end's events between two steps: they take events_ms, and
+    // once bring the first field a new size.
+    void events() {
         clock.now += c.events_ms * Ms;
         if (c.restart_after > 0 && target.frames.size() == std::size_t(c.restart_after) &&
             restarted.times.empty() && restarted.undrawn() == 0)
             run.restart_field(0, restarted, 200, 120);
-        return true;
-    };
-    run.run(events);
-    Driven d{target.frames, other.frames, target.times, run.stats(), events.limit_told};
-    if (c.restart_after > 0) {
+    }
+    Driven result(int limit_told) const {
+        Driven d{target.frames, other.frames, target.times, run.stats(), limit_told};
         d.second = restarted.frames;
         d.times.insert(d.times.end(), restarted.times.begin(), restarted.times.end());
+        return d;
     }
-    return d;
+};
+
+// The run as run() drives it, with scripted events and waits that end
+// oversleep_ms late.
+Driven through_run(const Drive_Case& c) {
+    Drive d(c);
+    Script_Events events(d.clock);
+    events.oversleep_ns = c.oversleep_ms * Ms;
+    events.on_yield = [&](int) {
+        d.events();
+        return true;
+    };
+    d.run.run(events);
+    return d.result(events.limit_told);
 }
 
 // The same run driven from outside, as a front end that cannot block (a
@@ -477,34 +493,24 @@ Driven through_run(const Drive_Case& c) {
 // oversleep_ms late, counts its waits itself, and tells the run of a restart
 // between two calls.
 Driven through_advance(const Drive_Case& c) {
-    fakes::Fake_Clock clock;
-    clock.now = 7 * Ms;
-    Saver_Run run(run_settings(9), clock,
-                  {.period = c.period,
-                   .frame_limit = c.limit,
-                   .warm_frames = c.warm,
-                   .steady_after_s = c.steady_after_s});
-    Timed_Target target(clock), other(clock), restarted(clock);
-    run.add_field(target, 320, 240);
-    if (c.two_fields) run.add_field(other, 160, 100);
+    Drive d(c);
     struct Told : Run_Notices {
         int limit = 0;
         double first_frame_shown() override { return 0.25; }
         void frame_limit_reached() override { ++limit; }
     } told;
+    Saver_Run& run = d.run;
+    fakes::Fake_Clock& clock = d.clock;
     Run_Step step = run.advance(clock.now, told);
     for (int calls = 0; calls < 100'000; ++calls) {
-        clock.now += c.events_ms * Ms; // the front end's own work between two calls
-        if (c.restart_after > 0 && target.frames.size() == std::size_t(c.restart_after) &&
-            restarted.times.empty() && restarted.undrawn() == 0)
-            run.restart_field(0, restarted, 200, 120);
+        d.events();
         step = run.advance(clock.now, told);
         if (step.drew) continue;
         if (step.idle) break; // nothing would come
         const std::int64_t timeout = std::max<std::int64_t>(0, step.next_ns - clock.now);
         clock.now += timeout + c.oversleep_ms * Ms;
         run.count_wait(timeout + c.oversleep_ms * Ms, timeout);
-        clock.now += c.events_ms * Ms; // the events after the wait
+        d.events(); // the events after the wait
         step = run.advance(clock.now, told);
         if (step.drew) continue;
         if (step.idle) break;
@@ -512,12 +518,7 @@ Driven through_advance(const Drive_Case& c) {
         break;
     }
     run.end(clock.now);
-    Driven d{target.frames, other.frames, target.times, run.stats(), told.limit};
-    if (c.restart_after > 0) {
-        d.second = restarted.frames;
-        d.times.insert(d.times.end(), restarted.times.begin(), restarted.times.end());
-    }
-    return d;
+    return d.result(told.limit);
 }
 
 TEST(SaverRun, AdvanceFromOutsideGivesTheFramesPacingAndStatisticsOfRun) {
