@@ -91,14 +91,17 @@ Page& page() {
     return p;
 }
 
-// A new field over the picture, as at a program's start.
+// A new field over the picture, as at a program's start, paced to the
+// settings' frame rate.
 void start_field(Page& p) {
     p.run.reset();
     if (!p.target) return;
     p.target->fill(p.settings.background());
     p.run = std::make_unique<Saver_Run>(
         p.settings, p.clock,
-        Run_Options{.period = {}, .frame_limit = p.frames, .random = Random(seed_state(p.seed))});
+        Run_Options{.period = Frame_Period::per_second(p.settings.Frame_Rate),
+                    .frame_limit = p.frames,
+                    .random = Random(seed_state(p.seed))});
     p.run->add_field(*p.target, static_cast<std::int16_t>(p.width),
                      static_cast<std::int16_t>(p.height));
 }
@@ -188,17 +191,24 @@ EMSCRIPTEN_KEEPALIVE std::uint32_t* web_start(int width, int height) {
     return p.target->pixels();
 }
 
-// One frame; the number of rectangles it changed (web_rects), 0 once the
-// frame limit is reached.
-EMSCRIPTEN_KEEPALIVE int web_frame() {
+// An animation frame of the browser at now_ms (its timestamp, on the clock
+// of performance.now()): the run draws the frame that is due, if any. The
+// number of rectangles the frame changed (web_rects), or -1 when none was
+// due; 0 once nothing will be (the frame limit).
+EMSCRIPTEN_KEEPALIVE int web_frame(double now_ms) {
     Page& p = page();
     if (!p.run) return 0;
-    if (!p.run->drawing()) {
-        p.target->rects().clear();
-        return 0;
-    }
-    p.run->step();
+    // A frame due a little after this callback is drawn in it: the next one
+    // comes a whole display frame later.
+    constexpr std::int64_t Slack_Ns = 2'000'000;
+    const Run_Step step = p.run->advance(static_cast<std::int64_t>(now_ms * 1e6) + Slack_Ns);
+    if (!step.drew) return step.idle ? 0 : -1;
     return static_cast<int>(p.target->rects().size() / 4);
+}
+
+// A hidden page draws nothing; afterwards it goes on from the same frame.
+EMSCRIPTEN_KEEPALIVE void web_pause(int paused) {
+    if (page().run) page().run->set_paused(paused != 0);
 }
 
 // The rectangles of the last frame (or of a new field: the whole picture),
@@ -212,7 +222,6 @@ EMSCRIPTEN_KEEPALIVE int web_drawing() { return page().run && page().run->drawin
 EMSCRIPTEN_KEEPALIVE double web_frames_drawn() {
     return page().run ? double(page().run->stats().frames) : 0;
 }
-EMSCRIPTEN_KEEPALIVE int web_frame_rate() { return page().settings.Frame_Rate; }
 
 // The table of settings and the dialog's texts in the language, as JSON:
 // the panel's controls are made from it.

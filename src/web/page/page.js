@@ -57,7 +57,6 @@
   let pixels = 0;   // their address
   let width = 0, height = 0;
   let rafId = 0;
-  let lastFrame = -1; // the time of the last frame drawn
   let wantedSize = null;
 
   // A text into WebAssembly memory for the length of one call.
@@ -125,11 +124,12 @@
     message.hidden = true;
     state.fields += 1;
     state.frames = M._web_frames_drawn();
-    lastFrame = -1;
     run();
     return true;
   }
 
+  // The run in WebAssembly keeps the frame rate: each animation frame asks it
+  // to draw the frame that is due.
   function frame(now) {
     rafId = 0;
     if (document.hidden) return;
@@ -137,17 +137,9 @@
     // Past the frame limit nothing is asked for until the next change.
     if (!pixels || !M._web_drawing()) return;
     run();
-    const rate = M._web_frame_rate();
-    if (rate > 0 && lastFrame >= 0) {
-      const period = 1000 / rate;
-      // Half a millisecond early still counts: the display's own frames jitter.
-      if (now - lastFrame < period - 0.5) return;
-      lastFrame = now - lastFrame < 2 * period ? lastFrame + period : now;
-    } else {
-      lastFrame = now;
-    }
     const began = performance.now();
-    const count = M._web_frame();
+    const count = M._web_frame(now);
+    if (count < 0) return;
     const drawn = performance.now();
     copy(count);
     const took = performance.now() - began;
@@ -170,10 +162,11 @@
 
   // A hidden page draws nothing; it goes on from the same frame.
   document.addEventListener('visibilitychange', () => {
+    if (!M) return;
+    M._web_pause(document.hidden ? 1 : 0);
     if (document.hidden) {
       stop();
     } else {
-      lastFrame = -1;
       run();
     }
   });
@@ -230,7 +223,6 @@
     copy(M._web_rect_count());
     state.fields += 1;
     state.frames = M._web_frames_drawn();
-    lastFrame = -1;
     run();
   }
 
@@ -364,7 +356,6 @@
     copy(M._web_rect_count());
     state.fields += 1;
     state.frames = M._web_frames_drawn();
-    lastFrame = -1;
     run();
     buildPanel();
   }
