@@ -1,6 +1,8 @@
 """With ?seed=0&frames=N, once N frames are drawn, the canvas holds spirelle-tool render's
 picture of the same size, settings and seed, pixel for pixel."""
 
+import time
+
 import web_harness
 
 
@@ -11,6 +13,8 @@ class PixelTest(web_harness.WebTestCase):
             with self.subTest(size=f"{width}x{height}@{ratio}"):
                 self.load(f"?seed=0&frames={frames}", width, height, ratio)
                 self.wait_frames(frames)
+                time.sleep(0.2)
+                self.assertEqual(self.frames(), frames, "the picture stays after the frame limit")
                 w, h, rgb = self.canvas_rgb()
                 self.assertEqual((w, h), (round(width * ratio), round(height * ratio)))
                 expected = self.tool_rgb(w, h, frames)

@@ -9,6 +9,8 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dialog/dialog_state.h"
@@ -123,6 +125,19 @@ void json_string(std::string& out, std::string_view s) {
     }
     out += '"';
 }
+
+// The dialog's texts that the panel shows, by the names its script uses.
+constexpr std::pair<std::string_view, dialog::Text> Panel_Texts[] = {
+    {"colour_range", dialog::Text::Heading_Colour_Range},
+    {"from", dialog::Text::From_Button},
+    {"to", dialog::Text::To_Button},
+    {"background", dialog::Text::Heading_Background},
+    {"colour", dialog::Text::Background_Button},
+    {"ring_size", dialog::Text::Heading_Ring_Size},
+    {"tubes", dialog::Text::Heading_Tubes},
+    {"twirl", dialog::Text::Heading_Twirl},
+    {"auto_twirl", dialog::Text::Auto_Twirl},
+};
 
 } // namespace
 
@@ -252,12 +267,12 @@ EMSCRIPTEN_KEEPALIVE const char* web_table(int japanese) {
         out += '}';
     }
     out += "],\"texts\":{";
-    using dialog::Text;
     const auto language = japanese ? dialog::Language::Japanese : dialog::Language::English;
-    for (std::size_t i = 0; i < dialog::Texts.size(); ++i) {
-        if (i) out += ',';
-        out += '"' + std::to_string(i) + "\":";
-        json_string(out, dialog::text(language, static_cast<Text>(i)));
+    for (const auto& [name, key] : Panel_Texts) {
+        if (name != Panel_Texts[0].first) out += ',';
+        json_string(out, name);
+        out += ':';
+        json_string(out, dialog::text(language, key));
     }
     out += "}}";
     return hand_over(std::move(out));
