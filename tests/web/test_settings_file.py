@@ -56,7 +56,7 @@ class SettingsFileTest(web_harness.WebTestCase):
     def test_a_linux_file_in_utf8_opens_with_the_same_values(self):
         self.load()
         # A music file that is there, so that spirelle-tool keeps it as the page does.
-        music = self.folder / "音楽" / "曲.mp3"
+        music = self.folder / "音楽" / "曲\t1.mp3"  # a tab, which the panel's table must escape
         music.parent.mkdir()
         music.write_bytes(b"x")
         text = LINUX_TEXT.format(music=music)

@@ -1,13 +1,13 @@
-// The ring field in a web page: the page's script (src/web/page/spirelle.js)
-// calls these functions between animation frames and copies the tiles each
+// The ring field in a web page: the page's script (src/web/page/page.js)
+// calls these functions at its animation frames and copies the tiles each
 // frame changed into its canvas. One page, one thread, one field: the state
-// lives in one object made by web_start.
+// lives in one object, page().
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
-#include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -113,15 +113,22 @@ const char* hand_over(std::string text) {
     return page().text.c_str();
 }
 
+// A JSON string of UTF-8 text (a music path may hold any character).
 void json_string(std::string& out, std::string_view s) {
+    static constexpr char Hex[] = "0123456789abcdef";
     out += '"';
     for (const char c : s) {
-        if (c == '"' || c == '\\') out += '\\';
-        if (c == '\n') {
-            out += "\\n";
-            continue;
+        const auto b = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (b < 0x20) {
+            out += "\\u00";
+            out += Hex[b >> 4];
+            out += Hex[b & 15];
+        } else {
+            out += c;
         }
-        out += c;
     }
     out += '"';
 }
