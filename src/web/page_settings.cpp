@@ -52,7 +52,7 @@ std::string decoded(std::string_view part) {
 
 const Setting_Row* row_named(std::string_view name) {
     for (const Setting_Row& row : Setting_Table)
-        if (row.query == name) return &row;
+        if (setting_query(row.id) == name) return &row;
     return nullptr;
 }
 

@@ -23,7 +23,7 @@ std::string query_of(const Settings& s) {
     std::string out = "?";
     for (const Setting_Row& row : Setting_Table) {
         if (row.conversion == Conversion::Text) continue; // a path's bytes need %XX
-        out += std::string(row.query) + '=' + general_text(row.get(s)) + '&';
+        out += std::string(setting_query(row.id)) + '=' + general_text(row.get(s)) + '&';
     }
     return out;
 }
@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!row.range) continue;
         const double v = row.get(look.settings);
         check(row.range->holds(v), "every setting lies in its range", detail);
-        const bool named = query.find(std::string(row.query) + "=") != std::string_view::npos;
+        const bool named =
+            query.find(std::string(setting_query(row.id)) + "=") != std::string_view::npos;
         if (!named) check(v == row.get(start), "a setting not named keeps its value", detail);
     }
     check(look.frames >= -1 && look.frames <= Max_Frames, "the frame limit lies in its range",

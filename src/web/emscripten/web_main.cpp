@@ -173,7 +173,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_kept_query() {
     std::string out;
     for (const Setting_Row& row : Setting_Table) {
         if (!out.empty()) out += '&';
-        out += std::string(row.query) + '=';
+        out += std::string(setting_query(row.id)) + '=';
         if (row.conversion != Conversion::Text) {
             out += general_text(row.get(p.settings));
             continue;
@@ -253,7 +253,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_table(int japanese) {
     for (const Setting_Row& row : Setting_Table) {
         if (row.id != Setting::From) out += ',';
         out += "{\"id\":" + std::to_string(static_cast<int>(row.id)) + ",\"name\":";
-        json_string(out, row.query);
+        json_string(out, setting_query(row.id));
         out += ",\"key\":";
         json_string(out, row.key);
         out += ",\"field\":";
@@ -290,7 +290,7 @@ EMSCRIPTEN_KEEPALIVE void web_set(int id, const char* text) {
     Page& p = page();
     if (id < 0 || static_cast<std::size_t>(id) >= Setting_Count) return;
     const Setting_Row& row = Setting_Table[id];
-    apply_setting_text(p.settings, row, text, row.query, p.notices);
+    apply_setting_text(p.settings, row, text, setting_query(row.id), p.notices);
     start_field(p);
 }
 
