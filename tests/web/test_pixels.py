@@ -23,3 +23,23 @@ class PixelTest(web_harness.WebTestCase):
                 if rgb != expected:
                     wrong = sum(1 for i in range(0, len(rgb), 3) if rgb[i:i + 3] != expected[i:i + 3])
                     self.fail(f"{wrong} of {w * h} pixels differ from spirelle-tool render")
+
+    def test_a_frame_copies_only_the_tiles_it_changed(self):
+        # Every putImageData's rectangle, summed a frame.
+        self.page.call("Page.addScriptToEvaluateOnNewDocument", source="""
+            window.copied = [];
+            const put = CanvasRenderingContext2D.prototype.putImageData;
+            CanvasRenderingContext2D.prototype.putImageData = function (image, dx, dy, x, y, w, h) {
+                window.copied.push(w * h);
+                return put.apply(this, arguments);
+            };""")
+        self.load("?seed=0&frames=60", 1920, 1080)
+        self.wait_frames(60)
+        copied, rects = self.page.evaluate("[window.copied.reduce((a, b) => a + b, 0), window.copied.length]")
+        whole = 1920 * 1080
+        # The field's start copies the whole picture once; the 60 frames after it far less.
+        self.assertGreater(rects, 60)
+        # (the box of the circles would be nearly all of it; the tiles are under a quarter)
+        self.assertLess(copied - whole, 60 * whole // 3, "the frames copy a fraction of the picture")
+        w, h, rgb = self.canvas_rgb()
+        self.assertEqual(rgb, self.tool_rgb(w, h, 60))
