@@ -4,6 +4,7 @@ through the program's own writer; spirelle-tool settings reads them as the page'
 a file from Linux in UTF-8 opens with the values of the same file in code page 932."""
 
 import json
+import time
 
 import web_harness
 from lib import settings
@@ -44,11 +45,35 @@ class SettingsFileTest(web_harness.WebTestCase):
         path.write_bytes(data)
         return self.tool("settings", "--ini", str(path)).stdout.decode().splitlines()
 
+    def choose_file(self, path) -> None:
+        """The file given to the panel's Open Spirelle.ini as a user picks it."""
+        root = self.page.call("DOM.getDocument")["root"]["nodeId"]
+        node = self.page.call("DOM.querySelector", nodeId=root, selector="#open")["nodeId"]
+        self.page.call("DOM.setFileInputFiles", files=[str(path)], nodeId=node)
+
+    def download(self) -> bytes:
+        """What Save Spirelle.ini downloads."""
+        folder = self.folder / "downloads"
+        folder.mkdir(exist_ok=True)
+        for old in folder.iterdir():
+            old.unlink()
+        self.page.call("Page.setDownloadBehavior", behavior="allow", downloadPath=str(folder))
+        self.page.evaluate("document.getElementById('save').click()")
+        target = folder / "Spirelle.ini"
+        for _ in range(100):
+            if target.exists() and target.stat().st_size > 0:
+                return target.read_bytes()
+            time.sleep(0.05)
+        self.fail(f"nothing downloaded: {list(folder.iterdir())}")
+
     def test_a_saved_file_is_the_dialogs(self):
         self.load()
-        self.assertEqual(self.saved(), NEW_FILE)
-        self.open_bytes(START)
-        saved = self.saved()
+        self.assertEqual(self.download(), NEW_FILE)
+        start = self.folder / "Spirelle.ini"
+        start.write_bytes(START)
+        self.choose_file(start)
+        self.page.wait_for("window.spirelle.table().rows[4].value === 250")
+        saved = self.download()
         self.assertEqual(saved, AFTER_OK)
         self.assertEqual(self.tool_record(saved, "saved.ini"), self.record())
         self.assertEqual(self.page.evaluate("window.spirelle.notices()"), [])
