@@ -216,6 +216,18 @@ std::optional<double> nearest_double(std::string_view digits, long long exp10) {
     const long long lead = static_cast<long long>(kept.size()) - 1 + exp10; // of the first digit
     if (lead > 309) return std::nullopt;
     if (lead < -325) return 0.0; // below half the smallest double
+    // Up to 15 digits times a power of ten up to 10^22: both are exact
+    // doubles, so one multiplication or division rounds the value correctly.
+    if (kept.size() <= 15 && exp10 >= -22 && exp10 <= 22) {
+        static constexpr double Powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                            1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        std::int64_t whole = 0;
+        for (const char c : kept)
+            whole = whole * 10 + (c - '0');
+        const double d = static_cast<double>(whole);
+        return exp10 >= 0 ? d * Powers[exp10] : d / Powers[-exp10];
+    }
     Big a, b(1);
     for (const char c : kept)
         a.mul_add(10, static_cast<std::uint32_t>(c - '0'));
