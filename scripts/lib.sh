@@ -31,6 +31,8 @@ SPIRELLE_PACKAGES=(
     nsis
     # The fuzz targets: clang and its runtime libraries (libFuzzer, the sanitizers).
     clang libclang-rt-dev
+    # The web page: its WebAssembly build, and the browser its tests drive.
+    emscripten chromium
 )
 
 spirelle_root() {
@@ -148,6 +150,8 @@ ensure_locale() {
 # SPIRELLE_JOBS of them).
 build_preset() {
     local preset=$1
+    # Debian's emscripten finds its JavaScript modules only through NODE_PATH.
+    [ "$preset" = web ] && export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
     cmake --preset "$preset" >/dev/null &&
         cmake --build --preset "$preset" -j "${SPIRELLE_JOBS:-$(nproc)}"
 }

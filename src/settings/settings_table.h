@@ -118,6 +118,17 @@ constexpr const Setting_Row& setting_row(Setting id) {
 
 constexpr std::string_view setting_key(Setting id) { return setting_row(id).key; }
 
+// The name of each field in a web page's address (?tubes=400), in the table's
+// order.
+inline constexpr std::string_view Setting_Query_Names[] = {
+    "from",       "to",    "background", "wavelength", "tubes",      "twirl",
+    "auto_twirl", "music", "repeat",     "music_file", "frame_rate", "monitors"};
+static_assert(std::size(Setting_Query_Names) == Setting_Count);
+
+constexpr std::string_view setting_query(Setting id) {
+    return Setting_Query_Names[static_cast<std::size_t>(id)];
+}
+
 // The range of a row that has one.
 constexpr Setting_Range setting_range(Setting id) { return *setting_row(id).range; }
 

@@ -54,6 +54,32 @@ TEST(ParseDecimal, RejectsEverythingElse) {
         EXPECT_FALSE(parse_decimal(text).has_value()) << text;
 }
 
+// The value is the double nearest to the decimal, ties to even, where the
+// decimal lies exactly between two doubles or a hair beside the middle.
+TEST(ParseDecimal, GivesTheNearestDoubleAtTheEdges) {
+    const std::string halfway_up = "9007199254740993" + std::string(800, '0') + "1e-801";
+    const struct {
+        std::string text;
+        std::optional<double> value;
+    } cases[] = {
+        {"9007199254740993", 9007199254740992.0}, // 2^53 + 1: a tie, to the even neighbour
+        {"9007199254740995", 9007199254740996.0},
+        {"9007199254740993.0000000000000000000001", 9007199254740994.0},
+        {halfway_up, 9007199254740994.0},                     // the digit past 800 still counts
+        {"2.2250738585072011e-308", 2.2250738585072009e-308}, // below the normal range
+        {"4.9e-324", std::numeric_limits<double>::denorm_min()},
+        {"2.4703282292062328e-324", std::numeric_limits<double>::denorm_min()},
+        {"2.4703282292062327e-324", 0.0}, // under half the smallest: nothing
+        {"1.7976931348623157e308", std::numeric_limits<double>::max()},
+        {"1.7976931348623158e308", std::numeric_limits<double>::max()},
+        {"1.7976931348623159e308", std::nullopt}, // rounds beyond the largest
+        {"0.000e99999", 0.0},
+        {"1e-99999", 0.0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(parse_decimal(c.text), c.value) << c.text.substr(0, 40);
+}
+
 TEST(WholeConversion, RoundsTiesToEvenAndChecksTheRange) {
     const struct {
         const char* text;
@@ -138,6 +164,11 @@ TEST(GeneralText, ShortestFormUpToFifteenDigits) {
         {1e100, "1E+100"},
         {100, "100"},
         {1234.5, "1234.5"},
+        {0.125, "0.125"},
+        {5e-324, "5E-324"}, // the smallest double: one digit reads back
+        {1.7976931348623157e308, "1.79769313486232E+308"},
+        {9.5, "9.5"},
+        {0.15, "0.15"}, // 0.1499999999999999944...: 2 digits read back
     };
     for (const auto& c : cases)
         EXPECT_EQ(general_text(c.in), c.out) << c.in;

@@ -24,7 +24,6 @@
 #include "hack/x11/window_colours.h"
 #include "hack/x11/x_handles.h"
 #include "hack/xscreensaver_list.h"
-#include "platform/posix/clock_posix.h"
 #include "platform/posix/home_file.h"
 #include "platform/posix/stop_signals.h"
 #include "saver/frame_pacer.h"
@@ -36,7 +35,6 @@
 
 namespace spirelle::x11 {
 
-using posix::Clock_Monotonic;
 using posix::read_home_file;
 using posix::replace_home_file;
 using posix::Stop_Signals;
@@ -167,7 +165,7 @@ std::optional<Colour> lookup_colour(Display* display, const std::string& name) {
 // Every colour the program shows: the background first, the palette, and the
 // white and black of the frame rate's text.
 std::vector<Colour> shown_colours(const Settings& settings) {
-    std::vector<Colour> colours{drawn_colour(settings.Ring_Color[2])};
+    std::vector<Colour> colours{settings.background()};
     const Ring_Field field = set_up_ring_field(settings, 1, 1);
     colours.insert(colours.end(), field.Ring_Palette.begin(), field.Ring_Palette.end());
     colours.push_back(0xFFFFFF);
@@ -194,8 +192,8 @@ class Hack final : public Run_Events, Frame_Target {
                            .warm_frames = measuring.warm_frames,
                            .random = Random{random_state}}),
           delete_window_(XInternAtom(display, "WM_DELETE_WINDOW", False)), measuring_(measuring),
-          background_(drawn_colour(settings.Ring_Color[2])), width_(attributes.width),
-          height_(attributes.height), unmapped_(attributes.map_state == IsUnmapped && !target.own) {
+          background_(settings.background()), width_(attributes.width), height_(attributes.height),
+          unmapped_(attributes.map_state == IsUnmapped && !target.own) {
         if (colours_) gc_.emplace(display, target.window);
     }
 
@@ -205,6 +203,8 @@ class Hack final : public Run_Events, Frame_Target {
 
     bool let_events_run() override;
     void wait(std::int64_t timeout_ns) override;
+    // What the events changed, told to the run between its steps.
+    void apply_events();
 
     Surface& surface() override { return *raster_; }
     void present() override;
@@ -234,7 +234,7 @@ class Hack final : public Run_Events, Frame_Target {
     Error_Trap& trap_;
     Stop_Signals& signals_;
     std::optional<Gc> gc_;
-    Clock_Monotonic clock_;
+    Steady_Clock clock_;
     Saver_Run run_;
     int status_ = 0;
     Atom delete_window_;
@@ -405,8 +405,7 @@ void Hack::handle(const XEvent& e) {
     }
 }
 
-// Every pending event, then what they changed: an X error, an end, a new
-// size, a part of the window to show again, whether it can be seen.
+// Every pending event, then an X error or an end.
 bool Hack::let_events_run() {
     while (!ended_ && XPending(display_)) {
         XEvent e;
@@ -421,7 +420,12 @@ bool Hack::let_events_run() {
         status_ = fail(1, std::string("X error: ") + text);
         return false;
     }
-    if (ended_ || signals_.received()) return false;
+    return !ended_ && !signals_.received();
+}
+
+// What the events changed: a new size, a part of the window to show again,
+// whether it can be seen.
+void Hack::apply_events() {
     if (wanted_width_ > 0 && (wanted_width_ != width_ || wanted_height_ != height_)) {
         width_ = wanted_width_;
         height_ = wanted_height_;
@@ -440,7 +444,6 @@ bool Hack::let_events_run() {
     // Seen again, it goes on from the frame it stopped at; the pacer starts
     // its grid afresh rather than race through the frames missed.
     pause_unseen();
-    return true;
 }
 
 void Hack::wait(std::int64_t timeout_ns) {
@@ -464,7 +467,15 @@ int Hack::run() {
     }
     start_field();
     // The events that came before the first frame (a size, a covered window).
-    if (let_events_run()) run_.run(*this);
+    if (!let_events_run()) return status_;
+    apply_events();
+    run_.advance(clock_.now_ns(), *this);
+    while (let_events_run()) {
+        apply_events();
+        const Run_Step step = run_.advance(clock_.now_ns(), *this);
+        if (!step.drew) run_.wait(step, *this);
+    }
+    run_.end(clock_.now_ns());
     return status_;
 }
 
