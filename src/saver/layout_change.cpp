@@ -8,8 +8,8 @@ namespace {
 
 bool same_monitor(const Monitor& a, const Monitor& b) {
     if (!a.name.empty() && !b.name.empty()) return a.name == b.name;
-    return a.rect.left == b.rect.left && a.rect.top == b.rect.top &&
-           a.rect.right == b.rect.right && a.rect.bottom == b.rect.bottom;
+    return a.rect.left == b.rect.left && a.rect.top == b.rect.top && a.rect.right == b.rect.right &&
+           a.rect.bottom == b.rect.bottom;
 }
 
 bool same_size(const Window_Field& a, const Window_Field& b) {

@@ -197,6 +197,7 @@ class Session:
         self._lock_file = None
         self._fonts_listed = False
         self._primary_set: int | None = None  # Wine's PrimaryMonitor, once this session set it
+        self._xrandr: bool | None = None  # Wine's UseXRandR as this session last knew it
         self.closed = False
 
     # -- life
@@ -214,6 +215,7 @@ class Session:
                 self._started += self.xvfb.servers
             self._ensure_prefix()
             self._start_wineserver()
+            self._xrandr_for(self.layout)
             self._primary_for(self.layout)
         except BaseException:
             self.close()
@@ -250,7 +252,31 @@ class Session:
         self.xvfb = XServer(layout, self.root / "xvfb.log")
         self._started += self.xvfb.servers
         self._start_wineserver()
+        self._xrandr_for(layout)
         self._primary_for(layout)
+
+    def _xrandr_for(self, layout: Display) -> None:
+        """Wine's `UseXRandR`: Y on a resizable screen, so that Wine takes its monitor and
+        its resolutions from RandR and tells its windows when the resolution changes
+        (`ChangeDisplaySettingsExW` resizes the X screen); N otherwise (the prefix's
+        setting: monitors from Xinerama). The value a session leaves is read back from the
+        prefix's registry at the next session's start."""
+        if not self.own_display:
+            return
+        if self._xrandr is None:
+            user_reg = self.prefix / "user.reg"
+            text = user_reg.read_text(errors="replace") if user_reg.exists() else ""
+            self._xrandr = '"UseXRandR"="Y"' in text
+        if self._xrandr == layout.resizable:
+            return
+        value = "Y" if layout.resizable else "N"
+        reg = self.wine("reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", "UseXRandR",
+                        "/d", value, "/f", cwd=self.root, log=self.root / "reg.out")
+        if reg.wait(30) != 0:
+            raise RuntimeError(f"setting UseXRandR failed; see {self.root / 'reg.out'}")
+        self._stop_wine()
+        self._start_wineserver()
+        self._xrandr = layout.resizable
 
     def _primary_for(self, layout: Display) -> None:
         if (self.own_display and layout.xinerama and len(layout.screens) > 1

@@ -32,11 +32,13 @@ TEST(DisplayWatch, DrawsOnlyWhileTheDisplayIsOnAndShowsTheWholePictureWhenItCome
         {"dimmed, then on: it never went dark", {E::Dimmed, E::On}, {"draw", "draw"}},
         {"off reported twice, then on", {E::Off, E::Off, E::On}, {"pause", "pause", "draw+full"}},
         {"woke from sleep while on", {E::Woke}, {"draw+full+list"}},
-        {"woke from sleep after the display went off", {E::Off, E::Woke},
+        {"woke from sleep after the display went off",
+         {E::Off, E::Woke},
          {"pause", "draw+full+list"}},
         {"monitors changed while on", {E::Monitors_Changed}, {"draw+full+list"}},
         {"monitors changed while off: laid out now, shown when on",
-         {E::Off, E::Monitors_Changed, E::On}, {"pause", "pause+list", "draw+full"}},
+         {E::Off, E::Monitors_Changed, E::On},
+         {"pause", "pause+list", "draw+full"}},
         {"off after waking", {E::Woke, E::Off}, {"draw+full+list", "pause"}},
     };
     for (const Case& c : cases) {

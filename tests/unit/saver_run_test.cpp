@@ -336,9 +336,10 @@ TEST(SaverRun, RearrangedFieldsKeepTheirFramesNewOnesStartAndDroppedOnesStop) {
     ASSERT_EQ(run.field_count(), 2u);
     EXPECT_EQ(run.field(0).Scr_Width, 200);
     EXPECT_EQ(run.field(1).Scr_Width, 120);
-    EXPECT_EQ(a.frames.size(), 2u);          // dropped: nothing more drawn on it
-    EXPECT_EQ(b.frames.size() + b_moved.frames.size(), 4u); // its limit counted on (the warm-up is one)
-    EXPECT_EQ(c.frames.size(), 4u);          // a start of its own: warm-up and limit anew
+    EXPECT_EQ(a.frames.size(), 2u); // dropped: nothing more drawn on it
+    EXPECT_EQ(b.frames.size() + b_moved.frames.size(),
+              4u);                  // its limit counted on (the warm-up is one)
+    EXPECT_EQ(c.frames.size(), 4u); // a start of its own: warm-up and limit anew
     EXPECT_EQ(c.undrawn(), 0u);
     EXPECT_EQ(events.limit_told, 1);
 }

@@ -45,8 +45,8 @@ namespace spirelle {
 
 namespace {
 
-constexpr UINT_PTR Mp3_Timer = 1; // restarts a finished MP3, every 1000 ms
-constexpr UINT_PTR Cd_Timer = 2;  // watches the audio CD, every 200 ms
+constexpr UINT_PTR Mp3_Timer = 1;          // restarts a finished MP3, every 1000 ms
+constexpr UINT_PTR Cd_Timer = 2;           // watches the audio CD, every 200 ms
 constexpr UINT_PTR First_Event_Timer = 16; // SPIRELLE_DISPLAY_EVENTS: one timer an event
 constexpr wchar_t Class_Name[] = L"Spirelle_S";
 // GUID_CONSOLE_DISPLAY_STATE: the power state of the console's display, a
@@ -71,10 +71,10 @@ struct Field_Targets {
 // What the window tells of the display's power and of its layout's changes,
 // in the frame log.
 struct Display_Counts {
-    long long offs = 0;           // times the display went off
-    long long while_off = 0;      // frames presented while it was off
-    long long full_frames = 0;    // times the whole picture was copied again
-    long long layout_changes = 0; // times the monitors were listed anew
+    long long offs = 0;              // times the display went off
+    long long while_off = 0;         // frames presented while it was off
+    long long full_frames = 0;       // times the whole picture was copied again
+    long long layout_changes = 0;    // times the monitors were listed anew
     long long off_at = 0, on_at = 0; // the run's frames when it last went off, came on
 };
 
@@ -434,8 +434,8 @@ void Saver_Window::rearrange(const Layout_Change& change) {
         }
         if (!next[i]) continue; // no memory for it: that monitor shows the background
         field_run[i] = plan.size();
-        plan.push_back({.kept = kept_run[i], .target = next[i].get(), .width = f.width,
-                        .height = f.height});
+        plan.push_back(
+            {.kept = kept_run[i], .target = next[i].get(), .width = f.width, .height = f.height});
         targets->each.push_back(std::move(next[i]));
     }
     run->rearrange_fields(plan);
