@@ -150,6 +150,15 @@ class DisplayPowerTest(Display_Run):
         self.assertEqual(values["frames_since_on"], ["0"])
         self.assertEqual(values["full_frames"], ["0"])
 
+    def test_the_saver_is_aware_of_each_monitors_dpi(self):
+        # The manifest's per-monitor v2, or per-monitor where the system knows no v2 (Wine
+        # 8 takes that one from the manifest's list): the window is in physical pixels.
+        scr, log, window = self.start_logged("dpi", settings())
+        time.sleep(0.5)
+        values = self.end(scr, window, log)
+        self.assertIn(values["dpi_awareness"][0], ("per_monitor_v2", "per_monitor"))
+        self.assertEqual(values["window"], ["0", "0", "1920", "1080"])
+
     def test_waking_from_sleep_lists_the_monitors_and_shows_a_full_frame(self):
         scr, log, window = self.start_logged("woke", settings(),
                                              SPIRELLE_DISPLAY_EVENTS="off@300,woke@1200")

@@ -545,6 +545,36 @@ void Ring_Loop(Saver_Window& sw, Saver_Run& run, std::function<void()> at_limit)
     run.run(events);
 }
 
+// How the system scales the saver's window, as its thread is aware of DPI:
+// the manifest asks for each monitor's own (per-monitor v2, else per-monitor,
+// else the system's on Windows before 8.1), so that the window and its fields
+// are in physical pixels on every monitor.
+const char* dpi_awareness() {
+    using Get_Context = HANDLE(WINAPI*)();
+    using Equal_Contexts = BOOL(WINAPI*)(HANDLE, HANDLE);
+    using Get_Awareness = int(WINAPI*)(HANDLE);
+    const HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    const auto find = [user32](const char* name) {
+        return user32 ? reinterpret_cast<void*>(GetProcAddress(user32, name)) : nullptr;
+    };
+    const auto get = reinterpret_cast<Get_Context>(find("GetThreadDpiAwarenessContext"));
+    const auto equal = reinterpret_cast<Equal_Contexts>(find("AreDpiAwarenessContextsEqual"));
+    const auto awareness =
+        reinterpret_cast<Get_Awareness>(find("GetAwarenessFromDpiAwarenessContext"));
+    if (!get || !equal || !awareness) return IsProcessDPIAware() ? "system" : "unaware";
+    const HANDLE context = get();
+    // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2
+    if (equal(context, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4)))) return "per_monitor_v2";
+    switch (awareness(context)) {
+    case 1:
+        return "system";
+    case 2:
+        return "per_monitor";
+    default:
+        return "unaware";
+    }
+}
+
 // SPIRELLE_FRAME_LOG names a file that gets the run's lines (the frame count,
 // the time from the first frame to the exit or to the frame limit, when the
 // log is written there too, the time spent waiting, the time from the
@@ -564,6 +594,7 @@ void Ring_Loop(Saver_Window& sw, Saver_Run& run, std::function<void()> at_limit)
 //     frames_since_on 120          (since it last came on; every frame if it never went off)
 //     full_frames 1                (times the whole picture was copied again)
 //     layout_changes 0             (times the monitors were listed anew)
+//     dpi_awareness per_monitor_v2 (unaware, system, per_monitor or per_monitor_v2)
 void write_frame_log(const Saver_Window& sw, const Run_Stats& stats, const char* way) {
     const Saver_Geometry& g = sw.geo;
     const Monitor_Layout layout = sw.layout;
@@ -587,7 +618,8 @@ void write_frame_log(const Saver_Window& sw, const Run_Stats& stats, const char*
     text += log_line("display_offs", {c.offs}) + log_line("frames_while_off", {while_off}) +
             log_line("frames_since_on", {sw.watch.drawing() ? frames - c.on_at : 0}) +
             log_line("full_frames", {c.full_frames}) +
-            log_line("layout_changes", {c.layout_changes});
+            log_line("layout_changes", {c.layout_changes}) +
+            log_line("dpi_awareness", dpi_awareness());
     win32::write_frame_log_file(text);
 }
 
