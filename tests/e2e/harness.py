@@ -52,7 +52,11 @@ monitors from Xinerama, `UseXRandR=N`). `Display(..., primary=1)` makes the seco
 the primary instead (Wine's `PrimaryMonitor`, set at the first layout of several screens in
 a session, with Wine started afresh): Windows then puts its top-left at 0,0 and the first
 screen at negative coordinates, and lists the primary first. `monitor_probe.exe` prints
-what Windows sees.
+what Windows sees. `Display(screens=[(1920, 1080)], resizable=True)` is one screen whose
+resolution a Windows program can change (`display_mode.exe 1280 1024`): a nested Xephyr
+that RandR resizes, with Wine taking its monitor from RandR (`UseXRandR=Y` while that
+layout is in use; Wine then sends `WM_DISPLAYCHANGE`). A resize through `xrandr` from
+outside is not seen by Wine on these servers (Xvfb refuses it; Xephyr's is not told).
 
 A session owns, under `SPIRELLE_E2E_DIR` (default `build/e2e`):
 - `prefix/`: a Wine prefix made once (`wineboot -i`, `wineserver -w`) and reused; the stamp
