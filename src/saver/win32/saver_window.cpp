@@ -68,6 +68,29 @@ struct Field_Targets {
     }
 };
 
+// The system timer at 1 ms while the frames are paced, so that a wait of a
+// few milliseconds is not stretched to the default tick of about 16 ms; back
+// at the default while nothing is drawn (the display off), which wakes the
+// system less.
+class Timer_Resolution {
+  public:
+    explicit Timer_Resolution(bool fine) { set(fine); }
+    ~Timer_Resolution() { set(false); }
+    Timer_Resolution(const Timer_Resolution&) = delete;
+    Timer_Resolution& operator=(const Timer_Resolution&) = delete;
+    void set(bool fine) {
+        if (fine == fine_) return;
+        fine_ = fine;
+        if (fine_)
+            timeBeginPeriod(1);
+        else
+            timeEndPeriod(1);
+    }
+
+  private:
+    bool fine_ = false;
+};
+
 // What the window tells of the display's power and of its layout's changes,
 // in the frame log.
 struct Display_Counts {
@@ -95,7 +118,8 @@ struct Saver_Window {
     // the index of its field in the run and its target in targets, or none
     // when no target could be had for it (that part shows the background).
     Saver_Run* run = nullptr;
-    HDC dc = nullptr; // the window's own DC, which the targets draw on
+    Timer_Resolution* resolution = nullptr; // fine while paced frames are drawn
+    HDC dc = nullptr;                       // the window's own DC, which the targets draw on
     std::optional<win32::Draw_Way> way = {};
     std::unique_ptr<Field_Targets> targets = {};
     std::vector<std::optional<std::size_t>> field_run = {};
@@ -370,6 +394,7 @@ void Saver_Window::display_event(Display_Event event) {
         counts.on_at = frames;
     }
     run->set_paused(!r.draw);
+    if (resolution) resolution->set(r.draw && run->drawing() && run->paced());
     if (r.enumerate) relayout();
     if (r.full_frame) {
         ++counts.full_frames;
@@ -393,7 +418,10 @@ void Saver_Window::relayout() {
     ++counts.layout_changes;
     const Screen_Rect& w = change.geometry.window;
     SetWindowPos(hwnd, HWND_TOPMOST, w.left, w.top, w.width(), w.height(), SWP_NOACTIVATE);
-    if (targets) rearrange(change);
+    if (targets)
+        rearrange(change);
+    else
+        field_run.assign(change.geometry.fields.size(), std::nullopt);
     // A cursor that stays where it is must not read as a movement.
     const POINT before = mouse_origin(geo), after = mouse_origin(change.geometry);
     session.Mouse_X += static_cast<float>(before.x - after.x);
@@ -484,23 +512,6 @@ bool let_events_run(Saver_Window& sw) {
     return !sw.session.ended;
 }
 
-// The system timer at 1 ms while the frames are paced, so that a wait of a
-// few milliseconds is not stretched to the default tick of about 16 ms.
-class Timer_Resolution {
-  public:
-    explicit Timer_Resolution(bool fine) : fine_(fine) {
-        if (fine_) timeBeginPeriod(1);
-    }
-    ~Timer_Resolution() {
-        if (fine_) timeEndPeriod(1);
-    }
-    Timer_Resolution(const Timer_Resolution&) = delete;
-    Timer_Resolution& operator=(const Timer_Resolution&) = delete;
-
-  private:
-    bool fine_;
-};
-
 // Seconds since this process was made, as the system counts them.
 double seconds_since_creation() {
     FILETIME created, exited, kernel, user, now;
@@ -541,8 +552,10 @@ class Window_Events final : public Run_Events {
 void Ring_Loop(Saver_Window& sw, Saver_Run& run, std::function<void()> at_limit) {
     // The system timer at 1 ms only while paced frames are drawn.
     Timer_Resolution resolution(run.drawing() && run.paced());
+    sw.resolution = &resolution;
     Window_Events events(sw, std::move(at_limit));
     run.run(events);
+    sw.resolution = nullptr;
 }
 
 // How the system scales the saver's window, as its thread is aware of DPI:
