@@ -47,32 +47,45 @@ Monitor_Layout monitor_layout(std::int16_t value) {
     }
 }
 
+std::vector<std::size_t> field_monitors(std::span<const Monitor> monitors, Monitor_Layout layout) {
+    std::vector<std::size_t> on;
+    if (layout == Monitor_Layout::Across) return on;
+    std::size_t primary = monitors.size();
+    for (std::size_t i = 0; i < monitors.size(); ++i) {
+        if (!has_area(monitors[i])) continue;
+        if (primary == monitors.size() || (monitors[i].primary && !monitors[primary].primary))
+            primary = i;
+    }
+    if (primary == monitors.size()) return on;
+    on.push_back(primary);
+    if (layout == Monitor_Layout::Primary) return on;
+    for (std::size_t i = 0; i < monitors.size(); ++i)
+        if (i != primary && has_area(monitors[i])) on.push_back(i);
+    return on;
+}
+
 Saver_Geometry saver_geometry(std::span<const Monitor> monitors, Monitor_Layout layout) {
-    const Monitor* primary = nullptr;
-    Screen_Rect box;
+    Saver_Geometry g;
+    bool any = false;
     for (const Monitor& m : monitors) {
         if (!has_area(m)) continue;
-        if (primary == nullptr) {
-            box = m.rect;
+        if (!any) {
+            g.window = m.rect;
+            any = true;
         } else {
-            box.left = std::min(box.left, m.rect.left);
-            box.top = std::min(box.top, m.rect.top);
-            box.right = std::max(box.right, m.rect.right);
-            box.bottom = std::max(box.bottom, m.rect.bottom);
+            g.window.left = std::min(g.window.left, m.rect.left);
+            g.window.top = std::min(g.window.top, m.rect.top);
+            g.window.right = std::max(g.window.right, m.rect.right);
+            g.window.bottom = std::max(g.window.bottom, m.rect.bottom);
         }
-        if (primary == nullptr || (m.primary && !primary->primary)) primary = &m;
     }
-    Saver_Geometry g;
-    if (primary == nullptr) return g;
-    g.window = box;
+    if (!any) return g;
     if (layout == Monitor_Layout::Across) {
-        g.fields.push_back(centred_field(box, box));
+        g.fields.push_back(centred_field(g.window, g.window));
         return g;
     }
-    g.fields.push_back(centred_field(primary->rect, box));
-    if (layout == Monitor_Layout::Primary) return g;
-    for (const Monitor& m : monitors)
-        if (&m != primary && has_area(m)) g.fields.push_back(centred_field(m.rect, box));
+    for (const std::size_t i : field_monitors(monitors, layout))
+        g.fields.push_back(centred_field(monitors[i].rect, g.window));
     return g;
 }
 

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 // Where the saver window and its ring fields go on a desktop of one or more
@@ -24,6 +25,9 @@ struct Screen_Rect {
 struct Monitor {
     Screen_Rect rect; // virtual-screen coordinates (the primary's top-left is 0, 0)
     bool primary = false;
+    // The system's name of the monitor (a display device, an output), which
+    // stays when the coordinates move; empty when the system gives none.
+    std::string name = {};
 };
 
 // The values of the setting Monitor_Layout (ﾓﾆﾀｰ).
@@ -69,5 +73,10 @@ std::vector<Output_Part> output_parts(const Saver_Geometry& geometry, const Scre
 // window) and its sides are held to 0..Max_Field_Side, the range of
 // Scr_Width.
 Saver_Geometry saver_geometry(std::span<const Monitor> monitors, Monitor_Layout layout);
+
+// The monitor each of saver_geometry's fields lies on, as an index into
+// monitors, in the fields' order; empty for Across, whose one field lies on
+// the whole desktop.
+std::vector<std::size_t> field_monitors(std::span<const Monitor> monitors, Monitor_Layout layout);
 
 } // namespace spirelle

@@ -80,6 +80,34 @@ void Saver_Run::restart_field(std::size_t index, Frame_Target& target, std::int1
     start(fields_[index], target, width, height);
 }
 
+void Saver_Run::rearrange_fields(std::span<const Field_Plan> plan) {
+    std::vector<bool> moved(fields_.size(), false);
+    std::vector<Run_Field> now(plan.size());
+    std::vector<std::size_t> fresh;
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        const std::optional<std::size_t> k = plan[i].kept;
+        if (k && *k < fields_.size() && !moved[*k]) {
+            moved[*k] = true;
+            now[i] = std::move(fields_[*k]);
+        } else {
+            fresh.push_back(i);
+        }
+        now[i].target = plan[i].target;
+    }
+    fields_ = std::move(now);
+    list_targets();
+    if (!fresh.empty()) limit_told_ = false;
+    for (const std::size_t i : fresh)
+        start(fields_[i], *plan[i].target, plan[i].width, plan[i].height);
+}
+
+void Saver_Run::list_targets() {
+    targets_.clear();
+    for (const Run_Field& each : fields_)
+        if (std::find(targets_.begin(), targets_.end(), each.target) == targets_.end())
+            targets_.push_back(each.target);
+}
+
 // The field set up as at a program's start, on its target, and its warm-up
 // drawn there; the list of targets to present follows the fields.
 void Saver_Run::start(Run_Field& f, Frame_Target& target, std::int16_t width, std::int16_t height) {

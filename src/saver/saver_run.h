@@ -2,6 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -123,6 +125,19 @@ class Saver_Run {
     void restart_field(std::size_t index, Frame_Target& target, std::int16_t width,
                        std::int16_t height);
 
+    // One field of a new set (the monitors changed): an old field that goes
+    // on, on the given target (its rings, frames and limit as they were), or
+    // a new one of width x height that starts there (its warm-up drawn now,
+    // the generator going on).
+    struct Field_Plan {
+        std::optional<std::size_t> kept = std::nullopt; // the old field's index; none: a new field
+        Frame_Target* target = nullptr;
+        std::int16_t width = 0, height = 0; // a new field's size
+    };
+    // The run's fields become these, in this order; the old fields not named
+    // go. An old index named twice or out of range starts a new field.
+    void rearrange_fields(std::span<const Field_Plan> plan);
+
     // While paused (a window that cannot be seen) nothing is drawn and the run
     // is idle; afterwards it goes on where it stopped.
     void set_paused(bool paused) { paused_ = paused; }
@@ -164,6 +179,7 @@ class Saver_Run {
     bool field_draws(const Run_Field& f) const;
     bool ready() const; // drawing, not paused, and no target busy
     void start(Run_Field& f, Frame_Target& target, std::int16_t width, std::int16_t height);
+    void list_targets();
     void frame(std::int64_t now_ns, Run_Notices* notices);
     void twirl();
     bool limit_reached() const;

@@ -52,7 +52,11 @@ monitors from Xinerama, `UseXRandR=N`). `Display(..., primary=1)` makes the seco
 the primary instead (Wine's `PrimaryMonitor`, set at the first layout of several screens in
 a session, with Wine started afresh): Windows then puts its top-left at 0,0 and the first
 screen at negative coordinates, and lists the primary first. `monitor_probe.exe` prints
-what Windows sees.
+what Windows sees. `Display(screens=[(1920, 1080)], resizable=True)` is one screen whose
+resolution a Windows program can change (`display_mode.exe 1280 1024`): a nested Xephyr
+that RandR resizes, with Wine taking its monitor from RandR (`UseXRandR=Y` while that
+layout is in use; Wine then sends `WM_DISPLAYCHANGE`). A resize through `xrandr` from
+outside is not seen by Wine on these servers (Xvfb refuses it; Xephyr's is not told).
 
 A session owns, under `SPIRELLE_E2E_DIR` (default `build/e2e`):
 - `prefix/`: a Wine prefix made once (`wineboot -i`, `wineserver -w`) and reused; the stamp
@@ -197,6 +201,7 @@ class Session:
         self._lock_file = None
         self._fonts_listed = False
         self._primary_set: int | None = None  # Wine's PrimaryMonitor, once this session set it
+        self._xrandr: bool | None = None  # Wine's UseXRandR as this session last knew it
         self.closed = False
 
     # -- life
@@ -214,6 +219,7 @@ class Session:
                 self._started += self.xvfb.servers
             self._ensure_prefix()
             self._start_wineserver()
+            self._xrandr_for(self.layout)
             self._primary_for(self.layout)
         except BaseException:
             self.close()
@@ -250,7 +256,31 @@ class Session:
         self.xvfb = XServer(layout, self.root / "xvfb.log")
         self._started += self.xvfb.servers
         self._start_wineserver()
+        self._xrandr_for(layout)
         self._primary_for(layout)
+
+    def _xrandr_for(self, layout: Display) -> None:
+        """Wine's `UseXRandR`: Y on a resizable screen, so that Wine takes its monitor and
+        its resolutions from RandR and tells its windows when the resolution changes
+        (`ChangeDisplaySettingsExW` resizes the X screen); N otherwise (the prefix's
+        setting: monitors from Xinerama). The value a session leaves is read back from the
+        prefix's registry at the next session's start."""
+        if not self.own_display:
+            return
+        if self._xrandr is None:
+            user_reg = self.prefix / "user.reg"
+            text = user_reg.read_text(errors="replace") if user_reg.exists() else ""
+            self._xrandr = '"UseXRandR"="Y"' in text
+        if self._xrandr == layout.resizable:
+            return
+        value = "Y" if layout.resizable else "N"
+        reg = self.wine("reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", "UseXRandR",
+                        "/d", value, "/f", cwd=self.root, log=self.root / "reg.out")
+        if reg.wait(30) != 0:
+            raise RuntimeError(f"setting UseXRandR failed; see {self.root / 'reg.out'}")
+        self._stop_wine()
+        self._start_wineserver()
+        self._xrandr = layout.resizable
 
     def _primary_for(self, layout: Display) -> None:
         if (self.own_display and layout.xinerama and len(layout.screens) > 1

@@ -2,7 +2,8 @@
 // any host rectangle and screen resolution through the preview's size and what
 // its pane does when the host takes that size. The sanitizers watch the
 // arithmetic (rectangles may span more than 2^31 pixels); the checks hold what
-// each promises, worked out again here in 64 bits.
+// each promises, worked out again here in 64 bits. The monitors, split in
+// two, are also a change of monitors while the saver runs.
 //
 // Input: the preview's host rectangle and two resolutions, then monitors of
 // four corners and a primary flag each, until the bytes run out.
@@ -18,6 +19,7 @@
 #include "fuzz_support.h"
 #include "preview/preview_setup.h"
 #include "saver/geometry.h"
+#include "saver/layout_change.h"
 
 namespace {
 
@@ -121,6 +123,41 @@ void check_saver(const std::vector<Monitor>& monitors, Monitor_Layout layout) {
     }
 }
 
+// Every new field is kept from one old field of its size, or new; each old
+// field is kept once or dropped; the same monitors keep every field in place.
+void check_change(const std::vector<Monitor>& before, const std::vector<Monitor>& after,
+                  Monitor_Layout layout) {
+    const std::string what = std::to_string(before.size()) + " monitors, then " +
+                             std::to_string(after.size()) + ", layout " +
+                             std::to_string(static_cast<int>(layout));
+    const Saver_Geometry old = saver_geometry(before, layout);
+    const Layout_Change c = change_layout(before, after, layout);
+    const Saver_Geometry fresh = saver_geometry(after, layout);
+    fuzz::check(c.geometry.fields.size() == fresh.fields.size() &&
+                    c.kept_from.size() == fresh.fields.size(),
+                "the new fields are the geometry's, each with its origin", what);
+    std::vector<int> uses(old.fields.size(), 0);
+    for (std::size_t i = 0; i < c.kept_from.size(); ++i) {
+        if (!c.kept_from[i]) continue;
+        const std::size_t j = *c.kept_from[i];
+        fuzz::check(j < old.fields.size(), "a kept field was one of the old", what);
+        if (j >= old.fields.size()) return;
+        ++uses[j];
+        fuzz::check(old.fields[j].width == fresh.fields[i].width &&
+                        old.fields[j].height == fresh.fields[i].height,
+                    "a kept field keeps its size", what);
+    }
+    std::vector<std::size_t> dropped;
+    for (std::size_t j = 0; j < uses.size(); ++j) {
+        fuzz::check(uses[j] <= 1, "an old field goes on at most once", what);
+        if (uses[j] == 0) dropped.push_back(j);
+    }
+    fuzz::check(c.dropped == dropped, "the old fields not kept are dropped, in order", what);
+    if (&before == &after)
+        for (std::size_t i = 0; i < c.kept_from.size(); ++i)
+            fuzz::check(c.kept_from[i] == i, "the same monitors keep every field", what);
+}
+
 void check_preview(const Host_Rect& host, int dpi_x, int dpi_y) {
     const float tx = twips_per_pixel(dpi_x), ty = twips_per_pixel(dpi_y);
     const std::string what = "host (" + std::to_string(host.left) + ", " +
@@ -205,5 +242,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const Monitor_Layout layout :
          {Monitor_Layout::Each, Monitor_Layout::Across, Monitor_Layout::Primary})
         check_saver(monitors, layout);
+    const std::vector<Monitor> first(monitors.begin(), monitors.begin() + monitors.size() / 2);
+    const std::vector<Monitor> second(monitors.begin() + monitors.size() / 2, monitors.end());
+    for (const Monitor_Layout layout :
+         {Monitor_Layout::Each, Monitor_Layout::Across, Monitor_Layout::Primary}) {
+        check_change(first, second, layout);
+        check_change(monitors, monitors, layout);
+    }
     return 0;
 }

@@ -18,19 +18,24 @@ class Display:
     desktop side by side (Xephyr lays them out left to right in this order, whatever
     their offsets). `primary` is the index of the screen that Wine makes its primary
     monitor (the Wine harness sets its `PrimaryMonitor`); the others then lie at negative
-    coordinates left of it. `shm` False starts the server without MIT-SHM."""
+    coordinates left of it. `shm` False starts the server without MIT-SHM. `resizable`
+    (one screen): a nested Xephyr whose screen RandR can make smaller (its sizes up to the
+    first), as a change of resolution does."""
     screens: tuple = ((1920, 1080),)
     xinerama: bool = False
     depth: int = 24
     shm: bool = True
     primary: int = 0
+    resizable: bool = False
 
-    def __init__(self, screens=((1920, 1080),), xinerama=False, depth=24, shm=True, primary=0):
+    def __init__(self, screens=((1920, 1080),), xinerama=False, depth=24, shm=True, primary=0,
+                 resizable=False):
         object.__setattr__(self, "screens", tuple(tuple(s) for s in screens))
         object.__setattr__(self, "xinerama", xinerama)
         object.__setattr__(self, "depth", depth)
         object.__setattr__(self, "shm", shm)
         object.__setattr__(self, "primary", primary)
+        object.__setattr__(self, "resizable", resizable)
 
 
 def start_x_server(args: list[str], log_path: Path, env=None) -> tuple[subprocess.Popen, str]:
@@ -74,7 +79,7 @@ class XServer:
         common = ["-nolisten", "tcp", "-noreset"]
         if not layout.shm:
             common += ["-extension", "MIT-SHM"]
-        nested = layout.xinerama and len(layout.screens) > 1
+        nested = (layout.xinerama and len(layout.screens) > 1) or layout.resizable
         try:
             if not nested:
                 args = ["Xvfb", *common]
@@ -94,7 +99,10 @@ class XServer:
             for w, h in layout.screens:
                 args += ["-screen", f"{w}x{h}+{left}+0"]
                 left += w
-            args.append("+xinerama")
+            if layout.resizable:
+                args.append("-resizeable")
+            else:
+                args.append("+xinerama")
             env = dict(os.environ, DISPLAY=host_name)
             popen, self.name = start_x_server(args, log_path.with_suffix(".xephyr.log"), env)
             self.servers.append(popen)

@@ -311,6 +311,39 @@ TEST(SaverRun, ARestartedFieldDrawsAsAFreshStartAtItsNewSize) {
     EXPECT_EQ(events.limit_told, 1);
 }
 
+TEST(SaverRun, RearrangedFieldsKeepTheirFramesNewOnesStartAndDroppedOnesStop) {
+    const Settings s = run_settings(6);
+    fakes::Fake_Clock clock;
+    Saver_Run run(s, clock, {.period = {}, .frame_limit = 5, .warm_frames = 1});
+    Recording_Target a, b, b_moved, c;
+    run.add_field(a, 300, 200);
+    run.add_field(b, 200, 100);
+    Script_Events events(clock);
+    bool changed = false;
+    events.on_yield = [&](int) {
+        if (!changed && b.frames.size() == 2) {
+            // The monitors changed: b goes on at another place, now first; a
+            // new field starts; a goes.
+            const Saver_Run::Field_Plan plan[] = {{.kept = 1, .target = &b_moved},
+                                                  {.target = &c, .width = 120, .height = 90}};
+            run.rearrange_fields(plan);
+            changed = true;
+        }
+        return true;
+    };
+    run.run(events);
+    ASSERT_TRUE(changed);
+    ASSERT_EQ(run.field_count(), 2u);
+    EXPECT_EQ(run.field(0).Scr_Width, 200);
+    EXPECT_EQ(run.field(1).Scr_Width, 120);
+    EXPECT_EQ(a.frames.size(), 2u); // dropped: nothing more drawn on it
+    EXPECT_EQ(b.frames.size() + b_moved.frames.size(),
+              4u);                  // its limit counted on (the warm-up is one)
+    EXPECT_EQ(c.frames.size(), 4u); // a start of its own: warm-up and limit anew
+    EXPECT_EQ(c.undrawn(), 0u);
+    EXPECT_EQ(events.limit_told, 1);
+}
+
 // Throws from the circle drawing after a number of circles.
 class Failing_Target : public Frame_Target, private Surface {
   public:

@@ -87,6 +87,11 @@ class Bitmap_Target final : public Gdi_Target, private Surface {
     void repaint(HDC dc) override {
         BitBlt(dc, place_.x, place_.y, place_.width, place_.height, dc_.get(), 0, 0, SRCCOPY);
     }
+    bool move_to(int x, int y) override {
+        place_.x = x;
+        place_.y = y;
+        return true;
+    }
 
   private:
     void circle(float x, float y, float r, Colour c) override {

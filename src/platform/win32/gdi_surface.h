@@ -27,6 +27,10 @@ class Gdi_Target : public Frame_Target {
   public:
     // Paints the field's part of a damaged window (WM_PAINT), onto dc.
     virtual void repaint(HDC dc) = 0;
+    // Puts the field's picture at another place in the window (the monitors
+    // changed). False when the target keeps no picture of its own: a new one
+    // is made instead.
+    virtual bool move_to(int, int) { return false; }
 };
 
 struct Field_Place {

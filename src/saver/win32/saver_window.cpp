@@ -3,16 +3,24 @@
 // monitor layout says (one a monitor, one across them all, or the primary's
 // alone), and the window's events and wait that the saver run
 // (saver/saver_run.h) steps its frames between, letting the events run once
-// per frame. Input and the exit rules are the saver session's.
+// per frame. Input and the exit rules are the saver session's. The system's
+// word on the monitors and on the display's power becomes events of the
+// display watch (saver/display_watch.h) and changes of the fields' layout
+// (saver/layout_change.h).
 #include <windows.h>
 #include <windowsx.h>
 #include <mmsystem.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/win32/clock_win32.h"
@@ -24,7 +32,9 @@
 #include "platform/win32/sound_player_win32.h"
 #include "platform/win32/win_text.h"
 #include "platform/win32/window_class.h"
+#include "saver/display_watch.h"
 #include "saver/geometry.h"
+#include "saver/layout_change.h"
 #include "saver/saver_run.h"
 #include "saver/saver_session.h"
 #include "saver/surface_choice.h"
@@ -35,9 +45,14 @@ namespace spirelle {
 
 namespace {
 
-constexpr UINT_PTR Mp3_Timer = 1; // restarts a finished MP3, every 1000 ms
-constexpr UINT_PTR Cd_Timer = 2;  // watches the audio CD, every 200 ms
+constexpr UINT_PTR Mp3_Timer = 1;          // restarts a finished MP3, every 1000 ms
+constexpr UINT_PTR Cd_Timer = 2;           // watches the audio CD, every 200 ms
+constexpr UINT_PTR First_Event_Timer = 16; // SPIRELLE_DISPLAY_EVENTS: one timer an event
 constexpr wchar_t Class_Name[] = L"Spirelle_S";
+// GUID_CONSOLE_DISPLAY_STATE: the power state of the console's display, a
+// DWORD: 0 off, 1 on, 2 dimmed.
+constexpr GUID Console_Display_State{
+    0x6fe69556, 0x704a, 0x47a0, {0x8f, 0x24, 0xc2, 0x8d, 0x93, 0x6f, 0xda, 0x47}};
 
 // The frame targets of one drawing way, one a field, in the fields' order.
 struct Field_Targets {
@@ -53,6 +68,39 @@ struct Field_Targets {
     }
 };
 
+// The system timer at 1 ms while the frames are paced, so that a wait of a
+// few milliseconds is not stretched to the default tick of about 16 ms; back
+// at the default while nothing is drawn (the display off), which wakes the
+// system less.
+class Timer_Resolution {
+  public:
+    explicit Timer_Resolution(bool fine) { set(fine); }
+    ~Timer_Resolution() { set(false); }
+    Timer_Resolution(const Timer_Resolution&) = delete;
+    Timer_Resolution& operator=(const Timer_Resolution&) = delete;
+    void set(bool fine) {
+        if (fine == fine_) return;
+        fine_ = fine;
+        if (fine_)
+            timeBeginPeriod(1);
+        else
+            timeEndPeriod(1);
+    }
+
+  private:
+    bool fine_ = false;
+};
+
+// What the window tells of the display's power and of its layout's changes,
+// in the frame log.
+struct Display_Counts {
+    long long offs = 0;              // times the display went off
+    long long while_off = 0;         // frames presented while it was off
+    long long full_frames = 0;       // times the whole picture was copied again
+    long long layout_changes = 0;    // times the monitors were listed anew
+    long long off_at = 0, on_at = 0; // the run's frames when it last went off, came on
+};
+
 struct Saver_Window {
     Saver_Session& session;
     Background_Music& music;
@@ -60,31 +108,123 @@ struct Saver_Window {
     // pixels of the picture it draws on.
     std::int32_t mouse_x = 0, mouse_y = 0;
     win32::Brush background;
+    Colour background_colour = 0;
     HWND hwnd = nullptr;
-    Field_Targets* targets = nullptr; // set while the frame loop runs
+    Monitor_Layout layout = Monitor_Layout::Each;
+    std::vector<Monitor> monitors = {}; // as last listed
+    Saver_Geometry geo = {};            // the window and the fields they give
+
+    // Set while the frame loop runs. field_run has one entry a field of geo:
+    // the index of its field in the run and its target in targets, or none
+    // when no target could be had for it (that part shows the background).
+    Saver_Run* run = nullptr;
+    Timer_Resolution* resolution = nullptr; // fine while paced frames are drawn
+    HDC dc = nullptr;                       // the window's own DC, which the targets draw on
+    std::optional<win32::Draw_Way> way = {};
+    std::unique_ptr<Field_Targets> targets = {};
+    std::vector<std::optional<std::size_t>> field_run = {};
+
+    Display_Watch watch = {};
+    Display_Counts counts = {};
+    std::vector<std::pair<Display_Event, UINT>> planned = {}; // SPIRELLE_DISPLAY_EVENTS
 
     LRESULT handle(HWND w, UINT msg, WPARAM wp, LPARAM lp);
+    void display_event(Display_Event event);
+    void relayout();
+    void rearrange(const Layout_Change& change);
+    void send_planned(Display_Event event);
 };
 
 BOOL CALLBACK add_monitor(HMONITOR monitor, HDC, LPRECT, LPARAM list) {
-    MONITORINFO info{};
+    MONITORINFOEXW info{};
     info.cbSize = sizeof(info);
     if (GetMonitorInfoW(monitor, &info)) {
         const RECT& r = info.rcMonitor;
         reinterpret_cast<std::vector<Monitor>*>(list)->push_back(
-            {{r.left, r.top, r.right, r.bottom}, (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
+            {{r.left, r.top, r.right, r.bottom},
+             (info.dwFlags & MONITORINFOF_PRIMARY) != 0,
+             win32::narrow(info.szDevice)});
     }
     return TRUE;
 }
 
-// Every monitor of the desktop, in physical pixels (the process is DPI-aware),
-// in the order the system lists them.
-Saver_Geometry desktop_geometry(std::vector<Monitor>& monitors, Monitor_Layout layout) {
+// Every monitor of the desktop, in physical pixels (the process is aware of
+// each monitor's DPI), in the order the system lists them.
+std::vector<Monitor> desktop_monitors() {
+    std::vector<Monitor> monitors;
     EnumDisplayMonitors(nullptr, nullptr, add_monitor, reinterpret_cast<LPARAM>(&monitors));
     if (monitors.empty())
         monitors.push_back(
             {{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, true});
-    return saver_geometry(monitors, layout);
+    return monitors;
+}
+
+// The display's power state in a power-setting notification; none for another
+// setting or a state not known.
+std::optional<Display_Event> display_state(LPARAM lp) {
+    const auto* setting = reinterpret_cast<const POWERBROADCAST_SETTING*>(lp);
+    if (!setting || !IsEqualGUID(setting->PowerSetting, Console_Display_State) ||
+        setting->DataLength < sizeof(DWORD))
+        return std::nullopt;
+    DWORD state = 0;
+    std::memcpy(&state,
+                reinterpret_cast<const unsigned char*>(setting) +
+                    offsetof(POWERBROADCAST_SETTING, Data),
+                sizeof state);
+    switch (state) {
+    case 0:
+        return Display_Event::Off;
+    case 1:
+        return Display_Event::On;
+    case 2:
+        return Display_Event::Dimmed;
+    default:
+        return std::nullopt;
+    }
+}
+
+// The registration for the display's power notifications, undone at the end.
+class Power_Notification {
+  public:
+    Power_Notification(HWND w, const GUID& setting)
+        : handle_(RegisterPowerSettingNotification(w, &setting, DEVICE_NOTIFY_WINDOW_HANDLE)) {}
+    ~Power_Notification() {
+        if (handle_) UnregisterPowerSettingNotification(handle_);
+    }
+    Power_Notification(const Power_Notification&) = delete;
+    Power_Notification& operator=(const Power_Notification&) = delete;
+
+  private:
+    HPOWERNOTIFY handle_;
+};
+
+// SPIRELLE_DISPLAY_EVENTS (hidden, for the end-to-end tests): events the
+// window sends itself as the system would, each NAME@MS milliseconds after
+// the frame loop starts, separated by commas: off, on and dimmed (the
+// display's power notification), woke (the resume from sleep), display (a
+// change of the monitors). Words not known are left out.
+std::vector<std::pair<Display_Event, UINT>> planned_display_events() {
+    std::vector<std::pair<Display_Event, UINT>> planned;
+    const std::string text = win32::narrow(win32::environment_variable(L"SPIRELLE_DISPLAY_EVENTS"));
+    std::size_t from = 0;
+    while (from < text.size()) {
+        const std::size_t comma = std::min(text.find(',', from), text.size());
+        const std::string item = text.substr(from, comma - from);
+        from = comma + 1;
+        const std::size_t at = item.find('@');
+        if (at == std::string::npos) continue;
+        const std::string name = item.substr(0, at);
+        const long long ms = switch_count(item.substr(at + 1));
+        const std::optional<Display_Event> event =
+            name == "off"       ? std::optional(Display_Event::Off)
+            : name == "on"      ? std::optional(Display_Event::On)
+            : name == "dimmed"  ? std::optional(Display_Event::Dimmed)
+            : name == "woke"    ? std::optional(Display_Event::Woke)
+            : name == "display" ? std::optional(Display_Event::Monitors_Changed)
+                                : std::nullopt;
+        if (event) planned.emplace_back(*event, static_cast<UINT>(ms));
+    }
+    return planned;
 }
 
 // A hidden switch for measuring: SPIRELLE_DRAW=gdi draws straight onto the
@@ -170,8 +310,26 @@ LRESULT Saver_Window::handle(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
             }
         } else if (wp == Mp3_Timer) {
             music.mp3_tick();
+        } else if (wp >= First_Event_Timer && wp - First_Event_Timer < planned.size()) {
+            KillTimer(w, wp);
+            send_planned(planned[wp - First_Event_Timer].first);
         }
         return 0;
+    case WM_DISPLAYCHANGE:
+        display_event(Display_Event::Monitors_Changed);
+        return 0;
+    case WM_DPICHANGED:
+        // A monitor's scale changed: the window stays over the whole virtual
+        // screen in physical pixels, not over the rectangle the system suggests.
+        display_event(Display_Event::Monitors_Changed);
+        return 0;
+    case WM_POWERBROADCAST:
+        if (wp == PBT_APMRESUMEAUTOMATIC) {
+            display_event(Display_Event::Woke);
+        } else if (wp == PBT_POWERSETTINGCHANGE) {
+            if (const std::optional<Display_Event> e = display_state(lp)) display_event(*e);
+        }
+        return TRUE;
     case WM_SYSCOMMAND:
         // Already saving the screen: do not start a saver again.
         if ((wp & 0xFFF0) == SC_SCREENSAVE) return 0;
@@ -185,6 +343,9 @@ LRESULT Saver_Window::handle(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         if (wp) Force_End_Saver(s);
         return 0;
     case WM_ERASEBKGND: {
+        // Nothing is shown while the display is off; it gets a full frame when
+        // it comes on.
+        if (!watch.drawing()) return 1;
         // The window's own DC may carry the field's clip (drawing straight onto the
         // window); the background covers every monitor all the same.
         const HDC dc = reinterpret_cast<HDC>(wp);
@@ -202,10 +363,10 @@ LRESULT Saver_Window::handle(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         // copy is there anyway, and the tubes keep no hole where a window
         // passed over them.
         PAINTSTRUCT ps;
-        HDC dc = BeginPaint(w, &ps);
-        if (targets)
+        HDC paint_dc = BeginPaint(w, &ps);
+        if (targets && watch.drawing())
             for (const auto& t : targets->each)
-                t->repaint(dc);
+                t->repaint(paint_dc);
         EndPaint(w, &ps);
         return 0;
     }
@@ -215,6 +376,126 @@ LRESULT Saver_Window::handle(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     }
     return DefWindowProcW(w, msg, wp, lp);
+}
+
+// The display watch's answer to an event: the run paused or going on, the
+// monitors listed anew, the whole picture copied again. Before the frame loop
+// runs there is nothing to pause or lay out.
+void Saver_Window::display_event(Display_Event event) {
+    const bool was_drawing = watch.drawing();
+    const Display_Response r = watch.on(event);
+    if (!run) return;
+    const long long frames = run->stats().frames;
+    if (was_drawing && !r.draw) {
+        ++counts.offs;
+        counts.off_at = frames;
+    } else if (!was_drawing && r.draw) {
+        counts.while_off += frames - counts.off_at;
+        counts.on_at = frames;
+    }
+    run->set_paused(!r.draw);
+    if (resolution) resolution->set(r.draw && run->drawing() && run->paced());
+    if (r.enumerate) relayout();
+    if (r.full_frame) {
+        ++counts.full_frames;
+        RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    }
+}
+
+// The top-left of the first field on the screen: mouse positions are taken
+// from it.
+POINT mouse_origin(const Saver_Geometry& g) {
+    const Window_Field first = g.fields.empty() ? Window_Field{} : g.fields.front();
+    return {g.window.left + first.x, g.window.top + first.y};
+}
+
+// The monitors listed again, the window moved over the new virtual screen and
+// the fields laid out on it: those of the monitors that remain go on where
+// they now lie, new monitors get fields of their own, removed ones lose theirs.
+void Saver_Window::relayout() {
+    std::vector<Monitor> now = desktop_monitors();
+    const Layout_Change change = change_layout(monitors, now, layout);
+    ++counts.layout_changes;
+    const Screen_Rect& w = change.geometry.window;
+    SetWindowPos(hwnd, HWND_TOPMOST, w.left, w.top, w.width(), w.height(), SWP_NOACTIVATE);
+    if (targets)
+        rearrange(change);
+    else
+        field_run.assign(change.geometry.fields.size(), std::nullopt);
+    // A cursor that stays where it is must not read as a movement.
+    const POINT before = mouse_origin(geo), after = mouse_origin(change.geometry);
+    session.Mouse_X += static_cast<float>(before.x - after.x);
+    session.Mouse_Y += static_cast<float>(before.y - after.y);
+    mouse_x = after.x - w.left;
+    mouse_y = after.y - w.top;
+    monitors = std::move(now);
+    geo = change.geometry;
+}
+
+// The targets of the new fields: a kept field's own target moved to its new
+// place (its picture with it), a new target for every other one. The targets
+// that go are undone, the last made first, before any new one is made: those
+// that draw straight onto the window restore its DC in that order.
+void Saver_Window::rearrange(const Layout_Change& change) {
+    const std::vector<Window_Field>& fields = change.geometry.fields;
+    std::vector<std::unique_ptr<win32::Gdi_Target>> next(fields.size());
+    std::vector<std::optional<std::size_t>> kept_run(fields.size());
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (!change.kept_from[i]) continue;
+        kept_run[i] = field_run[*change.kept_from[i]];
+        if (!kept_run[i]) continue;
+        auto& old = targets->each[*kept_run[i]];
+        if (old->move_to(fields[i].x, fields[i].y)) next[i] = std::move(old);
+    }
+    while (!targets->each.empty())
+        targets->each.pop_back();
+
+    std::vector<Saver_Run::Field_Plan> plan;
+    field_run.assign(fields.size(), std::nullopt);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const Window_Field& f = fields[i];
+        if (!next[i]) {
+            try {
+                next[i] = make_target(*way, dc, {f.x, f.y, f.width, f.height}, background_colour);
+            } catch (const std::bad_alloc&) {
+            }
+        }
+        if (!next[i]) continue; // no memory for it: that monitor shows the background
+        field_run[i] = plan.size();
+        plan.push_back(
+            {.kept = kept_run[i], .target = next[i].get(), .width = f.width, .height = f.height});
+        targets->each.push_back(std::move(next[i]));
+    }
+    run->rearrange_fields(plan);
+}
+
+// A planned event, sent to the window as the system sends it.
+void Saver_Window::send_planned(Display_Event event) {
+    switch (event) {
+    case Display_Event::Off:
+    case Display_Event::On:
+    case Display_Event::Dimmed: {
+        // The setting's data (a DWORD) runs on past the structure's one byte.
+        constexpr std::size_t data = offsetof(POWERBROADCAST_SETTING, Data);
+        alignas(POWERBROADCAST_SETTING) unsigned char note[data + sizeof(DWORD)]{};
+        const DWORD length = sizeof(DWORD);
+        const DWORD state = event == Display_Event::Off ? 0 : event == Display_Event::On ? 1 : 2;
+        std::memcpy(note + offsetof(POWERBROADCAST_SETTING, PowerSetting), &Console_Display_State,
+                    sizeof(GUID));
+        std::memcpy(note + offsetof(POWERBROADCAST_SETTING, DataLength), &length, sizeof length);
+        std::memcpy(note + data, &state, sizeof state);
+        SendMessageW(hwnd, WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE,
+                     reinterpret_cast<LPARAM>(note));
+        break;
+    }
+    case Display_Event::Woke:
+        SendMessageW(hwnd, WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
+        break;
+    case Display_Event::Monitors_Changed:
+        SendMessageW(hwnd, WM_DISPLAYCHANGE, 32,
+                     MAKELPARAM(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)));
+        break;
+    }
 }
 
 // Lets every pending window event run, once. False when an exit has run and
@@ -230,23 +511,6 @@ bool let_events_run(Saver_Window& sw) {
     }
     return !sw.session.ended;
 }
-
-// The system timer at 1 ms while the frames are paced, so that a wait of a
-// few milliseconds is not stretched to the default tick of about 16 ms.
-class Timer_Resolution {
-  public:
-    explicit Timer_Resolution(bool fine) : fine_(fine) {
-        if (fine_) timeBeginPeriod(1);
-    }
-    ~Timer_Resolution() {
-        if (fine_) timeEndPeriod(1);
-    }
-    Timer_Resolution(const Timer_Resolution&) = delete;
-    Timer_Resolution& operator=(const Timer_Resolution&) = delete;
-
-  private:
-    bool fine_;
-};
 
 // Seconds since this process was made, as the system counts them.
 double seconds_since_creation() {
@@ -288,8 +552,40 @@ class Window_Events final : public Run_Events {
 void Ring_Loop(Saver_Window& sw, Saver_Run& run, std::function<void()> at_limit) {
     // The system timer at 1 ms only while paced frames are drawn.
     Timer_Resolution resolution(run.drawing() && run.paced());
+    sw.resolution = &resolution;
     Window_Events events(sw, std::move(at_limit));
     run.run(events);
+    sw.resolution = nullptr;
+}
+
+// How the system scales the saver's window, as its thread is aware of DPI:
+// the manifest asks for each monitor's own (per-monitor v2, else per-monitor,
+// else the system's on Windows before 8.1), so that the window and its fields
+// are in physical pixels on every monitor.
+const char* dpi_awareness() {
+    using Get_Context = HANDLE(WINAPI*)();
+    using Equal_Contexts = BOOL(WINAPI*)(HANDLE, HANDLE);
+    using Get_Awareness = int(WINAPI*)(HANDLE);
+    const HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    const auto find = [user32](const char* name) {
+        return user32 ? reinterpret_cast<void*>(GetProcAddress(user32, name)) : nullptr;
+    };
+    const auto get = reinterpret_cast<Get_Context>(find("GetThreadDpiAwarenessContext"));
+    const auto equal = reinterpret_cast<Equal_Contexts>(find("AreDpiAwarenessContextsEqual"));
+    const auto awareness =
+        reinterpret_cast<Get_Awareness>(find("GetAwarenessFromDpiAwarenessContext"));
+    if (!get || !equal || !awareness) return IsProcessDPIAware() ? "system" : "unaware";
+    const HANDLE context = get();
+    // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2
+    if (equal(context, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4)))) return "per_monitor_v2";
+    switch (awareness(context)) {
+    case 1:
+        return "system";
+    case 2:
+        return "per_monitor";
+    default:
+        return "unaware";
+    }
 }
 
 // SPIRELLE_FRAME_LOG names a file that gets the run's lines (the frame count,
@@ -306,8 +602,19 @@ void Ring_Loop(Saver_Window& sw, Saver_Run& run, std::function<void()> at_limit)
 //     fields 3
 //     field_1 1920 0 1920 1080     (every field in drawing order, field_1 the first)
 //     field_2 0 0 1920 1080 ...
-void write_frame_log(const Run_Stats& stats, const char* way, const Saver_Geometry& g,
-                     Monitor_Layout layout, std::size_t monitors) {
+//     display_offs 1               (times the display went off)
+//     frames_while_off 0           (frames presented while it was off)
+//     frames_since_on 120          (since it last came on; every frame if it never went off)
+//     full_frames 1                (times the whole picture was copied again)
+//     layout_changes 0             (times the monitors were listed anew)
+//     dpi_awareness per_monitor_v2 (unaware, system, per_monitor or per_monitor_v2)
+void write_frame_log(const Saver_Window& sw, const Run_Stats& stats, const char* way) {
+    const Saver_Geometry& g = sw.geo;
+    const Monitor_Layout layout = sw.layout;
+    const std::size_t monitors = sw.monitors.size();
+    const Display_Counts& c = sw.counts;
+    const long long frames = stats.frames;
+    const long long while_off = c.while_off + (sw.watch.drawing() ? 0 : frames - c.off_at);
     const Window_Field first = g.fields.empty() ? Window_Field{} : g.fields.front();
     std::string text =
         frame_log_text(stats) + log_line("way", way) +
@@ -321,6 +628,11 @@ void write_frame_log(const Run_Stats& stats, const char* way, const Saver_Geomet
         text +=
             log_line("field_" + std::to_string(i + 1), {each.x, each.y, each.width, each.height});
     }
+    text += log_line("display_offs", {c.offs}) + log_line("frames_while_off", {while_off}) +
+            log_line("frames_since_on", {sw.watch.drawing() ? frames - c.on_at : 0}) +
+            log_line("full_frames", {c.full_frames}) +
+            log_line("layout_changes", {c.layout_changes}) +
+            log_line("dpi_awareness", dpi_awareness());
     win32::write_frame_log_file(text);
 }
 
@@ -336,13 +648,17 @@ int run_saver(App& app, bool saver_switch) {
 
     // Each field's Scr_Width, Scr_Height and centre are its monitor's (or the
     // desktop's, across them all); the window covers them all.
-    std::vector<Monitor> monitors;
     const Monitor_Layout layout = monitor_layout(settings.Monitor_Layout);
-    const Saver_Geometry geo = desktop_geometry(monitors, layout);
+    std::vector<Monitor> monitors = desktop_monitors();
+    const Saver_Geometry geo = saver_geometry(monitors, layout);
     const Colour background = settings.background();
     Saver_Window sw{session, music, geo.fields.empty() ? 0 : geo.fields.front().x,
                     geo.fields.empty() ? 0 : geo.fields.front().y,
                     win32::Brush(CreateSolidBrush(background))};
+    sw.background_colour = background;
+    sw.layout = layout;
+    sw.monitors = std::move(monitors);
+    sw.geo = geo;
 
     WNDCLASSEXW wc{};
     wc.style = CS_OWNDC;
@@ -393,17 +709,28 @@ int run_saver(App& app, bool saver_switch) {
             makers.push_back([&, w] { return make_targets(w, dc.get(), geo.fields, background); });
         auto chosen = first_surface<std::unique_ptr<Field_Targets>>(makers);
         if (chosen.way < ways.size()) way = way_name(ways[chosen.way]);
-        sw.targets = chosen.surface.get();
+        sw.targets = std::move(chosen.surface);
+        sw.field_run.assign(geo.fields.size(), std::nullopt);
         // Without targets the window shows its background alone and waits for
         // input. The fields draw in the geometry's order: the primary's first.
-        if (sw.targets)
+        if (sw.targets) {
+            sw.way = ways[chosen.way];
             for (std::size_t i = 0; i < geo.fields.size(); ++i)
-                run.add_field(*sw.targets->each[i], geo.fields[i].width, geo.fields[i].height);
-        Ring_Loop(sw, run,
-                  [&] { write_frame_log(run.stats(), way, geo, layout, monitors.size()); });
-        sw.targets = nullptr;
+                sw.field_run[i] =
+                    run.add_field(*sw.targets->each[i], geo.fields[i].width, geo.fields[i].height);
+        }
+        sw.run = &run;
+        sw.dc = dc.get();
+        // The display's power state comes at once, then at each change.
+        const Power_Notification power(sw.hwnd, Console_Display_State);
+        sw.planned = planned_display_events();
+        for (std::size_t i = 0; i < sw.planned.size(); ++i)
+            SetTimer(sw.hwnd, First_Event_Timer + i, sw.planned[i].second, nullptr);
+        Ring_Loop(sw, run, [&] { write_frame_log(sw, run.stats(), way); });
+        sw.run = nullptr;
+        sw.targets.reset();
     }
-    write_frame_log(run.stats(), way, geo, layout, monitors.size());
+    write_frame_log(sw, run.stats(), way);
 
     // The exit has run; the program ends, and the window and its timers go
     // with the process. The window is not hidden or destroyed first: hiding a
