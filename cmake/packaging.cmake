@@ -73,12 +73,12 @@ elseif(NOT WIN32 AND TARGET spirelle)
     # read-only. (The sanitizer builds check more than these, and fortified
     # functions are only checked in an optimised build.)
     if(NOT SPIRELLE_SANITIZE AND NOT SPIRELLE_FUZZ AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
-        foreach(target spirelle spirelle_hack spirelle_core spirelle_platform)
+        foreach(target spirelle spirelle_linux spirelle_core spirelle_platform)
             target_compile_options(${target} PRIVATE -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2
                                                      -fstack-protector-strong)
         endforeach()
     endif()
-    set_target_properties(spirelle spirelle_hack spirelle_core spirelle_platform PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    set_target_properties(spirelle spirelle_linux spirelle_core spirelle_platform PROPERTIES POSITION_INDEPENDENT_CODE ON)
     target_link_options(spirelle PRIVATE -pie LINKER:-z,relro LINKER:-z,now)
 
     # What Debian wants of every package: the copyright and the changelog.
