@@ -16,7 +16,7 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Coloured rings that fly out of the centre on turning paths")
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
 
-if(WIN32 AND TARGET Spirelle)
+if(TARGET Spirelle)
     configure_file(${PACKAGING_DIR}/windows/INSTALL.txt ${CMAKE_BINARY_DIR}/INSTALL.txt @ONLY
                    NEWLINE_STYLE CRLF)
     install(TARGETS Spirelle RUNTIME DESTINATION .)
@@ -57,7 +57,7 @@ if(WIN32 AND TARGET Spirelle)
     else()
         message(STATUS "makensis not found (Debian package nsis): no Spirelle-Setup.exe")
     endif()
-elseif(NOT WIN32 AND TARGET spirelle)
+elseif(TARGET spirelle)
     include(GNUInstallDirs)
     set(HACK_DIR ${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver)
 
