@@ -9,7 +9,7 @@
 
 #include "linux/xscreensaver_list.h"
 #include "platform/posix/clock_posix.h"
-#include "platform/posix/home_file.h"
+#include "linux/home_file.h"
 #include "platform/posix/stop_signals.h"
 #include "saver/ring_field.h"
 #include "saver/saver_run.h"
@@ -18,8 +18,6 @@
 namespace spirelle {
 
 using posix::Clock_Monotonic;
-using posix::read_home_file;
-using posix::replace_home_file;
 using posix::Stop_Signals;
 
 void say(const std::string& message) { std::fprintf(stderr, "spirelle: %s\n", message.c_str()); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 
 #include "base/random.h"
@@ -16,12 +17,6 @@ namespace {
 
 constexpr std::int64_t Max_Delay_Us = 1'000'000;
 constexpr std::int64_t Max_Seed = 0xFFFFFFFF;
-
-std::string range_error(std::string_view option, std::int64_t min, std::int64_t max,
-                        std::string_view value) {
-    return "--" + std::string(option) + " must be a whole number from " + std::to_string(min) +
-           " to " + std::to_string(max) + ", not '" + std::string(value) + "'";
-}
 
 // Reads a whole number within min..max into `field`. Out of the range, the
 // nearest end is used; any other text gives `fallback` (the setting's default,
@@ -43,7 +38,7 @@ void set_number(Linux_Parse& p, std::optional<T>& field, std::string_view option
     } else {
         field = fallback;
     }
-    p.problems.push_back({range_error(option, min, max, value), std::move(used)});
+    p.problems.push_back({whole_number_message(option, min, max, value), std::move(used)});
 }
 
 // A setting's option: its range and default are the table's.
@@ -55,24 +50,32 @@ void set_setting(Linux_Parse& p, std::optional<std::int16_t>& field, Setting id,
                              "the default, " + std::to_string(fallback));
 }
 
+// A colour setting's default in the table, as an option writes it and as a
+// warning names it.
 struct Colour_Default {
-    std::string_view hex, name;
+    Colour colour;
+    std::string hex, name;
 };
 
+Colour_Default colour_default(Setting id) {
+    const auto c = static_cast<Colour>(setting_row(id).default_value);
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "#%02X%02X%02X", c & 0xFFu, (c >> 8) & 0xFFu, (c >> 16) & 0xFFu);
+    return {c, hex, c == 0xFFFFFF ? "white" : c == 0 ? "black" : hex};
+}
+
 void set_colour(Linux_Parse& p, std::optional<std::string>& field, std::string_view option,
-                std::string_view value, Colour_Default fallback) {
+                std::string_view value, Setting id) {
     if (value.empty() || (value.front() == '#' && !parse_hex_colour(value))) {
         p.problems.push_back({"--" + std::string(option) +
                                   " must be #RRGGBB or a colour name, not '" + std::string(value) +
                                   "'",
-                              "the default, " + std::string(fallback.name)});
-        field = std::string(fallback.hex);
+                              "the default, " + colour_default(id).name});
+        field = colour_default(id).hex;
         return;
     }
     field = std::string(value);
 }
-
-constexpr Colour_Default White{"#FFFFFF", "white"}, Black{"#000000", "black"};
 
 // X's geometry: [=][WxH][{+-}X{+-}Y], where a '-' offset counts from the right
 // or bottom edge.
@@ -85,13 +88,10 @@ bool read_geometry(Linux_Options& o, std::string_view value) {
     if (size.empty() && at.empty()) return false;
     std::int32_t width = o.width, height = o.height;
     if (!size.empty()) {
-        const auto x = size.find_first_of("xX");
-        if (x == std::string_view::npos) return false;
-        const auto w = plain_whole_number(size.substr(0, x), 1, Max_Field_Side);
-        const auto h = plain_whole_number(size.substr(x + 1), 1, Max_Field_Side);
-        if (!w || !h) return false;
-        width = static_cast<std::int32_t>(*w);
-        height = static_cast<std::int32_t>(*h);
+        const auto wh = plain_size(size, Max_Field_Side);
+        if (!wh) return false;
+        width = wh->width;
+        height = wh->height;
     }
     std::optional<Window_Position> position;
     if (!at.empty()) {
@@ -116,13 +116,14 @@ bool read_geometry(Linux_Options& o, std::string_view value) {
 void set_geometry(Linux_Parse& p, std::string_view value) {
     Linux_Options& o = p.options;
     if (read_geometry(o, value)) return;
-    o.width = 1280;
-    o.height = 720;
+    o.width = Own_Window_Width;
+    o.height = Own_Window_Height;
     o.position.reset();
     p.problems.push_back({"--geometry must be WxH or WxH+X+Y, each side 1 to " +
                               std::to_string(Max_Field_Side) + " pixels, not '" +
                               std::string(value) + "'",
-                          "the default, 1280x720"});
+                          "the default, " + std::to_string(Own_Window_Width) + "x" +
+                              std::to_string(Own_Window_Height)});
 }
 
 const std::vector<Option>& portable_options() {
@@ -172,23 +173,27 @@ const std::vector<Option>& portable_options() {
          [](Linux_Parse& p, std::string_view) { p.options.auto_twirl = false; }},
         {"from", true,
          [](Linux_Parse& p, std::string_view v) {
-             set_colour(p, p.options.from, "from", v, White);
+             set_colour(p, p.options.from, "from", v, Setting::From);
          }},
         {"fg", true,
-         [](Linux_Parse& p, std::string_view v) { set_colour(p, p.options.from, "fg", v, White); }},
+         [](Linux_Parse& p, std::string_view v) {
+             set_colour(p, p.options.from, "fg", v, Setting::From);
+         }},
         {"foreground", true,
          [](Linux_Parse& p, std::string_view v) {
-             set_colour(p, p.options.from, "foreground", v, White);
+             set_colour(p, p.options.from, "foreground", v, Setting::From);
          }},
         {"to", true,
-         [](Linux_Parse& p, std::string_view v) { set_colour(p, p.options.to, "to", v, Black); }},
+         [](Linux_Parse& p, std::string_view v) {
+             set_colour(p, p.options.to, "to", v, Setting::To);
+         }},
         {"background", true,
          [](Linux_Parse& p, std::string_view v) {
-             set_colour(p, p.options.background, "background", v, Black);
+             set_colour(p, p.options.background, "background", v, Setting::Background);
          }},
         {"bg", true,
          [](Linux_Parse& p, std::string_view v) {
-             set_colour(p, p.options.background, "bg", v, Black);
+             set_colour(p, p.options.background, "bg", v, Setting::Background);
          }},
     };
     return options;
@@ -294,18 +299,25 @@ std::string linux_usage(std::string_view targets, std::string_view taken) {
                "  --window            a window of its own; q or Esc ends it (the default,\n"
                "                      unless $XSCREENSAVER_WINDOW names a window to draw on)\n"
                "  --geometry WxH[+X+Y]  its size, 1 to " +
-               std::to_string(Max_Field_Side) + " each (1280x720), and place\n" +
-               std::string(targets) +
-               "  --frames N          draw N frames (0 to 100000000), then keep the picture\n"
-               "  --delay US          microseconds between frames, 0 to 1000000 (0: unpaced;\n"
-               "                      default: the frame rate of the settings, 60 a second)\n"
+               std::to_string(Max_Field_Side) + " each (" + std::to_string(Own_Window_Width) + "x" +
+               std::to_string(Own_Window_Height) + "), and place\n" + std::string(targets) +
+               "  --frames N          draw N frames (0 to " + std::to_string(Max_Frames) +
+               "), then keep the picture\n"
+               "  --delay US          microseconds between frames, 0 to " +
+               std::to_string(Max_Delay_Us) +
+               " (0: unpaced;\n"
+               "                      default: the frame rate of the settings, " +
+               std::to_string(static_cast<int>(setting_row(Setting::Frame_Rate).default_value)) +
+               " a second)\n"
                "  --fps, --no-fps     show the frames per second in the bottom left corner\n") +
            setting_option_lines() +
            "  --auto-twirl, --no-auto-twirl   turn the twirl by itself, or not\n"
            "  --from C, --fg C    the first colour of the rings, #RRGGBB or a colour name\n"
            "  --to C              the second colour of the rings\n"
            "  --background C, --bg C   the background colour\n"
-           "  --seed N            the start of the animation, 0 to 4294967295 (0: the\n"
+           "  --seed N            the start of the animation, 0 to " +
+           std::to_string(Max_Seed) +
+           " (0: the\n"
            "                      Windows saver's); default: new for each run under\n"
            "                      --root, else the Windows saver's\n"
            "  --no-settings-file  take no setting from the file: the options and the\n"
@@ -358,19 +370,16 @@ std::vector<Option_Problem> apply_linux_options(Settings& settings, const Linux_
     if (options.auto_twirl) settings.Twirl_Auto = *options.auto_twirl ? 1 : 0;
     const std::optional<std::string>* colours[3] = {&options.from, &options.to,
                                                     &options.background};
-    constexpr struct {
-        Colour colour;
-        const char* name;
-    } defaults[3] = {{0xFFFFFF, "white"}, {0x000000, "black"}, {0x000000, "black"}};
+    constexpr Setting ids[3] = {Setting::From, Setting::To, Setting::Background};
     for (int i = 0; i < 3; ++i) {
         if (!*colours[i]) continue;
         const std::string& text = **colours[i];
         std::optional<Colour> c = parse_hex_colour(text);
         if (!c && !text.empty() && text.front() != '#' && lookup) c = lookup(text);
         if (!c) {
-            problems.push_back(
-                {"unknown colour '" + text + "'", std::string("the default, ") + defaults[i].name});
-            c = defaults[i].colour;
+            const Colour_Default fallback = colour_default(ids[i]);
+            problems.push_back({"unknown colour '" + text + "'", "the default, " + fallback.name});
+            c = fallback.colour;
         }
         settings.Ring_Color[i] = static_cast<std::int32_t>(*c);
     }

@@ -37,9 +37,12 @@ struct Window_Position {
     friend bool operator==(const Window_Position&, const Window_Position&) = default;
 };
 
+// The size of a window of its own unless --geometry says.
+inline constexpr std::int32_t Own_Window_Width = 1280, Own_Window_Height = 720;
+
 struct Linux_Options {
     bool own_window = false; // --window was given
-    std::int32_t width = 1280, height = 720;
+    std::int32_t width = Own_Window_Width, height = Own_Window_Height;
     std::optional<Window_Position> position;
     std::int64_t frames = -1; // -1 draws until ended
     bool show_fps = false;

@@ -13,6 +13,7 @@
 #include "linux/linux_options.h"
 #include "linux/x11/x11_options.h"
 #include "linux/xscreensaver_list.h"
+#include "settings/settings_table.h"
 
 namespace {
 
@@ -135,12 +136,7 @@ void check_both_forms(const std::vector<std::string>& tokens) {
 }
 
 void check_settings(const Command_Line& options, const std::vector<std::string>& args) {
-    Settings s;
-    s.Ring_Color[0] = 0xFFFFFF;
-    s.Wave_Len = 255;
-    s.Tube_Count = 300;
-    s.Twirl_Auto = 1;
-    s.Frame_Rate = 60;
+    Settings s = default_settings();
     const auto lookup = [](const std::string& name) -> std::optional<Colour> {
         if (name.size() % 2) return std::nullopt;
         return static_cast<Colour>(name.size() * 0x010101u & 0xFFFFFFu);

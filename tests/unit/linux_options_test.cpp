@@ -7,6 +7,7 @@
 #include "base/random.h"
 #include "linux/linux_options.h"
 #include "linux/x11/x11_options.h"
+#include "settings/settings_table.h"
 
 // The Linux program's command line: the driver's options and the X11 back
 // end's, read together as the program reads them.
@@ -311,18 +312,8 @@ TEST(LinuxOptions, SettingsLiveInTheXdgConfigFolderElseBelowHome) {
         EXPECT_EQ(linux_settings_path(c.xdg, c.home), c.path) << c.xdg << " " << c.home;
 }
 
-Settings loaded_defaults() {
-    Settings s;
-    s.Ring_Color[0] = 0xFFFFFF;
-    s.Wave_Len = 255;
-    s.Tube_Count = 300;
-    s.Twirl_Auto = 1;
-    s.Frame_Rate = 60;
-    return s;
-}
-
 TEST(LinuxOptions, OptionsOverrideTheSettingsOneToOne) {
-    Settings s = loaded_defaults();
+    Settings s = default_settings();
     const Command_Line o =
         parsed({"--tubes", "450", "--wavelength", "400", "--twirl", "-3", "--no-auto-twirl",
                 "--from", "#102030", "--to", "navy", "--background", "#FFFFFF"});
@@ -342,13 +333,13 @@ TEST(LinuxOptions, OptionsOverrideTheSettingsOneToOne) {
     EXPECT_EQ(s.Ring_Color[2], 0xFFFFFF);
     EXPECT_EQ(s.Frame_Rate, 60);
 
-    Settings untouched = loaded_defaults();
+    Settings untouched = default_settings();
     EXPECT_TRUE(apply_linux_options(untouched, parsed({"--fps"}), nullptr).empty());
-    EXPECT_EQ(untouched, loaded_defaults());
+    EXPECT_EQ(untouched, default_settings());
 }
 
 TEST(LinuxOptions, AnUnknownColourNameIsAProblemAndItsDefaultIsUsed) {
-    Settings s = loaded_defaults();
+    Settings s = default_settings();
     s.Ring_Color[0] = 0x123456;
     s.Ring_Color[2] = 0x654321;
     const auto none = [](const std::string&) { return std::optional<Colour>(); };
@@ -362,7 +353,7 @@ TEST(LinuxOptions, AnUnknownColourNameIsAProblemAndItsDefaultIsUsed) {
 }
 
 TEST(LinuxOptions, DelayOverridesTheFrameRateAndZeroRunsUnpaced) {
-    Settings s = loaded_defaults();
+    Settings s = default_settings();
     const Frame_Period from_rate = linux_frame_period(parsed({}), s);
     EXPECT_EQ(from_rate.ns, 1'000'000'000);
     EXPECT_EQ(from_rate.frames, 60);
