@@ -23,7 +23,7 @@ set(SPIRELLE_APPSTREAM_ID invalid.spirelle.spirelle)
 # The date of this version's entry in packaging/linux/changelog.in.
 set(SPIRELLE_RELEASE_DATE 2026-12-20)
 
-if(WIN32 AND TARGET Spirelle)
+if(TARGET Spirelle)
     configure_file(${PACKAGING_DIR}/windows/INSTALL.txt ${CMAKE_BINARY_DIR}/INSTALL.txt @ONLY
                    NEWLINE_STYLE CRLF)
     # The help page the installer puts beside Spirelle.scr; the dialog's link opens it
@@ -72,7 +72,10 @@ if(WIN32 AND TARGET Spirelle)
     else()
         message(STATUS "makensis not found (Debian package nsis): no Spirelle-Setup.exe")
     endif()
-elseif(NOT WIN32 AND TARGET spirelle)
+elseif(TARGET spirelle AND NOT TARGET spirelle-tool)
+    # The package holds the tool beside the program (SPIRELLE_TOOL).
+    message(STATUS "SPIRELLE_TOOL is off: no Debian package")
+elseif(TARGET spirelle)
     include(GNUInstallDirs)
     set(HACK_DIR ${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver)
 
@@ -88,12 +91,12 @@ elseif(NOT WIN32 AND TARGET spirelle)
     # read-only. (The sanitizer builds check more than these, and fortified
     # functions are only checked in an optimised build.)
     if(NOT SPIRELLE_SANITIZE AND NOT SPIRELLE_FUZZ AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
-        foreach(target spirelle spirelle-tool spirelle_hack spirelle_core spirelle_platform)
+        foreach(target spirelle spirelle-tool spirelle_linux spirelle_core spirelle_platform)
             target_compile_options(${target} PRIVATE -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2
                                                      -fstack-protector-strong)
         endforeach()
     endif()
-    set_target_properties(spirelle spirelle-tool spirelle_hack spirelle_core spirelle_platform
+    set_target_properties(spirelle spirelle-tool spirelle_linux spirelle_core spirelle_platform
                           PROPERTIES POSITION_INDEPENDENT_CODE ON)
     foreach(program spirelle spirelle-tool)
         target_link_options(${program} PRIVATE -pie LINKER:-z,relro LINKER:-z,now)

@@ -38,6 +38,13 @@ Read_Value read_setting(const Setting_Row& row, std::string_view text) {
     return {v, 0.0, false};
 }
 
+Settings default_settings() {
+    Settings s;
+    for (const Setting_Row& row : Setting_Table)
+        if (row.set) row.set(s, row.default_value);
+    return s;
+}
+
 std::string setting_value_text(const Settings& s, Setting id) {
     const Setting_Row& row = setting_row(id);
     if (row.conversion == Conversion::Text) return s.BGM_File;

@@ -160,6 +160,10 @@ struct Read_Value {
 // default; any other converted value is taken as it is.
 Read_Value read_setting(const Setting_Row& row, std::string_view text);
 
+// A record of every default of the table (the music file empty): what a
+// missing settings file loads.
+Settings default_settings();
+
 // The field's value as a number when it is one: the colours and whole
 // numbers without a blank, the twirl in general text (spirelle-tool's form).
 std::string setting_value_text(const Settings& s, Setting id);

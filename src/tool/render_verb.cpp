@@ -36,12 +36,10 @@ struct Field_Args {
 
 // "WxH", each side 1 to Max_Field_Side.
 std::optional<std::pair<std::int16_t, std::int16_t>> field_size(std::string_view v) {
-    const auto x = v.find('x');
-    if (x == std::string_view::npos) return std::nullopt;
-    const auto w = plain_whole_number(v.substr(0, x), 0, Max_Field_Side);
-    const auto h = plain_whole_number(v.substr(x + 1), 0, Max_Field_Side);
-    if (!w || !h || *w == 0 || *h == 0) return std::nullopt;
-    return std::pair{static_cast<std::int16_t>(*w), static_cast<std::int16_t>(*h)};
+    const auto size = plain_size(v, Max_Field_Side);
+    if (!size) return std::nullopt;
+    return std::pair{static_cast<std::int16_t>(size->width),
+                     static_cast<std::int16_t>(size->height)};
 }
 
 // Parses the arguments of render (with_out) or trace; a message on error.
@@ -79,9 +77,7 @@ std::optional<std::string> parse(const Args& args, bool with_out, const std::str
         } else {
             if (out.frames >= 0) return verb + ": --frames given twice";
             const auto n = plain_whole_number(v, 0, Max_Frames);
-            if (!n)
-                return verb + ": --frames must be a whole number from 0 to 100000000, not '" + v +
-                       "'";
+            if (!n) return verb + ": " + whole_number_message("frames", 0, Max_Frames, v);
             out.frames = *n;
         }
     }
@@ -160,7 +156,8 @@ int render_verb(const Args& args) {
     for (const auto& [w, h] : fa.also)
         pixels += std::int64_t(w) * h;
     if (pixels > Max_Render_Pixels)
-        return usage_error("render: --size and --also are larger than 134217728 pixels");
+        return usage_error("render: --size and --also are larger than " +
+                           std::to_string(Max_Render_Pixels) + " pixels");
     const Settings settings = load_tool_settings(fa.ini);
     try {
         Raster picture(fa.width, fa.height);

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/random.h"
-#include "hack/hack_options.h"
+#include "linux/linux_options.h"
 #include "saver/ring_field.h"
 #include "settings/convert.h"
 
@@ -134,9 +134,9 @@ Settings settings_of_texts(const std::vector<std::string>& texts, std::vector<No
 }
 
 std::uint32_t seed_state(std::optional<std::uint32_t> seed) {
-    Hack_Options options;
+    Linux_Options options;
     options.seed = seed;
-    return hack_random_state(options, 0, 0);
+    return linux_random_state(options, std::nullopt, 0);
 }
 
 } // namespace spirelle::web

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench/midpoint.h"
 #include "saver/raster.h"
 #include "saver/saver_run.h"
 #include "settings/settings.h"
+#include "settings/settings_table.h"
 
 // The ring field drawn by the software rasteriser against the plainest way to
 // draw the same circles: a midpoint circle loop that sets one 32-bit pixel at a
@@ -24,35 +26,13 @@ using namespace spirelle;
 
 constexpr int Width = 1920, Height = 1080, Warm_Up_Frames = 3000;
 
-Settings default_settings() { return Load_Settings({"/nonexistent/Spirelle.ini", {}}); }
-
 // The plain way: centre and radius rounded to whole pixels, eight points a step.
 class Midpoint_Surface : public Surface {
   public:
     Midpoint_Surface() : pixels_(std::size_t(Width) * Height) {}
     void circle(float x, float y, float r, Colour colour) override {
-        const int cx = static_cast<int>(std::lround(x)), cy = static_cast<int>(std::lround(y));
-        const int radius = static_cast<int>(std::lround(std::fabs(r)));
-        const std::uint32_t v =
-            ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
-        int px = radius, py = 0, d = 1 - radius;
-        while (px >= py) {
-            plot(cx + px, cy + py, v);
-            plot(cx - px, cy + py, v);
-            plot(cx + px, cy - py, v);
-            plot(cx - px, cy - py, v);
-            plot(cx + py, cy + px, v);
-            plot(cx - py, cy + px, v);
-            plot(cx + py, cy - px, v);
-            plot(cx - py, cy - px, v);
-            ++py;
-            if (d < 0) {
-                d += 2 * py + 1;
-            } else {
-                --px;
-                d += 2 * (py - px) + 1;
-            }
-        }
+        bench::midpoint_circle(x, y, r, colour,
+                               [this](int px, int py, std::uint32_t v) { plot(px, py, v); });
     }
     const std::uint32_t* data() const { return pixels_.data(); }
 

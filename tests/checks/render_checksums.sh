@@ -9,22 +9,9 @@ set -eu
 
 tool=${SPIRELLE_RELEASE_TOOL:-build/host/spirelle-tool}
 table=$(dirname "$0")/render_checksums.txt
-if [ ! -x "$tool" ]; then
-    echo "render_checksums: $tool is missing (build the host preset first)" >&2
-    exit 1
-fi
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT INT TERM
-
 source "$(dirname "$0")/lib/ini.bash"
-ini defaults
-ini manual 'ﾁｭｰﾌﾞの数=500' '色の波長=500' '渦巻き度=-7' '渦巻きｵｰﾄ=0' \
-    '色の範囲(F)=16744448' '色の範囲(T)=255' '背景色=0'
-ini manualplus 'ﾁｭｰﾌﾞの数=250' '色の波長=300' '渦巻き度=10' '渦巻きｵｰﾄ=0' \
-    '色の範囲(F)=3194111' '色の範囲(T)=16719888' '背景色=16384'
-ini autosmall 'ﾁｭｰﾌﾞの数=200' '色の波長=160' '渦巻きｵｰﾄ=1' \
-    '色の範囲(F)=65535' '色の範囲(T)=8388736' '背景色=3158064'
+need_tool render_checksums "$tool" "build the host preset first"
+for settings in defaults manual manualplus autosmall; do ini "$settings"; done
 
 digest() { # ini, size, frames
     "$tool" render --ini "$work/$1.ini" --size "$2" --frames "$3" --out "$work/out.png"

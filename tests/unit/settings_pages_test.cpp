@@ -7,7 +7,7 @@
 
 #include "dialog/dialog_state.h"
 #include "dialog/dialog_texts.h"
-#include "hack/hack_options.h"
+#include "linux/linux_options.h"
 #include "settings/convert.h"
 #include "settings/settings_report.h"
 #include "settings/settings_table.h"
@@ -54,8 +54,8 @@ std::string man_paragraph(const std::string& man, std::string_view option) {
     return man.substr(begin, man.find("\n.", begin) - begin);
 }
 
-std::vector<Hack_Problem> problems_of(std::string_view option, std::int64_t value) {
-    return parse_hack_options({"--" + std::string(option), std::to_string(value)}).problems;
+std::vector<Option_Problem> problems_of(std::string_view option, std::int64_t value) {
+    return parse_linux_options({"--" + std::string(option), std::to_string(value)}).problems;
 }
 
 TEST(SettingsPages, EveryNumberOptionAgreesWithTheTable) {
@@ -93,8 +93,9 @@ TEST(SettingsPages, EveryNumberOptionAgreesWithTheTable) {
         ASSERT_EQ(above.size(), 1u) << name;
         EXPECT_EQ(below[0].used, std::to_string(r.min)) << name;
         EXPECT_EQ(above[0].used, std::to_string(r.max)) << name;
-        EXPECT_NE(hack_usage().find(", " + std::to_string(r.min) + " to " + std::to_string(r.max)),
-                  std::string::npos)
+        EXPECT_NE(
+            linux_usage("", "").find(", " + std::to_string(r.min) + " to " + std::to_string(r.max)),
+            std::string::npos)
             << name;
     }
     EXPECT_EQ(options, 3);
@@ -222,7 +223,7 @@ TEST(SettingsPages, EveryDocumentCallsASettingByItsOneEnglishName) {
     const std::string readme = source_file("README.md");
     const std::string page = source_file("packaging/linux/spirelle.xml");
     const std::string man = source_file("packaging/linux/spirelle.6");
-    const std::string help = hack_usage();
+    const std::string help = linux_usage("", "");
     for (const Setting_Row& row : Setting_Table) {
         const std::string name(dialog::setting_name(row.id));
         const std::string line = readme_row(readme, row.key);

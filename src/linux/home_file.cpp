@@ -1,4 +1,4 @@
-#include "platform/posix/home_file.h"
+#include "linux/home_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,20 +8,37 @@
 #include <climits>
 #include <cstring>
 
-#include "hack/xscreensaver_list.h"
+#include "linux/xscreensaver_list.h"
+#include "platform/posix/posix_file.h"
 
-namespace spirelle::posix {
+namespace spirelle {
+
+using posix::Fd;
+using posix::Posix_Replace_Calls;
 
 namespace {
 
-std::string why(const std::string& path, const char* doing) {
-    return std::string("cannot ") + doing + " " + path + ": " + std::strerror(errno);
+std::string why(const std::string& path, const char* doing, int error) {
+    return std::string("cannot ") + doing + " " + path + ": " + std::strerror(error);
 }
 
-struct Fd {
-    int fd = -1;
-    ~Fd() {
-        if (fd >= 0) close(fd);
+// Whether the file may be written is settled before (the owner's own bits,
+// xscreensaver_write_refusal), as the user sees it: root's power over any file
+// is no reason to write one whose owner took the write bit away.
+class Home_Replace_Calls final : public Posix_Replace_Calls {
+  public:
+    using Posix_Replace_Calls::Posix_Replace_Calls;
+    bool may_replace(const std::string&) override { return true; }
+    // The step that failed last, for the message.
+    const char* failed_step = "write beside";
+    Made create_new(const std::string& path, const std::string& bytes) override {
+        const Made made = Posix_Replace_Calls::create_new(path, bytes);
+        failed_step = made == Made::Not_Written ? "write" : "write beside";
+        return made;
+    }
+    bool rename_over(const std::string& from, const std::string& to) override {
+        failed_step = "replace";
+        return Posix_Replace_Calls::rename_over(from, to);
     }
 };
 
@@ -77,20 +94,20 @@ bool read_home_file(const std::string& path, std::string& text, std::string& err
     text.clear();
     const std::string target = destination(path);
     if (target.empty()) {
-        error = why(path, "follow");
+        error = why(path, "follow", errno);
         return false;
     }
     // O_NONBLOCK: a FIFO in its place opens at once instead of waiting for a
     // writer; the type then comes from the descriptor, before any read.
-    Fd f{open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
-    if (f.fd < 0) {
+    Fd f(open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!f.ok()) {
         if (errno == ENOENT) return true;
-        error = why(path, "read");
+        error = why(path, "read", errno);
         return false;
     }
     struct stat st {};
-    if (fstat(f.fd, &st) != 0) {
-        error = why(path, "read");
+    if (fstat(f.get(), &st) != 0) {
+        error = why(path, "read", errno);
         return false;
     }
     if (const auto refusal = xscreensaver_read_refusal(path, look_of(st, path, target))) {
@@ -100,11 +117,11 @@ bool read_home_file(const std::string& path, std::string& text, std::string& err
     // A file that grows while it is read is still cut off at the limit.
     char buffer[65536];
     for (;;) {
-        const ssize_t n = read(f.fd, buffer, sizeof buffer);
+        const ssize_t n = read(f.get(), buffer, sizeof buffer);
         if (n == 0) return true;
         if (n < 0) {
             if (errno == EINTR || errno == EAGAIN) continue;
-            error = why(path, "read");
+            error = why(path, "read", errno);
             return false;
         }
         text.append(buffer, static_cast<std::size_t>(n));
@@ -123,7 +140,7 @@ bool read_home_file(const std::string& path, std::string& text, std::string& err
 bool replace_home_file(const std::string& path, const std::string& text, std::string& error) {
     const std::string target = destination(path);
     if (target.empty()) {
-        error = why(path, "follow");
+        error = why(path, "follow", errno);
         return false;
     }
     struct stat old {};
@@ -142,36 +159,14 @@ bool replace_home_file(const std::string& path, const std::string& text, std::st
         // the file it names, with its folders; the link stays a link.
         const std::size_t slash = target.rfind('/');
         if (slash != std::string::npos && slash > 0 && !make_folders(target.substr(0, slash))) {
-            error = why(target.substr(0, slash), "make the folder");
+            error = why(target.substr(0, slash), "make the folder", errno);
             return false;
         }
     }
-    std::string temporary = target + ".XXXXXX";
-    Fd f{mkstemp(temporary.data())};
-    if (f.fd < 0) {
-        error = why(target, "write beside");
-        return false;
-    }
-    const auto give_up = [&](const char* doing) {
-        error = why(target, doing);
-        unlink(temporary.c_str());
-        return false;
-    };
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(f.fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return give_up("write");
-        done += static_cast<std::size_t>(n);
-    }
-    if (fchmod(f.fd, mode) != 0 || fsync(f.fd) != 0) return give_up("write");
-    if (close(f.fd) != 0) {
-        f.fd = -1;
-        return give_up("write");
-    }
-    f.fd = -1;
-    if (rename(temporary.c_str(), target.c_str()) != 0) return give_up("replace");
-    return true;
+    Home_Replace_Calls calls(mode);
+    if (files::replace_file(calls, target, text) == files::Replaced::Done) return true;
+    error = why(target, calls.failed_step, calls.last_error());
+    return false;
 }
 
-} // namespace spirelle::posix
+} // namespace spirelle

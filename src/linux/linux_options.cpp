@@ -1,9 +1,9 @@
-#include "hack/hack_options.h"
+#include "linux/linux_options.h"
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 
 #include "base/random.h"
@@ -19,17 +19,11 @@ namespace {
 constexpr std::int64_t Max_Delay_Us = 1'000'000;
 constexpr std::int64_t Max_Seed = 0xFFFFFFFF;
 
-std::string range_error(std::string_view option, std::int64_t min, std::int64_t max,
-                        std::string_view value) {
-    return "--" + std::string(option) + " must be a whole number from " + std::to_string(min) +
-           " to " + std::to_string(max) + ", not '" + std::string(value) + "'";
-}
-
 // Reads a whole number within min..max into `field`. Out of the range, the
 // nearest end is used; any other text gives `fallback` (the setting's default,
 // or nullopt for "not given"), as `fallback_text` says.
 template <typename T>
-void set_number(Hack_Parse& p, std::optional<T>& field, std::string_view option,
+void set_number(Linux_Parse& p, std::optional<T>& field, std::string_view option,
                 std::string_view value, std::int64_t min, std::int64_t max,
                 std::optional<T> fallback, std::string fallback_text) {
     const auto v = plain_integer(value);
@@ -45,11 +39,11 @@ void set_number(Hack_Parse& p, std::optional<T>& field, std::string_view option,
     } else {
         field = fallback;
     }
-    p.problems.push_back({range_error(option, min, max, value), std::move(used)});
+    p.problems.push_back({whole_number_message(option, min, max, value), std::move(used)});
 }
 
 // A setting's option: its range and default are the table's.
-void set_setting(Hack_Parse& p, std::optional<std::int16_t>& field, Setting id,
+void set_setting(Linux_Parse& p, std::optional<std::int16_t>& field, Setting id,
                  std::string_view value) {
     const Setting_Row& row = setting_row(id);
     const auto fallback = static_cast<std::int16_t>(row.default_value);
@@ -57,28 +51,36 @@ void set_setting(Hack_Parse& p, std::optional<std::int16_t>& field, Setting id,
                              "the default, " + std::to_string(fallback));
 }
 
+// A colour setting's default in the table, as an option writes it and as a
+// warning names it.
 struct Colour_Default {
-    std::string_view hex, name;
+    Colour colour;
+    std::string hex, name;
 };
 
-void set_colour(Hack_Parse& p, std::optional<std::string>& field, std::string_view option,
-                std::string_view value, Colour_Default fallback) {
+Colour_Default colour_default(Setting id) {
+    const auto c = static_cast<Colour>(setting_row(id).default_value);
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "#%02X%02X%02X", c & 0xFFu, (c >> 8) & 0xFFu, (c >> 16) & 0xFFu);
+    return {c, hex, c == 0xFFFFFF ? "white" : c == 0 ? "black" : hex};
+}
+
+void set_colour(Linux_Parse& p, std::optional<std::string>& field, std::string_view option,
+                std::string_view value, Setting id) {
     if (value.empty() || (value.front() == '#' && !parse_hex_colour(value))) {
         p.problems.push_back({"--" + std::string(option) +
                                   " must be #RRGGBB or a colour name, not '" + std::string(value) +
                                   "'",
-                              "the default, " + std::string(fallback.name)});
-        field = std::string(fallback.hex);
+                              "the default, " + colour_default(id).name});
+        field = colour_default(id).hex;
         return;
     }
     field = std::string(value);
 }
 
-constexpr Colour_Default White{"#FFFFFF", "white"}, Black{"#000000", "black"};
-
 // X's geometry: [=][WxH][{+-}X{+-}Y], where a '-' offset counts from the right
 // or bottom edge.
-bool read_geometry(Hack_Options& o, std::string_view value) {
+bool read_geometry(Linux_Options& o, std::string_view value) {
     if (value.starts_with('=')) value.remove_prefix(1);
     const std::size_t offsets = value.find_first_of("+-");
     const std::string_view size = value.substr(0, offsets);
@@ -87,13 +89,10 @@ bool read_geometry(Hack_Options& o, std::string_view value) {
     if (size.empty() && at.empty()) return false;
     std::int32_t width = o.width, height = o.height;
     if (!size.empty()) {
-        const auto x = size.find_first_of("xX");
-        if (x == std::string_view::npos) return false;
-        const auto w = plain_whole_number(size.substr(0, x), 1, Max_Field_Side);
-        const auto h = plain_whole_number(size.substr(x + 1), 1, Max_Field_Side);
-        if (!w || !h) return false;
-        width = static_cast<std::int32_t>(*w);
-        height = static_cast<std::int32_t>(*h);
+        const auto wh = plain_size(size, Max_Field_Side);
+        if (!wh) return false;
+        width = wh->width;
+        height = wh->height;
     }
     std::optional<Window_Position> position;
     if (!at.empty()) {
@@ -115,112 +114,100 @@ bool read_geometry(Hack_Options& o, std::string_view value) {
     return true;
 }
 
-void set_geometry(Hack_Parse& p, std::string_view value) {
-    Hack_Options& o = p.options;
+void set_geometry(Linux_Parse& p, std::string_view value) {
+    Linux_Options& o = p.options;
     if (read_geometry(o, value)) return;
-    o.width = 1280;
-    o.height = 720;
+    o.width = Own_Window_Width;
+    o.height = Own_Window_Height;
     o.position.reset();
     p.problems.push_back({"--geometry must be WxH or WxH+X+Y, each side 1 to " +
                               std::to_string(Max_Field_Side) + " pixels, not '" +
                               std::string(value) + "'",
-                          "the default, 1280x720"});
+                          "the default, " + std::to_string(Own_Window_Width) + "x" +
+                              std::to_string(Own_Window_Height)});
 }
 
-// What the option tables hold: whether a value follows, and what the option does.
-struct Option {
-    std::string_view name;
-    bool takes_value;
-    void (*apply)(Hack_Parse&, std::string_view value);
-};
+const std::vector<Option>& portable_options() {
+    static const std::vector<Option> options = {
+        {"window", false, [](Linux_Parse& p, std::string_view) { p.options.own_window = true; }},
+        {"geometry", true, set_geometry},
+        {"frames", true,
+         [](Linux_Parse& p, std::string_view v) {
+             std::optional<std::int64_t> n;
+             set_number<std::int64_t>(p, n, "frames", v, 0, Max_Frames, -1, "no end");
+             p.options.frames = n.value_or(-1);
+         }},
+        {"fps", false, [](Linux_Parse& p, std::string_view) { p.options.show_fps = true; }},
+        {"no-fps", false, [](Linux_Parse& p, std::string_view) { p.options.show_fps = false; }},
+        {"help", false, [](Linux_Parse& p, std::string_view) { p.options.help = true; }},
+        {"h", false, [](Linux_Parse& p, std::string_view) { p.options.help = true; }},
+        {"version", false, [](Linux_Parse& p, std::string_view) { p.options.version = true; }},
+        {"add-to-xscreensaver", false,
+         [](Linux_Parse& p, std::string_view) { p.options.add_to_xscreensaver = true; }},
+        {"no-settings-file", false,
+         [](Linux_Parse& p, std::string_view) { p.options.read_settings_file = false; }},
+        {"seed", true,
+         [](Linux_Parse& p, std::string_view v) {
+             set_number<std::uint32_t>(p, p.options.seed, "seed", v, 0, Max_Seed, std::nullopt,
+                                       "none");
+         }},
+        {"delay", true,
+         [](Linux_Parse& p, std::string_view v) {
+             set_number<std::int64_t>(p, p.options.delay_us, "delay", v, 0, Max_Delay_Us,
+                                      std::nullopt, "the frame rate of the settings");
+         }},
+        {setting_row(Setting::Tube_Count).option, true,
+         [](Linux_Parse& p, std::string_view v) {
+             set_setting(p, p.options.tubes, Setting::Tube_Count, v);
+         }},
+        {setting_row(Setting::Wave_Len).option, true,
+         [](Linux_Parse& p, std::string_view v) {
+             set_setting(p, p.options.wavelength, Setting::Wave_Len, v);
+         }},
+        {setting_row(Setting::Twirl_Degree).option, true,
+         [](Linux_Parse& p, std::string_view v) {
+             set_setting(p, p.options.twirl, Setting::Twirl_Degree, v);
+         }},
+        {"auto-twirl", false,
+         [](Linux_Parse& p, std::string_view) { p.options.auto_twirl = true; }},
+        {"no-auto-twirl", false,
+         [](Linux_Parse& p, std::string_view) { p.options.auto_twirl = false; }},
+        {"from", true,
+         [](Linux_Parse& p, std::string_view v) {
+             set_colour(p, p.options.from, "from", v, Setting::From);
+         }},
+        {"fg", true,
+         [](Linux_Parse& p, std::string_view v) {
+             set_colour(p, p.options.from, "fg", v, Setting::From);
+         }},
+        {"foreground", true,
+         [](Linux_Parse& p, std::string_view v) {
+             set_colour(p, p.options.from, "foreground", v, Setting::From);
+         }},
+        {"to", true,
+         [](Linux_Parse& p, std::string_view v) {
+             set_colour(p, p.options.to, "to", v, Setting::To);
+         }},
+        {"background", true,
+         [](Linux_Parse& p, std::string_view v) {
+             set_colour(p, p.options.background, "background", v, Setting::Background);
+         }},
+        {"bg", true,
+         [](Linux_Parse& p, std::string_view v) {
+             set_colour(p, p.options.background, "bg", v, Setting::Background);
+         }},
+    };
+    return options;
+}
 
-// Where the targets came from, for the check that they agree.
-struct Targets {
-    bool root = false, window = false, window_id = false;
-};
-
-void no_op(Hack_Parse&, std::string_view) {}
-
-constexpr Option Options[] = {
-    {"root", false, [](Hack_Parse& p, std::string_view) { p.options.root = true; }},
-    {"window", false, no_op}, // its target is read in parse_hack_options
-    {"window-id", true,
-     [](Hack_Parse& p, std::string_view v) {
-         const auto id = parse_window_id(v);
-         if (!id) {
-             p.error =
-                 "--window-id must be a window id (0x... or decimal), not '" + std::string(v) + "'";
-             return;
-         }
-         p.options.window_id = *id;
-     }},
-    {"geometry", true, set_geometry},
-    {"display", true, [](Hack_Parse& p, std::string_view v) { p.options.display = v; }},
-    {"frames", true,
-     [](Hack_Parse& p, std::string_view v) {
-         std::optional<std::int64_t> n;
-         set_number<std::int64_t>(p, n, "frames", v, 0, Max_Frames, -1, "no end");
-         p.options.frames = n.value_or(-1);
-     }},
-    {"fps", false, [](Hack_Parse& p, std::string_view) { p.options.show_fps = true; }},
-    {"no-fps", false, [](Hack_Parse& p, std::string_view) { p.options.show_fps = false; }},
-    {"help", false, [](Hack_Parse& p, std::string_view) { p.options.help = true; }},
-    {"h", false, [](Hack_Parse& p, std::string_view) { p.options.help = true; }},
-    {"version", false, [](Hack_Parse& p, std::string_view) { p.options.version = true; }},
-    {"add-to-xscreensaver", false,
-     [](Hack_Parse& p, std::string_view) { p.options.add_to_xscreensaver = true; }},
-    {"no-settings-file", false,
-     [](Hack_Parse& p, std::string_view) { p.options.read_settings_file = false; }},
-    {"seed", true,
-     [](Hack_Parse& p, std::string_view v) {
-         set_number<std::uint32_t>(p, p.options.seed, "seed", v, 0, Max_Seed, std::nullopt, "none");
-     }},
-    {"delay", true,
-     [](Hack_Parse& p, std::string_view v) {
-         set_number<std::int64_t>(p, p.options.delay_us, "delay", v, 0, Max_Delay_Us, std::nullopt,
-                                  "the frame rate of the settings");
-     }},
-    {setting_row(Setting::Tube_Count).option, true,
-     [](Hack_Parse& p, std::string_view v) {
-         set_setting(p, p.options.tubes, Setting::Tube_Count, v);
-     }},
-    {setting_row(Setting::Wave_Len).option, true,
-     [](Hack_Parse& p, std::string_view v) {
-         set_setting(p, p.options.wavelength, Setting::Wave_Len, v);
-     }},
-    {setting_row(Setting::Twirl_Degree).option, true,
-     [](Hack_Parse& p, std::string_view v) {
-         set_setting(p, p.options.twirl, Setting::Twirl_Degree, v);
-     }},
-    {"auto-twirl", false, [](Hack_Parse& p, std::string_view) { p.options.auto_twirl = true; }},
-    {"no-auto-twirl", false, [](Hack_Parse& p, std::string_view) { p.options.auto_twirl = false; }},
-    {"from", true,
-     [](Hack_Parse& p, std::string_view v) { set_colour(p, p.options.from, "from", v, White); }},
-    {"fg", true,
-     [](Hack_Parse& p, std::string_view v) { set_colour(p, p.options.from, "fg", v, White); }},
-    {"foreground", true,
-     [](Hack_Parse& p, std::string_view v) {
-         set_colour(p, p.options.from, "foreground", v, White);
-     }},
-    {"to", true,
-     [](Hack_Parse& p, std::string_view v) { set_colour(p, p.options.to, "to", v, Black); }},
-    {"background", true,
-     [](Hack_Parse& p, std::string_view v) {
-         set_colour(p, p.options.background, "background", v, Black);
-     }},
-    {"bg", true,
-     [](Hack_Parse& p, std::string_view v) {
-         set_colour(p, p.options.background, "bg", v, Black);
-     }},
-    // The options every hack takes from its daemon; they change nothing here
-    // (the program draws in the window's own visual, with no colour map).
-    {"visual", true, no_op},
-    {"install", false, no_op},
-    {"noinstall", false, no_op},
-    {"mono", false, no_op},
-    {"pair", false, no_op},
-    {"sync", false, no_op},
-};
+const Option* find_option(std::string_view name, std::span<const Option_Group* const> groups) {
+    for (const Option& o : portable_options())
+        if (o.name == name) return &o;
+    for (const Option_Group* group : groups)
+        for (const Option& o : group->options)
+            if (o.name == name) return &o;
+    return nullptr;
+}
 
 // The settings that options set to a number, in the order of --help.
 constexpr Setting Number_Settings[] = {Setting::Tube_Count, Setting::Wave_Len,
@@ -255,9 +242,9 @@ std::uint64_t mixed(std::uint64_t z) {
 
 } // namespace
 
-Hack_Parse parse_hack_options(const std::vector<std::string>& args) {
-    Hack_Parse out;
-    Targets targets;
+Linux_Parse parse_linux_options(const std::vector<std::string>& args,
+                                std::span<const Option_Group* const> groups) {
+    Linux_Parse out;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string_view arg = args[i];
         std::string_view name = arg;
@@ -274,10 +261,8 @@ Hack_Parse parse_hack_options(const std::vector<std::string>& args) {
             value = name.substr(eq + 1);
             name = name.substr(0, eq);
         }
-        const Option* option = nullptr;
-        for (const Option& o : Options)
-            if (o.name == name) option = &o;
-        if (!option || name.empty()) {
+        const Option* option = name.empty() ? nullptr : find_option(name, groups);
+        if (!option) {
             out.error = "unknown option '" + args[i] + "' (--help lists them)";
             return out;
         }
@@ -294,70 +279,53 @@ Hack_Parse parse_hack_options(const std::vector<std::string>& args) {
         }
         option->apply(out, value.value_or(std::string_view{}));
         if (!out.error.empty()) return out;
-        if (name == "root") targets.root = true;
-        if (name == "window") targets.window = true;
-        if (name == "window-id") targets.window_id = true;
     }
-    // The preview of a settings program adds --window-id to the daemon's
-    // command (--root): the window named wins. A window of its own goes with
-    // neither.
-    if (targets.window && (targets.root || targets.window_id)) {
-        out.error = std::string("--window (a window of its own) and ") +
-                    (targets.root ? "--root" : "--window-id") +
-                    " (a window given) are two targets: give one of them";
-        return out;
+    for (const Option_Group* group : groups) {
+        if (group->check) group->check(out);
+        if (!out.error.empty()) return out;
     }
-    Hack_Options& o = out.options;
-    o.target_given = targets.root || targets.window || targets.window_id;
-    o.target = targets.window_id ? Hack_Target::Window_Id
-               : targets.root    ? Hack_Target::Root
-                                 : Hack_Target::Own_Window;
     return out;
 }
 
-void resolve_hack_target(Hack_Options& options, std::string_view xscreensaver_window) {
-    if (!options.target_given && !xscreensaver_window.empty()) options.target = Hack_Target::Root;
-}
-
-bool hack_values_lenient(const Hack_Options& options) {
-    return options.target != Hack_Target::Own_Window;
-}
-
-std::string hack_warning(const Hack_Problem& problem) {
+std::string option_warning(const Option_Problem& problem) {
     return problem.message + "; using " + problem.used;
 }
 
-std::string hack_version() { return std::string("spirelle ") + SPIRELLE_VERSION; }
+std::string linux_version() { return std::string("spirelle ") + SPIRELLE_VERSION; }
 
-std::string hack_usage() {
+std::string linux_usage(std::string_view targets, std::string_view taken) {
     return std::string(
                "usage: spirelle [options]   (one dash or two; --name VALUE or --name=VALUE)\n"
                "Coloured rings fly outward from the centre, each leaving a tube of circles.\n"
                "  --window            a window of its own; q or Esc ends it (the default,\n"
                "                      unless $XSCREENSAVER_WINDOW names a window to draw on)\n"
                "  --geometry WxH[+X+Y]  its size, 1 to " +
-               std::to_string(Max_Field_Side) +
-               " each (1280x720), and place\n"
-               "  --root              draw on $XSCREENSAVER_WINDOW, else on the root window\n"
-               "  --window-id ID      draw into the window ID (0x... or decimal)\n"
-               "  --display NAME      the X display (default: $DISPLAY)\n"
-               "  --frames N          draw N frames (0 to 100000000), then keep the picture\n"
-               "  --delay US          microseconds between frames, 0 to 1000000 (0: unpaced;\n"
-               "                      default: the frame rate of the settings, 60 a second)\n"
+               std::to_string(Max_Field_Side) + " each (" + std::to_string(Own_Window_Width) + "x" +
+               std::to_string(Own_Window_Height) + "), and place\n" + std::string(targets) +
+               "  --frames N          draw N frames (0 to " + std::to_string(Max_Frames) +
+               "), then keep the picture\n"
+               "  --delay US          microseconds between frames, 0 to " +
+               std::to_string(Max_Delay_Us) +
+               " (0: unpaced;\n"
+               "                      default: the frame rate of the settings, " +
+               std::to_string(static_cast<int>(setting_row(Setting::Frame_Rate).default_value)) +
+               " a second)\n"
                "  --fps, --no-fps     show the frames per second in the bottom left corner\n") +
            setting_option_lines() +
            "  --auto-twirl, --no-auto-twirl   turn the twirl by itself, or not\n"
            "  --from C, --fg C    the first colour of the rings, #RRGGBB or a colour name\n"
            "  --to C              the second colour of the rings\n"
            "  --background C, --bg C   the background colour\n"
-           "  --seed N            the start of the animation, 0 to 4294967295 (0: the\n"
+           "  --seed N            the start of the animation, 0 to " +
+           std::to_string(Max_Seed) +
+           " (0: the\n"
            "                      Windows saver's); default: new for each run under\n"
            "                      --root, else the Windows saver's\n"
            "  --no-settings-file  take no setting from the file: the options and the\n"
            "                      defaults alone (the settings page of xscreensaver)\n"
            "  --add-to-xscreensaver   add spirelle to the programs of ~/.xscreensaver\n"
-           "  --version, --help   the version, this text\n"
-           "  -visual, -install, -noinstall, -mono, -pair, -sync are taken and ignored.\n"
+           "  --version, --help   the version, this text\n" +
+           std::string(taken) +
            "A value out of its range or not understood (--tubes 900, --bg notacolour)\n"
            "stops a run in a window of its own with status 2; on a window it is given\n"
            "(--root, --window-id, $XSCREENSAVER_WINDOW) it gets one warning, and the\n"
@@ -372,20 +340,6 @@ std::string hack_usage() {
            "Music is not played on Linux. SIGTERM or SIGINT ends the program.\n";
 }
 
-std::optional<std::uint32_t> parse_window_id(std::string_view text) {
-    int base = 10;
-    if (text.starts_with("0x") || text.starts_with("0X")) {
-        text.remove_prefix(2);
-        base = 16;
-    }
-    std::uint64_t v = 0;
-    const char* end = text.data() + text.size();
-    const auto [p, ec] = std::from_chars(text.data(), end, v, base);
-    if (text.empty() || ec != std::errc() || p != end || v == 0 || v > 0xFFFFFFFFu)
-        return std::nullopt;
-    return static_cast<std::uint32_t>(v);
-}
-
 std::optional<Colour> parse_hex_colour(std::string_view text) {
     if (text.size() != 7 || text.front() != '#') return std::nullopt;
     int byte[3];
@@ -397,7 +351,7 @@ std::optional<Colour> parse_hex_colour(std::string_view text) {
     return static_cast<Colour>(byte[0] | byte[1] << 8 | byte[2] << 16);
 }
 
-std::string hack_settings_path(std::string_view xdg_config_home, std::string_view home) {
+std::string linux_settings_path(std::string_view xdg_config_home, std::string_view home) {
     const auto in = [](std::string_view folder, std::string_view rest) {
         while (folder.size() > 1 && folder.back() == '/')
             folder.remove_suffix(1);
@@ -408,47 +362,45 @@ std::string hack_settings_path(std::string_view xdg_config_home, std::string_vie
     return {};
 }
 
-std::vector<Hack_Problem> apply_hack_options(Settings& settings, const Hack_Options& options,
-                                             const Colour_Lookup& lookup) {
-    std::vector<Hack_Problem> problems;
+std::vector<Option_Problem> apply_linux_options(Settings& settings, const Linux_Options& options,
+                                                const Colour_Lookup& lookup) {
+    std::vector<Option_Problem> problems;
     if (options.tubes) settings.Tube_Count = *options.tubes;
     if (options.wavelength) settings.Wave_Len = *options.wavelength;
     if (options.twirl) settings.Twirl_Degree = *options.twirl;
     if (options.auto_twirl) settings.Twirl_Auto = *options.auto_twirl ? 1 : 0;
     const std::optional<std::string>* colours[3] = {&options.from, &options.to,
                                                     &options.background};
-    constexpr struct {
-        Colour colour;
-        const char* name;
-    } defaults[3] = {{0xFFFFFF, "white"}, {0x000000, "black"}, {0x000000, "black"}};
+    constexpr Setting ids[3] = {Setting::From, Setting::To, Setting::Background};
     for (int i = 0; i < 3; ++i) {
         if (!*colours[i]) continue;
         const std::string& text = **colours[i];
         std::optional<Colour> c = parse_hex_colour(text);
         if (!c && !text.empty() && text.front() != '#' && lookup) c = lookup(text);
         if (!c) {
-            problems.push_back(
-                {"unknown colour '" + text + "'", std::string("the default, ") + defaults[i].name});
-            c = defaults[i].colour;
+            const Colour_Default fallback = colour_default(ids[i]);
+            problems.push_back({"unknown colour '" + text + "'", "the default, " + fallback.name});
+            c = fallback.colour;
         }
         settings.Ring_Color[i] = static_cast<std::int32_t>(*c);
     }
     return problems;
 }
 
-Frame_Period hack_frame_period(const Hack_Options& options, const Settings& settings) {
+Frame_Period linux_frame_period(const Linux_Options& options, const Settings& settings) {
     if (options.delay_us) return Frame_Period::every_us(*options.delay_us);
     return Frame_Period::per_second(settings.Frame_Rate);
 }
 
-std::uint32_t hack_random_state(const Hack_Options& options, std::uint64_t time_ns,
-                                std::uint32_t window) {
+std::uint32_t linux_random_state(const Linux_Options& options,
+                                 std::optional<std::uint32_t> daemon_surface,
+                                 std::uint64_t time_ns) {
     if (options.seed) {
         if (*options.seed == 0) return Random::Fixed_Start;
         return static_cast<std::uint32_t>(mixed(*options.seed) & 0xFFFFFFu);
     }
-    if (options.root || options.target == Hack_Target::Root)
-        return static_cast<std::uint32_t>(mixed(time_ns ^ mixed(window)) & 0xFFFFFFu);
+    if (daemon_surface)
+        return static_cast<std::uint32_t>(mixed(time_ns ^ mixed(*daemon_surface)) & 0xFFFFFFu);
     return Random::Fixed_Start;
 }
 
