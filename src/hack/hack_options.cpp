@@ -154,7 +154,13 @@ constexpr Option Options[] = {
          p.options.window_id = *id;
      }},
     {"geometry", true, set_geometry},
-    {"display", true, [](Hack_Parse& p, std::string_view v) { p.options.display = v; }},
+    {"display", true,
+     [](Hack_Parse& p, std::string_view v) {
+         p.options.display = v;
+         p.options.display_given = true;
+     }},
+    {"wayland", false, [](Hack_Parse& p, std::string_view) { p.options.wayland = true; }},
+    {"output", true, [](Hack_Parse& p, std::string_view v) { p.options.output = v; }},
     {"frames", true,
      [](Hack_Parse& p, std::string_view v) {
          std::optional<std::int64_t> n;
@@ -284,6 +290,13 @@ Hack_Parse parse_hack_options(const std::vector<std::string>& args) {
             out.error = "--" + std::string(name) + " takes no value";
             return out;
         }
+        // --background alone (last, or before another option) is the live
+        // background of a Wayland desktop; with a value it is the colour.
+        if (name == "background" && !value &&
+            (i + 1 >= args.size() || args[i + 1].starts_with("-"))) {
+            out.options.background_way = true;
+            continue;
+        }
         if (option->takes_value && !value) {
             if (i + 1 >= args.size()) {
                 out.error = "--" + std::string(name) + " needs a value";
@@ -316,6 +329,15 @@ Hack_Parse parse_hack_options(const std::vector<std::string>& args) {
 
 void resolve_hack_target(Hack_Options& options, std::string_view xscreensaver_window) {
     if (!options.target_given && !xscreensaver_window.empty()) options.target = Hack_Target::Root;
+}
+
+bool wayland_chosen(const Hack_Options& options, std::string_view xscreensaver_window,
+                    std::string_view wayland_display) {
+    const bool x11_asked = options.root || options.target != Hack_Target::Own_Window ||
+                           options.display_given ||
+                           (!options.target_given && !xscreensaver_window.empty());
+    if (x11_asked) return false;
+    return options.wayland || !wayland_display.empty();
 }
 
 bool hack_values_lenient(const Hack_Options& options) {

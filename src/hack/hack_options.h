@@ -50,6 +50,10 @@ struct Hack_Options {
     bool show_fps = false;
     bool help = false, version = false, add_to_xscreensaver = false;
     bool read_settings_file = true;       // --no-settings-file: the options and the defaults alone
+    bool wayland = false;                 // --wayland: the Wayland compositor of $WAYLAND_DISPLAY
+    bool display_given = false;           // -display was given: X11
+    bool background_way = false;          // --background without a colour: a live background
+    std::string output;                   // --output NAME: the primary output (Wayland)
     std::optional<std::uint32_t> seed;    // else fixed, or from the time under a daemon
     std::optional<std::int64_t> delay_us; // else the settings' frame rate
     std::optional<std::int16_t> tubes, wavelength, twirl;
@@ -82,6 +86,12 @@ Hack_Parse parse_hack_options(const std::vector<std::string>& args); // without 
 // $XSCREENSAVER_WINDOW is the target (a locker that starts its saver with no
 // arguments), else a window of its own.
 void resolve_hack_target(Hack_Options& options, std::string_view xscreensaver_window);
+
+// Which display the program draws on: an X11 option (--root, --window-id,
+// -display) or $XSCREENSAVER_WINDOW means X11; otherwise --wayland, or
+// $WAYLAND_DISPLAY set, means Wayland; with neither, X11.
+bool wayland_chosen(const Hack_Options& options, std::string_view xscreensaver_window,
+                    std::string_view wayland_display);
 
 // Whether values typed wrong only warn: the program draws on a window it was
 // given, as a daemon runs it.

@@ -32,6 +32,7 @@
 #include "saver/ring_field.h"
 #include "saver/saver_run.h"
 #include "settings/settings.h"
+#include "wayland/wayland_saver.h"
 
 namespace spirelle::x11 {
 
@@ -554,6 +555,11 @@ int run_program(int argc, char** argv) {
     }
     if (options.add_to_xscreensaver) return add_to_xscreensaver();
     resolve_hack_target(options, environment("XSCREENSAVER_WINDOW"));
+    if (wayland_chosen(options, environment("XSCREENSAVER_WINDOW"), environment("WAYLAND_DISPLAY")))
+        return wayland::run_wayland(options, parsed.problems);
+    if (options.background_way)
+        return fail(Usage_Status, "--background alone (the live background) is for Wayland: "
+                                  "give it a colour on X11");
     if (!report(parsed.problems, options)) return Usage_Status;
 
     Stop_Signals signals; // from here on, SIGTERM and SIGINT end the program quietly
