@@ -251,13 +251,6 @@ int hex_digit(char c) {
     return -1;
 }
 
-std::uint64_t mixed(std::uint64_t z) {
-    z += 0x9E3779B97F4A7C15u;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-    return z ^ (z >> 31);
-}
-
 } // namespace
 
 Hack_Parse parse_hack_options(const std::vector<std::string>& args) {
@@ -464,12 +457,9 @@ Frame_Period hack_frame_period(const Hack_Options& options, const Settings& sett
 
 std::uint32_t hack_random_state(const Hack_Options& options, std::uint64_t time_ns,
                                 std::uint32_t window) {
-    if (options.seed) {
-        if (*options.seed == 0) return Random::Fixed_Start;
-        return static_cast<std::uint32_t>(mixed(*options.seed) & 0xFFFFFFu);
-    }
+    if (options.seed) return seed_state(*options.seed);
     if (options.root || options.target == Hack_Target::Root)
-        return static_cast<std::uint32_t>(mixed(time_ns ^ mixed(window)) & 0xFFFFFFu);
+        return static_cast<std::uint32_t>(mixed_bits(time_ns ^ mixed_bits(window)) & 0xFFFFFFu);
     return Random::Fixed_Start;
 }
 

@@ -33,6 +33,8 @@ struct Field_Args {
     // render's --also: further fields, drawn after the first in every frame from the
     // run's one generator, as the saver draws the monitors beyond the primary.
     std::vector<std::pair<std::int16_t, std::int16_t>> also;
+    // render's --seed: the generator's start as the Linux program's --seed gives it.
+    std::uint32_t random = Random::Fixed_Start;
 };
 
 // "WxH", each side 1 to Max_Field_Side.
@@ -52,7 +54,7 @@ std::optional<std::string> parse(const Args& args, bool with_out, const std::str
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool known = a == "--ini" || a == "--size" || a == "--frames" ||
-                           (with_out && (a == "--out" || a == "--also"));
+                           (with_out && (a == "--out" || a == "--also" || a == "--seed"));
         if (!known) return verb + ": unknown argument '" + a + "'";
         if (i + 1 >= args.size() || args[i + 1].empty()) return verb + ": " + a + " needs a value";
         const std::string& v = args[++i];
@@ -64,6 +66,10 @@ std::optional<std::string> parse(const Args& args, bool with_out, const std::str
             if (have_out) return verb + ": --out given twice";
             have_out = true;
             out.out = v;
+        } else if (a == "--seed") {
+            const auto n = plain_whole_number(v, 0, 0xFFFFFFFF);
+            if (!n) return verb + ": --seed must be a whole number from 0 to 4294967295, not '" + v + "'";
+            out.random = seed_state(static_cast<std::uint32_t>(*n));
         } else if (a == "--size" || a == "--also") {
             if (a == "--size" && have_size) return verb + ": --size given twice";
             const auto size = field_size(v);
@@ -153,7 +159,8 @@ class Until_Limit final : public Run_Events {
 void run_frames(const Settings& settings, const Field_Args& fa, Frame_Target& target,
                 const Trace_Target* trace = nullptr, std::vector<Kept_Target>* also = nullptr) {
     Steady_Clock clock;
-    Saver_Run run(settings, clock, {.period = {}, .frame_limit = fa.frames});
+    Saver_Run run(settings, clock,
+                  {.period = {}, .frame_limit = fa.frames, .random = Random{fa.random}});
     run.add_field(target, fa.width, fa.height);
     if (also)
         for (std::size_t i = 0; i < also->size(); ++i)
