@@ -606,10 +606,12 @@ void Wayland::view_sized(View& view) {
 
 void Wayland::start_field(View& view) {
     const Output* o = output_of(view.output());
+    // The primary's field alone takes the first seed.
+    const std::uint32_t index = o && layout_ == Monitor_Layout::Each ? o->index : 0;
     auto run = std::make_unique<Field_Run>(
         settings_, clock_,
         run_options_for(options_, period_, measuring_.warm_frames,
-                        random_state(o ? o->index : 0, o ? o->name : "")),
+                        random_state(index, o ? o->name : "")),
         view, static_cast<std::int16_t>(view.width()), static_cast<std::int16_t>(view.height()));
     run->where = o ? o->name : "window";
     runs_.push_back(std::move(run));
