@@ -67,7 +67,9 @@ class Ending(h.TestCase):
 
     def test_a_move_on_both_axes_ends_it_and_one_along_an_axis_does_not(self):
         proc = self.start_saver()
-        # The surface came under the pointer: that position is the first one, kept.
+        # The surface came under the pointer: that first position (the pointer's enter)
+        # only anchors, and stays the one every later move is held to.
+        self.assertTrue(proc.alive(), proc.output())
         for dx, dy in ((12, 0), (-24, 0), (12, 0), (0, 9), (0, -18)):
             self.move(dx, dy)
             self.assertTrue(proc.alive(), f"a move along one axis ({dx}, {dy}) ended it")

@@ -107,7 +107,7 @@ class Sway(Compositor):
         return {**super().env(), "SWAYSOCK": str(sockets[0]) if sockets else ""}
 
     def msg(self, *args: str, kind: str | None = None):
-        command = ["swaymsg", *(["-t", kind] if kind else []), "-r", *args]
+        command = ["swaymsg", *(["-t", kind] if kind else []), "-r", "--", *args]
         out = run(command, timeout=10, env={**os.environ, **self.env()}, check=False)
         return json.loads(out.stdout or b"null")
 
