@@ -16,7 +16,7 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Coloured rings that fly out of the centre on turning paths")
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
 
-if(WIN32 AND TARGET Spirelle)
+if(TARGET Spirelle)
     configure_file(${PACKAGING_DIR}/windows/INSTALL.txt ${CMAKE_BINARY_DIR}/INSTALL.txt @ONLY
                    NEWLINE_STYLE CRLF)
     install(TARGETS Spirelle RUNTIME DESTINATION .)
@@ -57,7 +57,7 @@ if(WIN32 AND TARGET Spirelle)
     else()
         message(STATUS "makensis not found (Debian package nsis): no Spirelle-Setup.exe")
     endif()
-elseif(NOT WIN32 AND TARGET spirelle)
+elseif(TARGET spirelle)
     include(GNUInstallDirs)
     set(HACK_DIR ${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver)
 
@@ -73,12 +73,12 @@ elseif(NOT WIN32 AND TARGET spirelle)
     # read-only. (The sanitizer builds check more than these, and fortified
     # functions are only checked in an optimised build.)
     if(NOT SPIRELLE_SANITIZE AND NOT SPIRELLE_FUZZ AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
-        foreach(target spirelle spirelle_hack spirelle_core spirelle_platform)
+        foreach(target spirelle spirelle_linux spirelle_core spirelle_platform)
             target_compile_options(${target} PRIVATE -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2
                                                      -fstack-protector-strong)
         endforeach()
     endif()
-    set_target_properties(spirelle spirelle_hack spirelle_core spirelle_platform PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    set_target_properties(spirelle spirelle_linux spirelle_core spirelle_platform PROPERTIES POSITION_INDEPENDENT_CODE ON)
     target_link_options(spirelle PRIVATE -pie LINKER:-z,relro LINKER:-z,now)
 
     # What Debian wants of every package: the copyright and the changelog.

@@ -31,16 +31,8 @@ trap 'rm -rf "$work"' EXIT INT TERM
 # The settings file is code page 932 with CRLF lines, as the saver reads it.
 # From white, To grey, black background, the default wavelength and tube
 # count, automatic twirl so that the tubes bend.
-iconv -f UTF-8 -t CP932 <<'EOF' | sed 's/$/\r/' >"$work/preview.ini"
-[Section]
-色の範囲(F)=16777215
-色の範囲(T)=6316128
-背景色=0
-色の波長=255
-ﾁｭｰﾌﾞの数=300
-渦巻き度=0
-渦巻きｵｰﾄ=1
-EOF
+python3 "$root/tests/lib/settings.py" "$work/preview.ini" From=16777215 To=6316128 Background=0 Wave_Len=255 \
+    Tube_Count=300 Twirl_Degree=0 Twirl_Auto=1
 
 "$tool" render --ini "$work/preview.ini" --size $((152 * scale))x$((112 * scale)) --frames "$frames" \
     --out "$work/preview.png"

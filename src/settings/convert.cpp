@@ -162,6 +162,21 @@ std::optional<std::int64_t> plain_whole_number(std::string_view text, std::int64
     return v;
 }
 
+std::string whole_number_message(std::string_view option, std::int64_t min, std::int64_t max,
+                                 std::string_view value) {
+    return "--" + std::string(option) + " must be a whole number from " + std::to_string(min) +
+           " to " + std::to_string(max) + ", not '" + std::string(value) + "'";
+}
+
+std::optional<Plain_Size> plain_size(std::string_view text, std::int32_t max_side) {
+    const auto x = text.find_first_of("xX");
+    if (x == std::string_view::npos) return std::nullopt;
+    const auto w = plain_whole_number(text.substr(0, x), 1, max_side);
+    const auto h = plain_whole_number(text.substr(x + 1), 1, max_side);
+    if (!w || !h) return std::nullopt;
+    return Plain_Size{static_cast<std::int32_t>(*w), static_cast<std::int32_t>(*h)};
+}
+
 std::optional<std::int16_t> round16(double v) { return in_range<std::int16_t>(round_half_even(v)); }
 
 std::optional<std::int16_t> whole16(std::string_view text) { return whole<std::int16_t>(text); }

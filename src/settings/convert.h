@@ -38,6 +38,18 @@ std::optional<std::int64_t> plain_integer(std::string_view text);
 std::optional<std::int64_t> plain_whole_number(std::string_view text, std::int64_t min,
                                                std::int64_t max);
 
+// What a command line says of a number outside its range or not one:
+// "--frames must be a whole number from 0 to 100000000, not 'x'".
+std::string whole_number_message(std::string_view option, std::int64_t min, std::int64_t max,
+                                 std::string_view value);
+
+// A size of a command line, "WxH" (or "WXH"): two plain whole numbers from 1
+// to max_side; nullopt for any other text.
+struct Plain_Size {
+    std::int32_t width = 0, height = 0;
+};
+std::optional<Plain_Size> plain_size(std::string_view text, std::int32_t max_side);
+
 // Whole-number conversion: parse_decimal, ties-to-even rounding, range check.
 std::optional<std::int16_t> whole16(std::string_view text);
 std::optional<std::int32_t> whole32(std::string_view text);

@@ -15,6 +15,13 @@ static_assert(ids_in_order(), "a row's id is its place in the table");
 
 } // namespace
 
+Settings default_settings() {
+    Settings s;
+    for (const Setting_Row& row : Setting_Table)
+        if (row.set) row.set(s, row.default_value);
+    return s;
+}
+
 std::string setting_value_text(const Settings& s, Setting id) {
     const Setting_Row& row = setting_row(id);
     if (row.conversion == Conversion::Text) return s.BGM_File;

@@ -140,6 +140,10 @@ inline constexpr Setting Save_Order[] = {
     Setting::Twirl_Degree, Setting::Twirl_Auto, Setting::Background,    Setting::BGM_Kind,
     Setting::BGM_Track,    Setting::BGM_File,   Setting::Monitor_Layout};
 
+// A record of every default of the table (the music file empty): what a
+// missing settings file loads.
+Settings default_settings();
+
 // The field's value as a number when it is one: the colours and whole
 // numbers without a blank, the twirl in general text (spirelle-tool's form).
 std::string setting_value_text(const Settings& s, Setting id);

@@ -35,16 +35,16 @@ struct Field_Args {
     std::vector<std::pair<std::int16_t, std::int16_t>> also;
     // render's --seed: the generator's start as the Linux program's --seed gives it.
     std::uint32_t random = Random::Fixed_Start;
+    // render's --field: the field whose picture is written (1: --size's, 2: the first --also's, ...).
+    std::size_t field = 1;
 };
 
 // "WxH", each side 1 to Max_Field_Side.
 std::optional<std::pair<std::int16_t, std::int16_t>> field_size(std::string_view v) {
-    const auto x = v.find('x');
-    if (x == std::string_view::npos) return std::nullopt;
-    const auto w = plain_whole_number(v.substr(0, x), 0, Max_Field_Side);
-    const auto h = plain_whole_number(v.substr(x + 1), 0, Max_Field_Side);
-    if (!w || !h || *w == 0 || *h == 0) return std::nullopt;
-    return std::pair{static_cast<std::int16_t>(*w), static_cast<std::int16_t>(*h)};
+    const auto size = plain_size(v, Max_Field_Side);
+    if (!size) return std::nullopt;
+    return std::pair{static_cast<std::int16_t>(size->width),
+                     static_cast<std::int16_t>(size->height)};
 }
 
 // Parses the arguments of render (with_out) or trace; a message on error.
@@ -54,7 +54,7 @@ std::optional<std::string> parse(const Args& args, bool with_out, const std::str
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool known = a == "--ini" || a == "--size" || a == "--frames" ||
-                           (with_out && (a == "--out" || a == "--also" || a == "--seed"));
+                           (with_out && (a == "--out" || a == "--also" || a == "--seed" || a == "--field"));
         if (!known) return verb + ": unknown argument '" + a + "'";
         if (i + 1 >= args.size() || args[i + 1].empty()) return verb + ": " + a + " needs a value";
         const std::string& v = args[++i];
@@ -66,6 +66,10 @@ std::optional<std::string> parse(const Args& args, bool with_out, const std::str
             if (have_out) return verb + ": --out given twice";
             have_out = true;
             out.out = v;
+        } else if (a == "--field") {
+            const auto n = plain_whole_number(v, 1, 1000);
+            if (!n) return verb + ": --field must be a whole number from 1 to 1000, not '" + v + "'";
+            out.field = static_cast<std::size_t>(*n);
         } else if (a == "--seed") {
             const auto n = plain_whole_number(v, 0, 0xFFFFFFFF);
             if (!n) return verb + ": --seed must be a whole number from 0 to 4294967295, not '" + v + "'";
@@ -86,15 +90,16 @@ std::optional<std::string> parse(const Args& args, bool with_out, const std::str
         } else {
             if (out.frames >= 0) return verb + ": --frames given twice";
             const auto n = plain_whole_number(v, 0, Max_Frames);
-            if (!n)
-                return verb + ": --frames must be a whole number from 0 to 100000000, not '" + v +
-                       "'";
+            if (!n) return verb + ": " + whole_number_message("frames", 0, Max_Frames, v);
             out.frames = *n;
         }
     }
     if (!have_size) return verb + ": --size WxH is required";
     if (out.frames < 0) return verb + ": --frames N is required";
     if (with_out && !have_out) return verb + ": --out FILE.png is required";
+    if (out.field > out.also.size() + 1)
+        return verb + ": --field " + std::to_string(out.field) + " names no field (there are " +
+               std::to_string(out.also.size() + 1) + ")";
     return std::nullopt;
 }
 
@@ -178,7 +183,8 @@ int render_verb(const Args& args) {
     for (const auto& [w, h] : fa.also)
         pixels += std::int64_t(w) * h;
     if (pixels > Max_Render_Pixels)
-        return usage_error("render: --size and --also are larger than 134217728 pixels");
+        return usage_error("render: --size and --also are larger than " +
+                           std::to_string(Max_Render_Pixels) + " pixels");
     const Settings settings = load_tool_settings(fa.ini);
     try {
         Raster picture(fa.width, fa.height);
@@ -190,11 +196,14 @@ int render_verb(const Args& args) {
         std::vector<Kept_Target> also;
         others.reserve(fa.also.size());
         also.reserve(fa.also.size());
-        for (const auto& [w, h] : fa.also)
-            also.emplace_back(others.emplace_back(w, h));
+        for (const auto& [w, h] : fa.also) {
+            Raster& other = others.emplace_back(w, h);
+            other.fill(drawn_colour(settings.Ring_Color[2]));
+            also.emplace_back(other);
+        }
         run_frames(settings, fa, target, nullptr, &also);
-        const std::string error =
-            write_png(fa.out, picture.width(), picture.height(), picture.rgb());
+        const Raster& shown = fa.field == 1 ? picture : others[fa.field - 2];
+        const std::string error = write_png(fa.out, shown.width(), shown.height(), shown.rgb());
         if (!error.empty()) {
             std::fprintf(stderr, "spirelle-tool: render: %s\n", error.c_str());
             return 1;

@@ -8,6 +8,7 @@
 #include "saver/raster.h"
 #include "saver/saver_run.h"
 #include "settings/settings.h"
+#include "settings/settings_table.h"
 
 // The ring field drawn by the software rasteriser against the plainest way to
 // draw the same circles: a midpoint circle loop that sets one 32-bit pixel at a
@@ -23,8 +24,6 @@ namespace {
 using namespace spirelle;
 
 constexpr int Width = 1920, Height = 1080, Warm_Up_Frames = 3000;
-
-Settings default_settings() { return Load_Settings({"/nonexistent/Spirelle.ini", {}}); }
 
 // The plain way: centre and radius rounded to whole pixels, eight points a step.
 class Midpoint_Surface : public Surface {

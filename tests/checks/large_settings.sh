@@ -20,7 +20,7 @@ source "$(dirname "$0")/lib/ini.bash"
 make_file() { # name, then the command that prints the 50 MB in between
     local name=$1
     shift
-    { ini_lines '[Section]' '色の波長=400'; "$@"; ini_lines 'ﾁｭｰﾌﾞの数=222'; } >"$work/$name.ini"
+    { ini_lines Wave_Len=400; "$@"; ini_lines --bare Tube_Count=222; } >"$work/$name.ini"
 }
 make_file breaks sh -c 'head -c 50000000 /dev/zero | tr "\0" "\n"'
 make_file keys sh -c 'yes "x=1" | head -n 12500000'

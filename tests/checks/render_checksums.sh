@@ -19,12 +19,12 @@ trap 'rm -rf "$work"' EXIT INT TERM
 
 source "$(dirname "$0")/lib/ini.bash"
 ini defaults
-ini manual 'ﾁｭｰﾌﾞの数=500' '色の波長=500' '渦巻き度=-7' '渦巻きｵｰﾄ=0' \
-    '色の範囲(F)=16744448' '色の範囲(T)=255' '背景色=0'
-ini manualplus 'ﾁｭｰﾌﾞの数=250' '色の波長=300' '渦巻き度=10' '渦巻きｵｰﾄ=0' \
-    '色の範囲(F)=3194111' '色の範囲(T)=16719888' '背景色=16384'
-ini autosmall 'ﾁｭｰﾌﾞの数=200' '色の波長=160' '渦巻きｵｰﾄ=1' \
-    '色の範囲(F)=65535' '色の範囲(T)=8388736' '背景色=3158064'
+ini manual Tube_Count=500 Wave_Len=500 Twirl_Degree=-7 Twirl_Auto=0 \
+    From=16744448 To=255 Background=0
+ini manualplus Tube_Count=250 Wave_Len=300 Twirl_Degree=10 Twirl_Auto=0 \
+    From=3194111 To=16719888 Background=16384
+ini autosmall Tube_Count=200 Wave_Len=160 Twirl_Auto=1 \
+    From=65535 To=8388736 Background=3158064
 
 digest() { # ini, size, frames
     "$tool" render --ini "$work/$1.ini" --size "$2" --frames "$3" --out "$work/out.png"

@@ -20,9 +20,9 @@ trap 'rm -rf "$work"' EXIT INT TERM
 
 source "$(dirname "$0")/lib/ini.bash"
 ini defaults
-ini manual 'ﾁｭｰﾌﾞの数=500' '色の波長=500' '渦巻き度=-7' '渦巻きｵｰﾄ=0' \
-    '色の範囲(F)=16744448' '色の範囲(T)=255' '背景色=0'
-ini autosmall 'ﾁｭｰﾌﾞの数=200' '色の波長=160' '渦巻きｵｰﾄ=1'
+ini manual Tube_Count=500 Wave_Len=500 Twirl_Degree=-7 Twirl_Auto=0 \
+    From=16744448 To=255 Background=0
+ini autosmall Tube_Count=200 Wave_Len=160 Twirl_Auto=1
 
 status=0
 check() { # ini, size, frames

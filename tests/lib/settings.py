@@ -2,6 +2,8 @@
 
 from __future__ import annotations
 
+import sys
+
 # Each field of the settings record with its key in the file.
 KEYS = {"From": "色の範囲(F)", "To": "色の範囲(T)", "Background": "背景色",
         "Wave_Len": "色の波長", "Tube_Count": "ﾁｭｰﾌﾞの数", "Twirl_Degree": "渦巻き度",
@@ -24,3 +26,27 @@ def ini(**values) -> bytes:
     """A settings file with the given fields (From, To, Background, Tube_Count, ...), in
     the order given."""
     return lines("[Section]", *(f"{KEYS[k]}={v}" for k, v in values.items()))
+
+
+def main(argv: list[str]) -> int:
+    """python3 tests/lib/settings.py [--bare] FILE|- FIELD=VALUE...: the shell checks'
+    writer of settings files, by the fields' names (From=255 Tube_Count=500); --bare
+    leaves out the section's line, - writes to stdout."""
+    bare = argv[:1] == ["--bare"]
+    if bare:
+        argv = argv[1:]
+    if not argv or any("=" not in a or a.split("=", 1)[0] not in KEYS for a in argv[1:]):
+        print(main.__doc__, file=sys.stderr)
+        return 2
+    out, fields = argv[0], [a.split("=", 1) for a in argv[1:]]
+    data = lines(*([] if bare else ["[Section]"]), *(f"{KEYS[k]}={v}" for k, v in fields))
+    if out == "-":
+        sys.stdout.buffer.write(data)
+    else:
+        with open(out, "wb") as f:
+            f.write(data)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -7,6 +7,7 @@
 #include "base/random.h"
 #include "saver/change_map.h"
 #include "saver/raster.h"
+#include "settings/settings_table.h"
 #include "saver/ring_field.h"
 #include "settings/settings.h"
 
@@ -121,13 +122,10 @@ TEST(ChangeMap, AnEmptyMapMarksNothing) {
     }
 }
 
-Settings default_settings() {
-    Settings s;
-    s.Ring_Color[0] = 0xFFFFFF;
+// The defaults, but rings that end in red rather than the background's black.
+Settings red_ended_settings() {
+    Settings s = default_settings();
     s.Ring_Color[1] = 0x0000FF;
-    s.Wave_Len = 255;
-    s.Tube_Count = 300;
-    s.Twirl_Auto = 1;
     return s;
 }
 
@@ -180,7 +178,7 @@ TEST(RasterTiles, CopyingTheTilesAloneKeepsTheScreenEqualToThePicture) {
             copy(); // the fill before the tiles were kept reaches the screen too
             ASSERT_EQ(std::memcmp(screen.data(), v.pixels, bytes), 0) << layout.bytes_per_pixel;
 
-            const Settings settings = default_settings();
+            const Settings settings = red_ended_settings();
             Ring_Field field = set_up_ring_field(settings, width, height);
             Random random;
             for (int frame = 0; frame < 400; ++frame) {
@@ -204,7 +202,7 @@ TEST(RasterTiles, AFrameAtFourKWritesAFractionOfTheTilesOfItsBox) {
     const std::int32_t width = 3840, height = 2160;
     Raster picture(width, height);
     picture.track_tiles(4, 4);
-    const Settings settings = default_settings();
+    const Settings settings = red_ended_settings();
     Ring_Field field = set_up_ring_field(settings, width, height);
     Random random;
     for (int frame = 0; frame < 700; ++frame) {

@@ -62,6 +62,7 @@ TEST_F(LoadSettings, MissingFileGivesTheDefaults) {
     EXPECT_EQ(Load_Settings({dir.file("Spirelle.ini"), {}}), Defaults);
     EXPECT_EQ(Load_Settings({dir.file("no-folder/Spirelle.ini"), dir.file("nor-here.ini")}),
               Defaults);
+    EXPECT_EQ(default_settings(), Defaults); // the table's, which the tests take
 }
 
 // The key names exactly as the file holds them, byte for byte.

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "dialog/dialog_state.h"
-#include "hack/hack_options.h"
+#include "linux/linux_options.h"
 #include "settings/settings_table.h"
 
 // Every place outside the code that states a setting's range or default
@@ -47,8 +47,8 @@ std::string man_paragraph(const std::string& man, std::string_view option) {
     return man.substr(begin, man.find("\n.", begin) - begin);
 }
 
-std::vector<Hack_Problem> problems_of(std::string_view option, std::int64_t value) {
-    return parse_hack_options({"--" + std::string(option), std::to_string(value)}).problems;
+std::vector<Option_Problem> problems_of(std::string_view option, std::int64_t value) {
+    return parse_linux_options({"--" + std::string(option), std::to_string(value)}).problems;
 }
 
 TEST(SettingsPages, EveryNumberOptionAgreesWithTheTable) {
@@ -86,8 +86,9 @@ TEST(SettingsPages, EveryNumberOptionAgreesWithTheTable) {
         ASSERT_EQ(above.size(), 1u) << name;
         EXPECT_EQ(below[0].used, std::to_string(r.min)) << name;
         EXPECT_EQ(above[0].used, std::to_string(r.max)) << name;
-        EXPECT_NE(hack_usage().find(", " + std::to_string(r.min) + " to " + std::to_string(r.max)),
-                  std::string::npos)
+        EXPECT_NE(
+            linux_usage("", "").find(", " + std::to_string(r.min) + " to " + std::to_string(r.max)),
+            std::string::npos)
             << name;
     }
     EXPECT_EQ(options, 3);

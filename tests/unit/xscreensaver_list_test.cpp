@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "hack/xscreensaver_list.h"
+#include "linux/xscreensaver_list.h"
 
 namespace spirelle {
 namespace {

@@ -22,11 +22,13 @@ class Outputs(h.TestCase):
         ini = h.ini_bytes(**SETTINGS)
         self.write_settings(ini)
         self.start("--seed", "7", "--frames", "40")
-        self.wait_shot("HEADLESS-1", self.reference(640, 480, 40, ini, seed=7))
+        sizes = ((640, 480), (400, 300))
+        self.wait_shot("HEADLESS-1", self.reference(640, 480, 40, ini, seed=7, also=sizes[1:]))
         # Scale 2: 200x150 logical, the field in its 400x300 pixels.
         scaled = [o for o in sway.outputs() if o["name"] == "HEADLESS-2"][0]
         self.assertEqual((scaled["rect"]["width"], scaled["scale"]), (200, 2.0))
-        self.wait_shot("HEADLESS-2", self.reference(400, 300, 40, ini, seed=8))
+        self.wait_shot("HEADLESS-2",
+                       self.reference(640, 480, 40, ini, seed=7, also=sizes[1:], field=2))
 
     def test_the_three_layouts(self):
         side_by_side = ["output HEADLESS-1 resolution 320x240 position 0 0",

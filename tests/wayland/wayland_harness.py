@@ -222,13 +222,17 @@ class TestCase(BoundedTestCase):
         except AssertionError as error:
             self.fail(str(error))
 
-    def reference(self, width: int, height: int, frames: int, ini: bytes, seed: int = 0) -> Image:
+    def reference(self, width: int, height: int, frames: int, ini: bytes, seed: int = 0,
+                  also: tuple[tuple[int, int], ...] = (), field: int = 1) -> Image:
+        """render's picture of one field: the first (`width` x `height`), or with `also`
+        the further fields drawn after it from the one generator, field 2, 3, ..."""
         ini_path = self.folder / "reference.ini"
         ini_path.write_bytes(ini)
-        png = self.folder / f"reference-{width}x{height}-{frames}-{seed}.png"
+        png = self.folder / f"reference-{width}x{height}-{frames}-{seed}-{field}.png"
+        extra = [arg for w, h in also for arg in ("--also", f"{w}x{h}")]
         run([str(host_dir() / "spirelle-tool"), "render", "--ini", str(ini_path), "--size",
-             f"{width}x{height}", "--frames", str(frames), "--seed", str(seed), "--out", str(png)],
-            timeout=60)
+             f"{width}x{height}", *extra, "--field", str(field), "--frames", str(frames),
+             "--seed", str(seed), "--out", str(png)], timeout=60)
         return Image.from_file(png)
 
     def wait_shot(self, output: str, expected: Image, within: float = 15) -> None:

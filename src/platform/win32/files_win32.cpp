@@ -7,42 +7,15 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/win32/handles.h"
 #include "platform/win32/win_text.h"
 #include "seams/files.h"
 
 namespace spirelle::files {
 
+using win32::File;
+
 namespace {
-
-// A file handle from CreateFileW (INVALID_HANDLE_VALUE when none), closed once.
-class File {
-  public:
-    File() = default;
-    explicit File(HANDLE h) : h_(h) {}
-    ~File() { reset(); }
-    File(File&& o) noexcept : h_(std::exchange(o.h_, INVALID_HANDLE_VALUE)) {}
-    File& operator=(File&& o) noexcept {
-        if (this != &o) {
-            reset();
-            h_ = std::exchange(o.h_, INVALID_HANDLE_VALUE);
-        }
-        return *this;
-    }
-    File(const File&) = delete;
-    File& operator=(const File&) = delete;
-    HANDLE get() const { return h_; }
-    explicit operator bool() const { return h_ != INVALID_HANDLE_VALUE; }
-    void reset() { close(); }
-    // False when the handle could not be closed (the last writes may be lost).
-    bool close() {
-        const bool ok = h_ == INVALID_HANDLE_VALUE || CloseHandle(h_);
-        h_ = INVALID_HANDLE_VALUE;
-        return ok;
-    }
-
-  private:
-    HANDLE h_ = INVALID_HANDLE_VALUE;
-};
 
 File open_for_reading(const std::string& path) {
     return File(CreateFileW(win32::widen(path).c_str(), GENERIC_READ,

@@ -22,9 +22,9 @@
 
 #include "platform/win32/clock_win32.h"
 #include "platform/win32/dev_switches.h"
-#include "platform/win32/gdi_surface.h"
+#include "saver/win32/gdi_surface.h"
 #include "platform/win32/handles.h"
-#include "platform/win32/raster_surface.h"
+#include "saver/win32/raster_surface.h"
 #include "platform/win32/win_text.h"
 #include "platform/win32/window_class.h"
 #include "preview/preview_setup.h"

@@ -17,8 +17,8 @@
 
 #include "platform/win32/clock_win32.h"
 #include "platform/win32/dev_switches.h"
-#include "platform/win32/gdi_surface.h"
-#include "platform/win32/raster_surface.h"
+#include "saver/win32/gdi_surface.h"
+#include "saver/win32/raster_surface.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/mci_win32.h"
 #include "platform/win32/sound_player_win32.h"

@@ -21,7 +21,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/win32/gdi_surface.h"
+#include "saver/win32/gdi_surface.h"
 #include "platform/win32/handles.h"
 #include "saver/raster.h"
 

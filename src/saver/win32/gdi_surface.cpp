@@ -1,4 +1,4 @@
-#include "platform/win32/gdi_surface.h"
+#include "saver/win32/gdi_surface.h"
 
 #include <new>
 

@@ -10,14 +10,39 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "hack/hack_options.h"
-#include "hack/xscreensaver_list.h"
+#include "linux/linux_options.h"
+#include "linux/x11/x11_options.h"
+#include "linux/xscreensaver_list.h"
+#include "settings/settings_table.h"
 
 namespace {
 
 using namespace spirelle;
 using fuzz::check;
 using fuzz::shown;
+using x11::X11_Options;
+using x11::X11_Target;
+
+// Both records of one command line: the driver's options and the X11 back end's.
+struct Command_Line : Linux_Options, X11_Options {
+    friend bool operator==(const Command_Line&, const Command_Line&) = default;
+};
+struct Command_Parse {
+    Command_Line options;
+    std::string error;
+    std::vector<Option_Problem> problems;
+};
+
+Command_Parse parse_command_line(const std::vector<std::string>& args) {
+    Command_Parse out;
+    const Option_Group x11_group = x11::x11_option_group(out.options);
+    const Option_Group* groups[] = {&x11_group};
+    Linux_Parse p = parse_linux_options(args, groups);
+    static_cast<Linux_Options&>(out.options) = p.options;
+    out.error = p.error;
+    out.problems = p.problems;
+    return out;
+}
 
 constexpr std::string_view Value_Options[] = {
     "window-id", "geometry", "display", "frames", "seed", "delay",      "tubes",  "wavelength",
@@ -46,12 +71,12 @@ template <typename T> bool within(const std::optional<T>& v, std::int64_t min, s
     return !v || (*v >= min && *v <= max);
 }
 
-void check_ranges(const Hack_Parse& p, const std::vector<std::string>& args) {
+void check_ranges(const Command_Parse& p, const std::vector<std::string>& args) {
     if (!p.error.empty()) {
         check(p.error.find('\n') == std::string::npos, "an error is one line", joined(args));
         return;
     }
-    const Hack_Options& o = p.options;
+    const Command_Line& o = p.options;
     const std::string detail = joined(args);
     check(within(o.tubes, 200, 500) && within(o.wavelength, 160, 500) && within(o.twirl, -10, 10),
           "the ring settings lie in their ranges", detail);
@@ -63,23 +88,24 @@ void check_ranges(const Hack_Parse& p, const std::vector<std::string>& args) {
     check(!o.position || (o.position->x >= 0 && o.position->x <= 32767 && o.position->y >= 0 &&
                           o.position->y <= 32767),
           "the window's place lies in its range", detail);
-    check(o.target != Hack_Target::Window_Id || o.window_id != 0, "a window id names a window",
+    check(o.target != X11_Target::Window_Id || o.window_id != 0, "a window id names a window",
           detail);
     for (const auto* colour : {&o.from, &o.to, &o.background})
         check(!*colour || (!(*colour)->empty() &&
                            ((*colour)->front() != '#' || parse_hex_colour(**colour))),
               "a colour kept is #RRGGBB or a name", detail);
-    for (const Hack_Problem& problem : p.problems)
+    for (const Option_Problem& problem : p.problems)
         check(!problem.message.empty() && !problem.used.empty() &&
-                  hack_warning(problem).find('\n') == std::string::npos,
+                  option_warning(problem).find('\n') == std::string::npos,
               "a problem is one line with what is used instead", detail);
 }
 
 void check_readers(const std::string& word) {
-    if (const auto id = parse_window_id(word)) {
+    if (const auto id = x11::parse_window_id(word)) {
         char hex[16];
         std::snprintf(hex, sizeof hex, "0x%x", *id);
-        check(*id != 0 && parse_window_id(std::to_string(*id)) == id && parse_window_id(hex) == id,
+        check(*id != 0 && x11::parse_window_id(std::to_string(*id)) == id &&
+                  x11::parse_window_id(hex) == id,
               "a window id reads back in decimal and hexadecimal", shown(word));
     }
     if (const auto colour = parse_hex_colour(word)) {
@@ -103,24 +129,19 @@ void check_both_forms(const std::vector<std::string>& tokens) {
         two_words.push_back("--" + name);
         two_words.push_back(value);
     }
-    const Hack_Parse a = parse_hack_options(one_word), b = parse_hack_options(two_words);
+    const Command_Parse a = parse_command_line(one_word), b = parse_command_line(two_words);
     check(a.error == b.error && a.problems == b.problems && a.options == b.options,
           "--x=v reads as --x v", joined(one_word));
     check_ranges(a, one_word);
 }
 
-void check_settings(const Hack_Options& options, const std::vector<std::string>& args) {
-    Settings s;
-    s.Ring_Color[0] = 0xFFFFFF;
-    s.Wave_Len = 255;
-    s.Tube_Count = 300;
-    s.Twirl_Auto = 1;
-    s.Frame_Rate = 60;
+void check_settings(const Command_Line& options, const std::vector<std::string>& args) {
+    Settings s = default_settings();
     const auto lookup = [](const std::string& name) -> std::optional<Colour> {
         if (name.size() % 2) return std::nullopt;
         return static_cast<Colour>(name.size() * 0x010101u & 0xFFFFFFu);
     };
-    apply_hack_options(s, options, lookup);
+    apply_linux_options(s, options, lookup);
     const std::string detail = joined(args);
     check(s.Tube_Count >= 200 && s.Tube_Count <= 500 && s.Wave_Len >= 160 && s.Wave_Len <= 500 &&
               s.Twirl_Degree >= -10 && s.Twirl_Degree <= 10 &&
@@ -128,8 +149,9 @@ void check_settings(const Hack_Options& options, const std::vector<std::string>&
           "the settings the options give lie in their ranges", detail);
     for (const std::int32_t c : s.Ring_Color)
         check(c >= 0 && c <= 0xFFFFFF, "a colour is 0x00BBGGRR", detail);
-    check(hack_random_state(options, 12345, 0x400007) <= 0xFFFFFFu, "the first state is 24 bits",
-          detail);
+    check(linux_random_state(options, x11::x11_daemon_window(options, 0x400007), 12345) <=
+              0xFFFFFFu,
+          "the first state is 24 bits", detail);
 }
 
 std::string_view trimmed(std::string_view t) {
@@ -168,7 +190,7 @@ void check_list(std::string_view file) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view in(reinterpret_cast<const char*>(data), size);
     const std::vector<std::string> args = words(in, 64);
-    const Hack_Parse parsed = parse_hack_options(args);
+    const Command_Parse parsed = parse_command_line(args);
     check_ranges(parsed, args);
     if (parsed.error.empty()) check_settings(parsed.options, args);
     for (const std::string& word : args)

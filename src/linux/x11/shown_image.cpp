@@ -1,4 +1,4 @@
-#include "hack/x11/shown_image.h"
+#include "linux/x11/shown_image.h"
 
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -7,7 +7,7 @@
 #include <bit>
 #include <new>
 
-#include "hack/x11/x_handles.h"
+#include "linux/x11/x_handles.h"
 
 namespace spirelle::x11 {
 

@@ -1,4 +1,4 @@
-#include "hack/x11/x_handles.h"
+#include "linux/x11/x_handles.h"
 
 namespace spirelle::x11 {
 

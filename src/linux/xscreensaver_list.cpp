@@ -1,4 +1,4 @@
-#include "hack/xscreensaver_list.h"
+#include "linux/xscreensaver_list.h"
 
 #include <vector>
 

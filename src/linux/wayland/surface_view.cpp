@@ -1,4 +1,4 @@
-#include "wayland/surface_view.h"
+#include "linux/wayland/surface_view.h"
 
 #include <wayland-client.h>
 
@@ -7,7 +7,7 @@
 
 #include "saver/ring_field.h"
 #include "viewporter-client-protocol.h"
-#include "wayland/layer_shell.h"
+#include "linux/wayland/layer_shell.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace spirelle::wayland {

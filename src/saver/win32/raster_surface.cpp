@@ -1,4 +1,4 @@
-#include "platform/win32/raster_surface.h"
+#include "saver/win32/raster_surface.h"
 
 #include "platform/win32/handles.h"
 #include "platform/win32/win_text.h"

@@ -1,7 +1,9 @@
-#include "wayland/wayland_saver.h"
+// The Wayland back end: the compositor's globals, one surface an output (or a
+// window of its own), the seat's input, and the run's events and wait
+// (linux/back_end.h says when the driver calls each).
+#include "linux/wayland/wayland_back_end.h"
 
 #include <poll.h>
-#include <time.h>
 #include <unistd.h>
 #include <wayland-client.h>
 
@@ -17,16 +19,14 @@
 #include <string>
 #include <vector>
 
-#include "base/colour.h"
-#include "platform/posix/clock_posix.h"
-#include "platform/posix/stop_signals.h"
+#include "linux/wayland/layer_shell.h"
+#include "linux/wayland/surface_view.h"
+#include "linux/wayland/wayland_options.h"
 #include "saver/frame_pacer.h"
 #include "saver/geometry.h"
+#include "saver/ring_field.h"
 #include "saver/saver_run.h"
-#include "settings/settings.h"
 #include "viewporter-client-protocol.h"
-#include "wayland/layer_shell.h"
-#include "wayland/surface_view.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -34,23 +34,12 @@ namespace spirelle::wayland {
 
 namespace {
 
-constexpr int Usage_Status = 2;
-
 // Linux input codes of the keys a window of its own takes.
 constexpr std::uint32_t Key_Esc = 1, Key_Q = 16, Key_F = 33, Key_F11 = 87;
-
-void say(const std::string& message) { std::fprintf(stderr, "spirelle: %s\n", message.c_str()); }
 
 std::string environment(const char* name) {
     const char* v = std::getenv(name);
     return v ? v : "";
-}
-
-std::uint64_t wall_clock_ns() {
-    timespec t{};
-    clock_gettime(CLOCK_REALTIME, &t);
-    return static_cast<std::uint64_t>(t.tv_sec) * 1'000'000'000u +
-           static_cast<std::uint64_t>(t.tv_nsec);
 }
 
 // A colour name from X's colour database when it is installed (there is no X
@@ -59,7 +48,8 @@ std::optional<Colour> database_colour(const std::string& name) {
     const auto plain = [](std::string_view text) {
         std::string out;
         for (const char c : text)
-            if (c != ' ' && c != '\t') out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (c != ' ' && c != '\t')
+                out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         return out;
     };
     const std::string wanted = plain(name);
@@ -79,17 +69,6 @@ std::optional<Colour> database_colour(const std::string& name) {
     return std::nullopt;
 }
 
-// Hidden switches for measuring and the tests, as on X11: SPIRELLE_WARM_FRAMES,
-// SPIRELLE_FRAME_LOG; SPIRELLE_WAYLAND_FAULT=scale asks for a buffer scale of
-// 0 at the first frame, which a compositor answers with a protocol error.
-struct Measuring {
-    std::int64_t warm_frames = switch_count(environment("SPIRELLE_WARM_FRAMES"));
-    std::string frame_log = environment("SPIRELLE_FRAME_LOG");
-    bool scale_fault = environment("SPIRELLE_WAYLAND_FAULT") == "scale";
-};
-
-enum class Way { Saver, Background, Window };
-
 const char* way_name(Way way) {
     return way == Way::Saver ? "saver" : way == Way::Background ? "background" : "window";
 }
@@ -98,7 +77,7 @@ struct Output {
     std::uint32_t global = 0;
     wl_output* output = nullptr;
     zxdg_output_v1* xdg = nullptr;
-    std::uint32_t index = 0; // the order it came in, for its seed
+    std::size_t index = 0; // the order it came in: the driver's number of its field
     std::string name;
     int scale = 1;
     std::int32_t x = 0, y = 0, logical_width = 0, logical_height = 0; // from xdg_output
@@ -151,40 +130,34 @@ class Across_Target final : public Frame_Target, Surface {
     }
 };
 
-// A run of the saver over one target, paced here by its own clock: a frame
-// when the pacer's time has come and the target can take one.
-struct Field_Run {
-    Field_Run(const Settings& settings, Clock& clock, const Run_Options& options,
-              Frame_Target& on, std::int16_t width, std::int16_t height)
-        : run(settings, clock, options), pacer(clock, options.period), target(&on) {
-        run.add_field(on, width, height);
-    }
-    Saver_Run run;
-    Frame_Pacer pacer;
-    Frame_Target* target;
-    std::string where;
-    long long frames = 0;
-};
-
-class Wayland final : public View_Owner {
+class Wayland_Back_End final : public Back_End, public View_Owner {
   public:
-    Wayland(const Hack_Options& options, const Settings& settings, Way way,
-            posix::Stop_Signals& signals)
-        : options_(options), settings_(settings), way_(way), signals_(signals),
-          layout_(way == Way::Window ? Monitor_Layout::Each
-                                     : monitor_layout(settings.Monitor_Layout)),
-          background_(drawn_colour(settings.Ring_Color[2])),
-          period_(hack_frame_period(options, settings)) {}
-    ~Wayland() override;
+    Wayland_Back_End() : group_(wayland_option_group(options_)) {}
+    ~Wayland_Back_End() override { end(); }
 
-    // The exit status once the program is to end.
-    int run();
+    const Option_Group& options() const override { return group_; }
+    std::string_view usage_targets() const override { return wayland_usage_targets(); }
+    std::string_view usage_taken() const override { return {}; }
+    Claim resolve() override;
+    bool target_given() const override { return way_ != Way::Window; }
+    bool connect(std::string& error) override;
+    std::optional<Colour> lookup_colour(const std::string& name) override {
+        return database_colour(name);
+    }
+    int open(const Linux_Options& options, const Settings& settings, const Shown_Colours& colours,
+             const Measuring& measuring, std::string& error) override;
+    std::optional<std::uint32_t> daemon_surface() const override;
+    void start(Back_End_Host& host) override;
+    bool let_events_run(Back_End_Host& host) override;
+    void wait(std::int64_t timeout_ns, int stop_fd) override;
+    std::string log_lines() const override;
+    int status() const override { return status_; }
+    void end() override;
 
     // The compositor's events.
     void global(std::uint32_t name, const char* interface, std::uint32_t version);
     void global_removed(std::uint32_t name);
     void capabilities(std::uint32_t caps);
-    void output_changed() { layout_dirty_ = true; }
     void pointer_entered(std::uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y);
     void pointer_left() { pointer_surface_ = nullptr; }
     void pointer_moved(wl_fixed_t x, wl_fixed_t y);
@@ -194,34 +167,30 @@ class Wayland final : public View_Owner {
     }
     void ping(xdg_wm_base* base, std::uint32_t serial) { xdg_wm_base_pong(base, serial); }
 
-  private:
     void view_sized(View& view) override;
     void view_closed(View& view) override;
     int output_scale(wl_output* output) override;
 
-    std::string connect();
+  private:
     bool connection_lost();
     void relayout();
-    void clear_all();
-    void start_field(View& view);
+    void end_fields();
+    void clear_views();
     void start_across();
-    void drop_runs_on(const View& view);
+    void drop_view(const View& view);
+    std::size_t field_of(const View& view) const;
     Output* output_of(wl_output* output);
+    const Output* output_of(wl_output* output) const;
     Output* primary();
-    std::uint32_t random_state(std::uint32_t index, const std::string& name) const;
-    std::int64_t draw_due();
-    void write_log() const;
+    void read_events(int timeout_ms, int stop_fd);
 
-    const Hack_Options& options_;
-    const Settings& settings_;
-    Way way_;
-    posix::Stop_Signals& signals_;
-    Monitor_Layout layout_;
-    Colour background_;
-    Frame_Period period_;
-    Measuring measuring_;
-    posix::Clock_Monotonic clock_;
-    std::uint64_t start_ns_ = wall_clock_ns();
+    Wayland_Options options_;
+    Option_Group group_;
+    Way way_ = Way::Saver;
+    const Linux_Options* linux_options_ = nullptr;
+    Monitor_Layout layout_ = Monitor_Layout::Each;
+    Colour background_ = 0;
+    bool scale_fault_ = environment("SPIRELLE_WAYLAND_FAULT") == "scale";
 
     wl_display* display_ = nullptr;
     wl_registry* registry_ = nullptr;
@@ -234,15 +203,14 @@ class Wayland final : public View_Owner {
     wl_surface* pointer_surface_ = nullptr;
 
     std::vector<std::unique_ptr<Output>> outputs_;
-    std::uint32_t outputs_seen_ = 0;
-    std::vector<std::unique_ptr<Field_Run>> runs_; // before the surfaces they draw on
-    std::unique_ptr<Across_Target> across_;
+    std::size_t outputs_seen_ = 0;
     std::vector<std::unique_ptr<View>> views_;
+    std::unique_ptr<Across_Target> across_;
+    Back_End_Host* host_ = nullptr;  // from start()
+    std::vector<std::size_t> fields_; // the driver's fields started, by number
     bool layout_dirty_ = true;
     bool ended_ = false;
     int status_ = 0;
-    bool warm_logged_ = false;
-    bool faulted_ = false;
     std::vector<std::string> short_views_; // already told they show the background alone
 
     // The movement test: the first position anchors, and only a move that
@@ -251,7 +219,7 @@ class Wayland final : public View_Owner {
     float mouse_x_ = 0, mouse_y_ = 0;
 };
 
-Wayland& of(void* data) { return *static_cast<Wayland*>(data); }
+Wayland_Back_End& of(void* data) { return *static_cast<Wayland_Back_End*>(data); }
 Output& output_data(void* data) { return *static_cast<Output*>(data); }
 
 // ---- the listeners (every event of the versions bound)
@@ -346,17 +314,134 @@ const wl_touch_listener Touch_Listener = {
     [](void*, wl_touch*, std::int32_t, wl_fixed_t) {},
 };
 
-template <typename T> T* bind(wl_registry* registry, std::uint32_t name, const wl_interface* i,
-                              std::uint32_t offered, std::uint32_t wanted) {
+
+template <typename T>
+T* bind(wl_registry* registry, std::uint32_t name, const wl_interface* i, std::uint32_t offered,
+        std::uint32_t wanted) {
     return static_cast<T*>(wl_registry_bind(registry, name, i, std::min(offered, wanted)));
 }
 
-// ---- the program
+// ---- the back end
 
-Wayland::~Wayland() {
-    runs_.clear();
-    across_.reset();
-    views_.clear();
+Claim Wayland_Back_End::resolve() {
+    if (options_.wayland) return Claim::By_Option;
+    return environment("WAYLAND_DISPLAY").empty() ? Claim::Unasked : Claim::By_Environment;
+}
+
+bool Wayland_Back_End::connect(std::string& error) {
+    display_ = wl_display_connect(nullptr);
+    if (!display_) {
+        const std::string name = environment("WAYLAND_DISPLAY");
+        error = "cannot connect to the Wayland compositor" +
+                (name.empty() ? std::string(" (WAYLAND_DISPLAY is not set)") : " '" + name + "'");
+        return false;
+    }
+    return true;
+}
+
+int Wayland_Back_End::open(const Linux_Options& options, const Settings& settings,
+                           const Shown_Colours& colours, const Measuring&, std::string& error) {
+    linux_options_ = &options;
+    way_ = wayland_way(options);
+    layout_ = way_ == Way::Window ? Monitor_Layout::Each : monitor_layout(settings.Monitor_Layout);
+    background_ = colours.background;
+    registry_ = wl_display_get_registry(display_);
+    wl_registry_add_listener(registry_, &Registry_Listener, this);
+    // The globals, then the outputs' and the seat's first events.
+    if (wl_display_roundtrip(display_) < 0 || wl_display_roundtrip(display_) < 0) {
+        connection_lost();
+        error = "the compositor did not answer";
+        return 1;
+    }
+    if (!globals_.compositor || !globals_.shm) {
+        error = "the compositor offers no wl_shm for the pictures";
+        return 1;
+    }
+    if (way_ == Way::Window && !globals_.wm_base) {
+        error = "the compositor offers no xdg_wm_base: it cannot show a window";
+        return 1;
+    }
+    if (way_ != Way::Window && !globals_.layer_shell) {
+        error = std::string("the compositor offers no layer shell (zwlr_layer_shell_v1), which ") +
+                (way_ == Way::Saver ? "the saver" : "--background") +
+                " needs; spirelle --window works there";
+        return 1;
+    }
+    // Every surface's first size, so that the fields start together in the
+    // order of the outputs.
+    relayout();
+    for (int round = 0; round < 20; ++round) {
+        const bool all = std::all_of(views_.begin(), views_.end(),
+                                     [](const auto& v) { return v->sized(); });
+        if (all || wl_display_roundtrip(display_) < 0) break;
+    }
+    if (connection_lost()) {
+        error.clear();
+        return status_;
+    }
+    return 0;
+}
+
+// A daemon's run (the saver, the background) mixes the outputs' names into the
+// seed, beside the time.
+std::optional<std::uint32_t> Wayland_Back_End::daemon_surface() const {
+    if (way_ == Way::Window) return std::nullopt;
+    std::uint32_t h = 2166136261u;
+    for (const auto& o : outputs_)
+        for (const char c : o->name)
+            h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    return h;
+}
+
+void Wayland_Back_End::start(Back_End_Host& host) {
+    host_ = &host;
+    for (auto& v : views_)
+        if (v->sized()) view_sized(*v);
+}
+
+bool Wayland_Back_End::let_events_run(Back_End_Host& host) {
+    host_ = &host;
+    read_events(0, -1);
+    if (wl_display_dispatch_pending(display_) < 0 || connection_lost()) return false;
+    relayout(); // an output came, or its scale changed
+
+    return !ended_ && !host.stop_requested();
+}
+
+// Reads what the compositor sent (waiting up to timeout_ms, -1 for no end,
+// or until stop_fd can be read); dispatching is left to let_events_run.
+void Wayland_Back_End::read_events(int timeout_ms, int stop_fd) {
+    if (wl_display_prepare_read(display_) != 0) return; // events already queued
+    pollfd waits[2] = {{wl_display_get_fd(display_), POLLIN, 0}, {stop_fd, POLLIN, 0}};
+    if (wl_display_flush(display_) < 0 && errno == EAGAIN) waits[0].events |= POLLOUT;
+    poll(waits, stop_fd >= 0 ? 2 : 1, timeout_ms);
+    if (waits[0].revents & (POLLIN | POLLHUP | POLLERR))
+        wl_display_read_events(display_);
+    else
+        wl_display_cancel_read(display_);
+}
+
+void Wayland_Back_End::wait(std::int64_t timeout_ns, int stop_fd) {
+    read_events(timeout_ns < 0 ? -1 : static_cast<int>(whole_ms_up(timeout_ns)), stop_fd);
+}
+
+std::string Wayland_Back_End::log_lines() const {
+    std::string text = log_line("way", way_name(way_)) +
+                       log_line("outputs", {static_cast<long long>(outputs_.size())});
+    int k = 0;
+    for (const auto& v : views_) {
+        const Output* o = output_of(v->output());
+        text += log_line("output_" + std::to_string(++k),
+                         (o ? o->name : std::string("window")) + " " + std::to_string(v->width()) +
+                             "x" + std::to_string(v->height()) + " " + std::to_string(v->scale()));
+    }
+    return text;
+}
+
+void Wayland_Back_End::end() {
+    host_ = nullptr; // the driver and its run are gone by now
+    fields_.clear();
+    clear_views();
     outputs_.clear();
     if (pointer_) wl_pointer_release(pointer_);
     if (keyboard_) wl_keyboard_release(keyboard_);
@@ -370,9 +455,39 @@ Wayland::~Wayland() {
     if (globals_.compositor) wl_compositor_destroy(globals_.compositor);
     if (registry_) wl_registry_destroy(registry_);
     if (display_) wl_display_disconnect(display_);
+    pointer_ = nullptr;
+    keyboard_ = nullptr;
+    touch_ = nullptr;
+    seat_ = nullptr;
+    xdg_outputs_ = nullptr;
+    globals_ = {};
+    registry_ = nullptr;
+    display_ = nullptr;
 }
 
-void Wayland::global(std::uint32_t name, const char* interface, std::uint32_t version) {
+// The connection's end, told in one line: a protocol error names the
+// interface, the object and the code.
+bool Wayland_Back_End::connection_lost() {
+    if (status_ != 0) return true;
+    const int error = wl_display_get_error(display_);
+    if (error == 0) return false;
+    if (error == EPROTO) {
+        const wl_interface* interface = nullptr;
+        std::uint32_t id = 0;
+        const std::uint32_t code = wl_display_get_protocol_error(display_, &interface, &id);
+        say("protocol error " + std::to_string(code) + " on " +
+            (interface ? interface->name : "an object") + "@" + std::to_string(id) +
+            " from the compositor");
+    } else {
+        say(std::string("the connection to the compositor ended: ") + std::strerror(error));
+    }
+    status_ = 1;
+    return true;
+}
+
+// ---- the compositor's globals and input
+
+void Wayland_Back_End::global(std::uint32_t name, const char* interface, std::uint32_t version) {
     const std::string_view i = interface;
     if (i == wl_compositor_interface.name) {
         globals_.compositor =
@@ -414,19 +529,23 @@ void Wayland::global(std::uint32_t name, const char* interface, std::uint32_t ve
     }
 }
 
-void Wayland::global_removed(std::uint32_t name) {
+void Wayland_Back_End::global_removed(std::uint32_t name) {
     const auto gone = std::find_if(outputs_.begin(), outputs_.end(),
                                    [name](const auto& o) { return o->global == name; });
     if (gone == outputs_.end()) return;
-    // Its surface and the runs on it go first.
-    for (auto& v : views_)
-        if (v->output() == (*gone)->output) drop_runs_on(*v);
-    std::erase_if(views_, [&](const auto& v) { return v->output() == (*gone)->output; });
+    // Its surface and the field on it go first.
+    if (layout_ != Monitor_Layout::Each) {
+        end_fields();
+        clear_views();
+    } else {
+        for (auto& v : views_)
+            if (v->output() == (*gone)->output) drop_view(*v);
+    }
     outputs_.erase(gone);
     layout_dirty_ = true;
 }
 
-void Wayland::capabilities(std::uint32_t caps) {
+void Wayland_Back_End::capabilities(std::uint32_t caps) {
     const bool pointer = caps & WL_SEAT_CAPABILITY_POINTER;
     const bool keyboard = caps & WL_SEAT_CAPABILITY_KEYBOARD;
     const bool touch = caps & WL_SEAT_CAPABILITY_TOUCH;
@@ -453,8 +572,8 @@ void Wayland::capabilities(std::uint32_t caps) {
     }
 }
 
-void Wayland::pointer_entered(std::uint32_t serial, wl_surface* surface, wl_fixed_t x,
-                              wl_fixed_t y) {
+void Wayland_Back_End::pointer_entered(std::uint32_t serial, wl_surface* surface, wl_fixed_t x,
+                                       wl_fixed_t y) {
     pointer_surface_ = surface;
     if (way_ == Way::Saver) wl_pointer_set_cursor(pointer_, serial, nullptr, 0, 0);
     pointer_moved(x, y);
@@ -462,7 +581,7 @@ void Wayland::pointer_entered(std::uint32_t serial, wl_surface* surface, wl_fixe
 
 // In the layout's logical coordinates, so that a move from one output to
 // another is a move like any other.
-void Wayland::pointer_moved(wl_fixed_t sx, wl_fixed_t sy) {
+void Wayland_Back_End::pointer_moved(wl_fixed_t sx, wl_fixed_t sy) {
     if (way_ != Way::Saver) return;
     float x = static_cast<float>(wl_fixed_to_double(sx));
     float y = static_cast<float>(wl_fixed_to_double(sy));
@@ -481,7 +600,7 @@ void Wayland::pointer_moved(wl_fixed_t sx, wl_fixed_t sy) {
     if (x != mouse_x_ && y != mouse_y_) ended_ = true;
 }
 
-void Wayland::key(std::uint32_t code, std::uint32_t state) {
+void Wayland_Back_End::key(std::uint32_t code, std::uint32_t state) {
     if (state != WL_KEYBOARD_KEY_STATE_PRESSED) return;
     if (way_ == Way::Saver) ended_ = true;
     if (way_ != Way::Window) return;
@@ -489,19 +608,25 @@ void Wayland::key(std::uint32_t code, std::uint32_t state) {
     if ((code == Key_F || code == Key_F11) && !views_.empty()) views_.front()->toggle_fullscreen();
 }
 
-int Wayland::output_scale(wl_output* output) {
+int Wayland_Back_End::output_scale(wl_output* output) {
     const Output* o = output_of(output);
     return o ? o->scale : 1;
 }
 
-Output* Wayland::output_of(wl_output* output) {
+Output* Wayland_Back_End::output_of(wl_output* output) {
     for (auto& o : outputs_)
         if (o->output == output) return o.get();
     return nullptr;
 }
 
+const Output* Wayland_Back_End::output_of(wl_output* output) const {
+    for (const auto& o : outputs_)
+        if (o->output == output) return o.get();
+    return nullptr;
+}
+
 // The output named by --output, else the first one that came.
-Output* Wayland::primary() {
+Output* Wayland_Back_End::primary() {
     for (auto& o : outputs_)
         if (o->done && !options_.output.empty() && o->name == options_.output) return o.get();
     for (auto& o : outputs_)
@@ -509,89 +634,103 @@ Output* Wayland::primary() {
     return nullptr;
 }
 
-// --seed N: the first output N, each one after it the next number. Without
-// it, the saver and the background take the time and the output's name,
-// so that each start and each output differ; a window the fixed start.
-std::uint32_t Wayland::random_state(std::uint32_t index, const std::string& name) const {
-    Hack_Options o = options_;
-    if (o.seed) o.seed = *o.seed + index;
-    if (way_ != Way::Window) o.root = true;
-    std::uint32_t h = 2166136261u;
-    for (const char c : name)
-        h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-    return hack_random_state(o, start_ns_, h ^ index);
+// ---- surfaces and fields
+
+// The driver's number of a surface's field: the output's for a field on each,
+// else the one field.
+std::size_t Wayland_Back_End::field_of(const View& view) const {
+    if (layout_ != Monitor_Layout::Each) return 0;
+    const Output* o = output_of(view.output());
+    return o ? o->index : 0;
 }
 
-void Wayland::drop_runs_on(const View& view) {
-    std::erase_if(runs_, [&](const auto& r) {
-        if (r->target == &view) return true;
-        return across_ && r->target == across_.get() &&
-               std::any_of(across_->parts.begin(), across_->parts.end(),
-                           [&](const auto& p) { return p.view == &view; });
-    });
+// Every field the driver has draws nowhere from now on (before its targets go).
+void Wayland_Back_End::end_fields() {
+    if (host_)
+        for (const std::size_t f : fields_)
+            host_->end_field(f);
+    fields_.clear();
 }
 
-void Wayland::clear_all() {
-    runs_.clear();
+void Wayland_Back_End::clear_views() {
     across_.reset();
     views_.clear();
+}
+
+void Wayland_Back_End::drop_view(const View& view) {
+    const std::size_t f = field_of(view);
+    if (host_ && std::find(fields_.begin(), fields_.end(), f) != fields_.end()) {
+        host_->end_field(f);
+        std::erase(fields_, f);
+    }
+    std::erase_if(views_, [&](const auto& v) { return v.get() == &view; });
 }
 
 // The surfaces the outputs need now: a window of its own once; else one a
 // shown output, made afresh for every output when the field is one across
 // them or the primary's.
-void Wayland::relayout() {
+void Wayland_Back_End::relayout() {
     layout_dirty_ = false;
     if (way_ == Way::Window) {
         if (views_.empty())
             views_.push_back(std::make_unique<View>(
                 globals_, *this, Role::Window, nullptr, 1,
-                View::Size{options_.width, options_.height}, background_, "Spirelle"));
+                View::Size{linux_options_->width, linux_options_->height}, background_,
+                "Spirelle"));
         return;
     }
     const bool every = layout_ == Monitor_Layout::Each;
-    if (!every) clear_all();
+    const bool missing = std::any_of(outputs_.begin(), outputs_.end(), [&](const auto& o) {
+        return o->done && std::none_of(views_.begin(), views_.end(), [&](const auto& v) {
+                   return v->output() == o->output;
+               });
+    });
+    if (every)
+        for (auto& v : views_)
+            if (const Output* o = output_of(v->output())) v->set_scale(o->scale);
+    if (!missing) return;
+    if (!every) {
+        end_fields();
+        clear_views();
+    }
+    int smallest_scale = 0;
+    for (auto& o : outputs_)
+        if (o->done && (smallest_scale == 0 || o->scale < smallest_scale))
+            smallest_scale = o->scale;
     for (auto& o : outputs_) {
         if (!o->done) continue;
         const bool has = std::any_of(views_.begin(), views_.end(),
                                      [&](const auto& v) { return v->output() == o->output; });
         if (has) continue;
-        int scale = o->scale;
-        if (layout_ == Monitor_Layout::Across)
-            for (auto& other : outputs_)
-                if (other->done) scale = std::min(scale, other->scale);
+        // Across, one field in one kind of pixel: the smallest scale's.
+        const int scale = layout_ == Monitor_Layout::Across ? smallest_scale : o->scale;
         views_.push_back(std::make_unique<View>(
             globals_, *this, way_ == Way::Saver ? Role::Overlay : Role::Background, o->output,
             scale, View::Size{}, background_, "Spirelle"));
     }
-    // A scale that changed makes the pictures afresh.
-    if (every)
-        for (auto& v : views_)
-            if (const Output* o = output_of(v->output())) v->set_scale(o->scale);
 }
 
-Run_Options run_options_for(const Hack_Options& options, Frame_Period period,
-                            std::int64_t warm_frames, std::uint32_t random) {
-    return Run_Options{.period = period,
-                       .frame_limit = options.frames,
-                       .warm_frames = warm_frames,
-                       .random = Random{random}};
-}
-
-void Wayland::view_sized(View& view) {
-    drop_runs_on(view);
+void Wayland_Back_End::view_sized(View& view) {
+    if (!host_) return; // start() starts the fields of the surfaces sized by then
+    if (scale_fault_) {
+        scale_fault_ = false;
+        wl_surface_set_buffer_scale(view.surface_handle(), 0);
+    }
+    const Output* o = output_of(view.output());
+    const std::string where = o ? "the output " + o->name : "the window";
     if (view.short_of_memory()) {
-        const Output* o = output_of(view.output());
-        const std::string where = o ? o->name : "the window";
+        const std::size_t f = field_of(view);
+        if (std::find(fields_.begin(), fields_.end(), f) != fields_.end()) {
+            host_->end_field(f);
+            std::erase(fields_, f);
+        }
         if (std::find(short_views_.begin(), short_views_.end(), where) == short_views_.end()) {
-            say(view.memory_error() + "; " + (o ? "the output " + where : where) +
-                " shows the background alone");
+            say(view.memory_error() + "; " + where + " shows the background alone");
             short_views_.push_back(where);
         }
         return;
     }
-    const Output* o = output_of(view.output());
-    std::erase(short_views_, o ? o->name : "the window");
+    std::erase(short_views_, where);
     if (layout_ == Monitor_Layout::Across) {
         start_across();
         return;
@@ -601,27 +740,14 @@ void Wayland::view_sized(View& view) {
         view.present();
         return;
     }
-    start_field(view);
-}
-
-void Wayland::start_field(View& view) {
-    const Output* o = output_of(view.output());
-    // The primary's field alone takes the first seed.
-    const std::uint32_t index = o && layout_ == Monitor_Layout::Each ? o->index : 0;
-    auto run = std::make_unique<Field_Run>(
-        settings_, clock_,
-        run_options_for(options_, period_, measuring_.warm_frames,
-                        random_state(index, o ? o->name : "")),
-        view, static_cast<std::int16_t>(view.width()), static_cast<std::int16_t>(view.height()));
-    run->where = o ? o->name : "window";
-    runs_.push_back(std::move(run));
+    const std::size_t f = field_of(view);
+    host_->start_field(f, view, static_cast<std::int16_t>(view.width()),
+                       static_cast<std::int16_t>(view.height()));
+    if (std::find(fields_.begin(), fields_.end(), f) == fields_.end()) fields_.push_back(f);
 }
 
 // One field over the bounding box of the outputs, once every surface has its size.
-void Wayland::start_across() {
-    runs_.clear();
-    across_.reset();
-    if (views_.empty()) return;
+void Wayland_Back_End::start_across() {
     std::int32_t left = 0, top = 0, right = 0, bottom = 0;
     bool first = true;
     for (const auto& v : views_) {
@@ -634,6 +760,8 @@ void Wayland::start_across() {
         if (first || o->y + o->height() > bottom) bottom = o->y + o->height();
         first = false;
     }
+    if (first) return;
+    end_fields();
     across_ = std::make_unique<Across_Target>();
     const int scale = views_.front()->scale();
     for (const auto& v : views_) {
@@ -643,186 +771,27 @@ void Wayland::start_across() {
     const auto side = [](std::int32_t n) {
         return static_cast<std::int16_t>(std::min(n, Max_Field_Side));
     };
-    auto run = std::make_unique<Field_Run>(
-        settings_, clock_,
-        run_options_for(options_, period_, measuring_.warm_frames, random_state(0, "across")),
-        *across_, side((right - left) * scale), side((bottom - top) * scale));
-    run->where = "across";
-    runs_.push_back(std::move(run));
+    host_->start_field(0, *across_, side((right - left) * scale), side((bottom - top) * scale));
+    fields_.push_back(0);
 }
 
-void Wayland::view_closed(View& view) {
+void Wayland_Back_End::view_closed(View& view) {
     if (view.role() == Role::Window) {
         ended_ = true;
         return;
     }
     // Its output went: the surface goes too, and a new one comes with the output.
-    drop_runs_on(view);
-    if (across_) clear_all();
-    std::erase_if(views_, [&](const auto& v) { return v.get() == &view; });
-    layout_dirty_ = true;
-}
-
-// Draws the frames that are due; the nanoseconds until the next one, or -1
-// when only an event can bring one (a frame callback, a release).
-std::int64_t Wayland::draw_due() {
-    std::int64_t timeout = -1;
-    for (auto& r : runs_) {
-        if (!r->run.drawing() || r->target->busy()) continue;
-        const std::int64_t wait = r->pacer.wait_ns();
-        if (wait > 0) {
-            timeout = timeout < 0 ? wait : std::min(timeout, wait);
-            continue;
-        }
-        if (measuring_.scale_fault && !faulted_) {
-            faulted_ = true;
-            for (auto& v : views_)
-                wl_surface_set_buffer_scale(v->surface_handle(), 0);
-        }
-        r->pacer.frame_started();
-        r->run.step();
-        ++r->frames;
-    }
-    if (!warm_logged_ && measuring_.warm_frames > 0 && !runs_.empty() &&
-        !measuring_.frame_log.empty()) {
-        warm_logged_ = true;
-        write_log();
-    }
-    return timeout;
-}
-
-std::string Wayland::connect() {
-    display_ = wl_display_connect(nullptr);
-    if (!display_) {
-        const std::string name = environment("WAYLAND_DISPLAY");
-        return "cannot connect to the Wayland compositor" +
-               (name.empty() ? std::string(" (WAYLAND_DISPLAY is not set)") : " '" + name + "'");
-    }
-    registry_ = wl_display_get_registry(display_);
-    wl_registry_add_listener(registry_, &Registry_Listener, this);
-    // The globals, then the outputs' and the seat's first events.
-    if (wl_display_roundtrip(display_) < 0 || wl_display_roundtrip(display_) < 0) return {};
-    if (!globals_.compositor || !globals_.shm) return "the compositor offers no wl_shm";
-    if (way_ == Way::Window && !globals_.wm_base)
-        return "the compositor offers no xdg_wm_base: it cannot show a window";
-    if (way_ != Way::Window && !globals_.layer_shell)
-        return std::string("the compositor offers no layer shell (zwlr_layer_shell_v1), which ") +
-               (way_ == Way::Saver ? "the saver" : "--background") +
-               " needs; spirelle --window works there";
-    return {};
-}
-
-// The connection's end, told in one line: a protocol error names the
-// interface, the object and the code.
-bool Wayland::connection_lost() {
-    const int error = wl_display_get_error(display_);
-    if (error == 0) return false;
-    if (error == EPROTO) {
-        const wl_interface* interface = nullptr;
-        std::uint32_t id = 0;
-        const std::uint32_t code = wl_display_get_protocol_error(display_, &interface, &id);
-        say("protocol error " + std::to_string(code) + " on " +
-            (interface ? interface->name : "an object") + "@" + std::to_string(id) +
-            " from the compositor");
+    if (layout_ != Monitor_Layout::Each) {
+        end_fields();
+        clear_views();
     } else {
-        say(std::string("the connection to the compositor ended: ") + std::strerror(error));
+        drop_view(view);
     }
-    status_ = 1;
-    return true;
-}
-
-int Wayland::run() {
-    const std::string failed = connect();
-    if (!display_) {
-        say(failed);
-        return 1;
-    }
-    if (connection_lost()) return status_;
-    if (!failed.empty()) {
-        say(failed);
-        return 1;
-    }
-    const int fd = wl_display_get_fd(display_);
-    while (!ended_) {
-        if (layout_dirty_) relayout();
-        const std::int64_t timeout = draw_due();
-        while (wl_display_prepare_read(display_) != 0)
-            wl_display_dispatch_pending(display_);
-        pollfd waits[2] = {{fd, POLLIN, 0}, {signals_.fd(), POLLIN, 0}};
-        if (wl_display_flush(display_) < 0 && errno == EAGAIN) waits[0].events |= POLLOUT;
-        poll(waits, 2, timeout < 0 ? -1 : static_cast<int>(whole_ms_up(timeout)));
-        if (waits[0].revents & (POLLIN | POLLHUP | POLLERR))
-            wl_display_read_events(display_);
-        else
-            wl_display_cancel_read(display_);
-        wl_display_dispatch_pending(display_);
-        if (connection_lost()) break;
-        if (signals_.received()) break;
-    }
-    if (!measuring_.frame_log.empty()) write_log();
-    return status_;
-}
-
-void Wayland::write_log() const {
-    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(measuring_.frame_log.c_str(), "w"),
-                                            std::fclose);
-    if (!f) return;
-    long long frames = 0;
-    for (const auto& r : runs_)
-        frames = std::max(frames, r->frames);
-    std::string text = log_line("frames", {frames}) + log_line("way", way_name(way_)) +
-                       log_line("fields", {static_cast<long long>(runs_.size())});
-    int k = 0;
-    for (const auto& r : runs_)
-        text += log_line("field_" + std::to_string(++k), r->where + " " + std::to_string(r->frames));
-    std::fputs(text.c_str(), f.get());
-}
-
-bool report(const std::vector<Hack_Problem>& problems, bool lenient) {
-    if (problems.empty()) return true;
-    if (!lenient) {
-        say(problems.front().message);
-        return false;
-    }
-    for (const Hack_Problem& p : problems)
-        std::fprintf(stderr, "spirelle: warning: %s\n", hack_warning(p).c_str());
-    return true;
+    layout_dirty_ = true;
 }
 
 } // namespace
 
-int run_wayland(const Hack_Options& options, const std::vector<Hack_Problem>& problems) {
-    const Way way = options.background_way                                        ? Way::Background
-                    : options.target_given && options.target == Hack_Target::Own_Window ? Way::Window
-                                                                                  : Way::Saver;
-    // The saver and the background are what daemons and lock screens start:
-    // a value typed wrong only warns there.
-    const bool lenient = way != Way::Window;
-    if (!report(problems, lenient)) return Usage_Status;
-
-    posix::Stop_Signals signals;
-    if (!signals.ok()) {
-        say("cannot wait for signals");
-        return 1;
-    }
-    const std::string settings_path =
-        options.read_settings_file
-            ? hack_settings_path(environment("XDG_CONFIG_HOME"), environment("HOME"))
-            : std::string();
-    if (!settings_path.empty())
-        if (const auto warning = settings_file_warning(settings_path))
-            std::fprintf(stderr, "spirelle: warning: %s\n", warning->c_str());
-    Settings settings = Load_Settings({settings_path, {}});
-    if (!report(apply_hack_options(settings, options, database_colour), lenient))
-        return Usage_Status;
-
-    const int status = Wayland(options, settings, way, signals).run();
-    if (signals.received()) {
-        // A stop waits on the compositor for nothing: it may be what does not answer.
-        std::fflush(nullptr);
-        std::_Exit(status);
-    }
-    return status;
-}
+std::unique_ptr<Back_End> make_wayland_back_end() { return std::make_unique<Wayland_Back_End>(); }
 
 } // namespace spirelle::wayland

@@ -1,4 +1,4 @@
-#include "wayland/shm_buffer.h"
+#include "linux/wayland/shm_buffer.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>

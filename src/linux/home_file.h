@@ -3,7 +3,7 @@
 
 // A small text file of the user's (~/.xscreensaver), read whole and replaced
 // whole, so that a reader never sees half of it.
-namespace spirelle::posix {
+namespace spirelle {
 
 // The file's bytes; a missing file reads as empty. False, with a message
 // naming the file and why, when it exists but cannot be read.
@@ -15,4 +15,4 @@ bool read_home_file(const std::string& path, std::string& text, std::string& err
 // failure; the old file is then as it was.
 bool replace_home_file(const std::string& path, const std::string& text, std::string& error);
 
-} // namespace spirelle::posix
+} // namespace spirelle

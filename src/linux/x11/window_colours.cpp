@@ -1,4 +1,4 @@
-#include "hack/x11/window_colours.h"
+#include "linux/x11/window_colours.h"
 
 #include <algorithm>
 

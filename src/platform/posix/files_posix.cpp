@@ -2,55 +2,21 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <thread>
-#include <utility>
+
+#include "platform/posix/posix_file.h"
 
 namespace spirelle::files {
 
+using posix::Fd;
+using posix::system_reason;
+
 namespace {
-
-// A POSIX file descriptor, closed once.
-class Fd {
-  public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() { close(); }
-    Fd(Fd&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
-    Fd& operator=(Fd&& o) noexcept {
-        if (this != &o) {
-            close();
-            fd_ = std::exchange(o.fd_, -1);
-        }
-        return *this;
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-    bool ok() const { return fd_ >= 0; }
-    bool close() {
-        if (fd_ < 0) return true;
-        const int r = ::close(fd_);
-        fd_ = -1;
-        return r == 0;
-    }
-
-  private:
-    int fd_;
-};
-
-// The system's reason for a failed call, as a few lower-case words.
-std::string system_reason(int error) {
-    std::string why = std::strerror(error);
-    if (!why.empty() && why.front() >= 'A' && why.front() <= 'Z') why.front() += 'a' - 'A';
-    return why;
-}
 
 // A file open for reading, or why there is none.
 struct Opened {
@@ -90,53 +56,6 @@ Opened open_regular(const std::string& path) {
 }
 
 constexpr const char* Too_Large = "larger than 64 MB";
-
-bool write_fully(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-class Posix_Replace_Calls final : public Replace_Calls {
-  public:
-    // A file that may not be written stays as it is, as on Windows, even
-    // where the folder would allow replacing it.
-    bool may_replace(const std::string& path) override {
-        return !exists(path) || ::access(path.c_str(), W_OK) == 0;
-    }
-    bool random_bytes(std::span<unsigned char> out) override {
-        std::size_t done = 0;
-        while (done < out.size()) {
-            const ssize_t n = ::getrandom(out.data() + done, out.size() - done, 0);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                return false;
-            }
-            done += static_cast<std::size_t>(n);
-        }
-        return true;
-    }
-    Made create_new(const std::string& path, const std::string& bytes) override {
-        Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-        if (!fd.ok()) return errno == EEXIST ? Made::Name_Taken : Made::Not_Created;
-        const bool written = write_fully(fd.get(), bytes) && ::fsync(fd.get()) == 0;
-        return fd.close() && written ? Made::Done : Made::Not_Written;
-    }
-    bool rename_over(const std::string& from, const std::string& to) override {
-        return ::rename(from.c_str(), to.c_str()) == 0;
-    }
-    void remove(const std::string& path) override { ::unlink(path.c_str()); }
-    void pause(std::chrono::milliseconds how_long) override {
-        std::this_thread::sleep_for(how_long);
-    }
-};
 
 // How often a wait for the hold on a folder looks again.
 constexpr std::chrono::milliseconds Lock_Poll{20};
@@ -179,7 +98,7 @@ bool exists(const std::string& path) {
 }
 
 Replace_Calls& system_replace_calls() {
-    static Posix_Replace_Calls calls;
+    static posix::Posix_Replace_Calls calls;
     return calls;
 }
 

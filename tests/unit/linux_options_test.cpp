@@ -5,40 +5,70 @@
 #include <vector>
 
 #include "base/random.h"
-#include "hack/hack_options.h"
+#include "linux/linux_options.h"
+#include "linux/x11/x11_options.h"
+#include "settings/settings_table.h"
 
+// The Linux program's command line: the driver's options and the X11 back
+// end's, read together as the program reads them.
 namespace spirelle {
 namespace {
 
 using Args = std::vector<std::string>;
+using x11::parse_window_id;
+using x11::X11_Options;
+using x11::X11_Target;
 
-Hack_Options parsed(const Args& args) {
-    const Hack_Parse p = parse_hack_options(args);
+// Both records of one command line.
+struct Command_Line : Linux_Options, X11_Options {};
+struct Command_Parse {
+    Command_Line options;
+    std::string error;
+    std::vector<Option_Problem> problems;
+};
+
+Command_Parse parse_command_line(const Args& args) {
+    Command_Parse out;
+    const Option_Group x11_group = x11::x11_option_group(out.options);
+    const Option_Group* groups[] = {&x11_group};
+    Linux_Parse p = parse_linux_options(args, groups);
+    static_cast<Linux_Options&>(out.options) = p.options;
+    out.error = p.error;
+    out.problems = p.problems;
+    return out;
+}
+
+Command_Line parsed(const Args& args) {
+    const Command_Parse p = parse_command_line(args);
     EXPECT_EQ(p.error, "") << "for " << (args.empty() ? "" : args[0]);
     return p.options;
 }
 
-TEST(HackOptions, NoArgumentsGiveTheOwnWindowAtItsDefaultSize) {
-    const Hack_Options o = parsed({});
-    EXPECT_EQ(o.target, Hack_Target::Own_Window);
+std::uint32_t random_state(const Command_Line& o, std::uint64_t time_ns, std::uint32_t window) {
+    return linux_random_state(o, x11::x11_daemon_window(o, window), time_ns);
+}
+
+TEST(LinuxOptions, NoArgumentsGiveTheOwnWindowAtItsDefaultSize) {
+    const Command_Line o = parsed({});
+    EXPECT_EQ(o.target, X11_Target::Own_Window);
     EXPECT_EQ(o.width, 1280);
     EXPECT_EQ(o.height, 720);
     EXPECT_EQ(o.frames, -1);
     EXPECT_FALSE(o.show_fps || o.help || o.delay_us || o.tubes || o.from);
 }
 
-TEST(HackOptions, EveryOptionTakesOneDashOrTwoAndAValueBesideItOrAfterAnEqualsSign) {
+TEST(LinuxOptions, EveryOptionTakesOneDashOrTwoAndAValueBesideItOrAfterAnEqualsSign) {
     struct Case {
         Args args;
-        std::function<bool(const Hack_Options&)> holds;
+        std::function<bool(const Command_Line&)> holds;
     };
     const Case cases[] = {
-        {{"-root"}, [](auto& o) { return o.target == Hack_Target::Root; }},
+        {{"-root"}, [](auto& o) { return o.target == X11_Target::Root; }},
         {{"--window-id", "0x1a00007"},
-         [](auto& o) { return o.target == Hack_Target::Window_Id && o.window_id == 0x1a00007u; }},
+         [](auto& o) { return o.target == X11_Target::Window_Id && o.window_id == 0x1a00007u; }},
         {{"-window-id=4194311"}, [](auto& o) { return o.window_id == 4194311u; }},
         {{"--root", "--window-id", "9"},
-         [](auto& o) { return o.target == Hack_Target::Window_Id && o.root; }},
+         [](auto& o) { return o.target == X11_Target::Window_Id && o.root; }},
         {{"--geometry", "640x480"}, [](auto& o) { return o.width == 640 && o.height == 480; }},
         {{"--frames=0"}, [](auto& o) { return o.frames == 0; }},
         {{"-fps"}, [](auto& o) { return o.show_fps; }},
@@ -56,13 +86,13 @@ TEST(HackOptions, EveryOptionTakesOneDashOrTwoAndAValueBesideItOrAfterAnEqualsSi
          }},
     };
     for (const Case& c : cases) {
-        const Hack_Parse p = parse_hack_options(c.args);
+        const Command_Parse p = parse_command_line(c.args);
         EXPECT_EQ(p.error, "") << c.args[0];
         EXPECT_TRUE(c.holds(p.options)) << c.args[0];
     }
 }
 
-TEST(HackOptions, ACommandLineThatCannotBeUsedIsOneLineNamingIt) {
+TEST(LinuxOptions, ACommandLineThatCannotBeUsedIsOneLineNamingIt) {
     const struct {
         Args args;
         std::string message;
@@ -81,17 +111,17 @@ TEST(HackOptions, ACommandLineThatCannotBeUsedIsOneLineNamingIt) {
          "one of them"},
     };
     for (const auto& c : cases) {
-        const Hack_Parse p = parse_hack_options(c.args);
+        const Command_Parse p = parse_command_line(c.args);
         EXPECT_EQ(p.error, c.message) << c.args[0];
         EXPECT_EQ(p.error.find('\n'), std::string::npos);
     }
 }
 
-TEST(HackOptions, AValueTypedWrongIsAProblemWithTheNearestEndOrTheDefaultInItsPlace) {
+TEST(LinuxOptions, AValueTypedWrongIsAProblemWithTheNearestEndOrTheDefaultInItsPlace) {
     const struct {
         Args args;
         std::string message, used;
-        std::function<bool(const Hack_Options&)> holds;
+        std::function<bool(const Command_Line&)> holds;
     } cases[] = {
         {{"--tubes", "199"},
          "--tubes must be a whole number from 200 to 500, not '199'",
@@ -155,40 +185,40 @@ TEST(HackOptions, AValueTypedWrongIsAProblemWithTheNearestEndOrTheDefaultInItsPl
          [](auto& o) { return o.background == "#000000"; }},
     };
     for (const auto& c : cases) {
-        const Hack_Parse p = parse_hack_options(c.args);
+        const Command_Parse p = parse_command_line(c.args);
         EXPECT_EQ(p.error, "") << c.args[0];
         ASSERT_EQ(p.problems.size(), 1u) << c.args[0];
         EXPECT_EQ(p.problems[0].message, c.message);
         EXPECT_EQ(p.problems[0].used, c.used) << c.args[0];
         EXPECT_TRUE(c.holds(p.options)) << c.args[0];
-        EXPECT_EQ(hack_warning(p.problems[0]), c.message + "; using " + c.used);
+        EXPECT_EQ(option_warning(p.problems[0]), c.message + "; using " + c.used);
     }
 }
 
-TEST(HackOptions, ValuesTypedWrongOnlyWarnOnAGivenWindow) {
+TEST(LinuxOptions, ValuesTypedWrongOnlyWarnOnAGivenWindow) {
     const struct {
         Args args;
         const char* xscreensaver_window;
-        Hack_Target target;
+        X11_Target target;
         bool lenient;
     } cases[] = {
-        {{}, "", Hack_Target::Own_Window, false},
-        {{"--window"}, "0x400007", Hack_Target::Own_Window, false},
-        {{}, "0x400007", Hack_Target::Root, true}, // a locker's saver, started bare
-        {{"--root"}, "", Hack_Target::Root, true},
-        {{"--window-id", "7"}, "", Hack_Target::Window_Id, true},
-        {{"--window-id", "7", "--root"}, "", Hack_Target::Window_Id, true}, // a preview
+        {{}, "", X11_Target::Own_Window, false},
+        {{"--window"}, "0x400007", X11_Target::Own_Window, false},
+        {{}, "0x400007", X11_Target::Root, true}, // a locker's saver, started bare
+        {{"--root"}, "", X11_Target::Root, true},
+        {{"--window-id", "7"}, "", X11_Target::Window_Id, true},
+        {{"--window-id", "7", "--root"}, "", X11_Target::Window_Id, true}, // a preview
     };
     for (const auto& c : cases) {
-        Hack_Options o = parsed(c.args);
-        resolve_hack_target(o, c.xscreensaver_window);
+        Command_Line o = parsed(c.args);
+        x11::resolve_x11_target(o, c.xscreensaver_window);
         EXPECT_EQ(o.target, c.target) << c.args.size() << c.xscreensaver_window;
-        EXPECT_EQ(hack_values_lenient(o), c.lenient) << c.args.size() << c.xscreensaver_window;
+        EXPECT_EQ(x11::x11_target_given(o), c.lenient) << c.args.size() << c.xscreensaver_window;
     }
 }
 
-TEST(HackOptions, TheOptionsOfEveryHackAreTaken) {
-    const Hack_Options o =
+TEST(LinuxOptions, TheOptionsOfEveryHackAreTaken) {
+    const Command_Line o =
         parsed({"-display", ":3", "-visual", "default", "-install", "-noinstall", "-mono", "-pair",
                 "-sync", "-fps", "-no-fps", "-fg", "red", "-bg", "#102030"});
     EXPECT_EQ(o.display, ":3");
@@ -199,10 +229,10 @@ TEST(HackOptions, TheOptionsOfEveryHackAreTaken) {
     EXPECT_TRUE(parsed({"--add-to-xscreensaver"}).add_to_xscreensaver);
     EXPECT_FALSE(parsed({"--no-settings-file"}).read_settings_file);
     EXPECT_TRUE(parsed({}).read_settings_file);
-    EXPECT_EQ(hack_version(), std::string("spirelle ") + SPIRELLE_VERSION);
+    EXPECT_EQ(linux_version(), std::string("spirelle ") + SPIRELLE_VERSION);
 }
 
-TEST(HackOptions, GeometryTakesASizeAPlaceOrBoth) {
+TEST(LinuxOptions, GeometryTakesASizeAPlaceOrBoth) {
     const struct {
         const char* text;
         std::int32_t width, height;
@@ -215,7 +245,7 @@ TEST(HackOptions, GeometryTakesASizeAPlaceOrBoth) {
         {"+7-8", 1280, 720, Window_Position{7, 8, false, true}},
     };
     for (const auto& c : cases) {
-        const Hack_Parse p = parse_hack_options({"--geometry", c.text});
+        const Command_Parse p = parse_command_line({"--geometry", c.text});
         EXPECT_TRUE(p.problems.empty()) << c.text;
         EXPECT_EQ(p.options.width, c.width) << c.text;
         EXPECT_EQ(p.options.height, c.height) << c.text;
@@ -228,31 +258,30 @@ TEST(HackOptions, GeometryTakesASizeAPlaceOrBoth) {
     }
     for (const char* bad : {"", "640", "640x", "x480", "640x480+", "640x480+1", "640x480++1+2",
                             "640x480+1+2+3", "+1+40000"})
-        EXPECT_EQ(parse_hack_options({"--geometry", bad}).problems.size(), 1u) << bad;
+        EXPECT_EQ(parse_command_line({"--geometry", bad}).problems.size(), 1u) << bad;
 }
 
-TEST(HackOptions, ADaemonsRunStartsEachTimeAndWindowElsewhereASeedWhereItSays) {
-    const Hack_Options by_hand = parsed({"--window-id", "7"});
-    EXPECT_EQ(hack_random_state(by_hand, 1, 7), Random::Fixed_Start);
-    EXPECT_EQ(hack_random_state(parsed({}), 2, 9), Random::Fixed_Start);
+TEST(LinuxOptions, ADaemonsRunStartsEachTimeAndWindowElsewhereASeedWhereItSays) {
+    const Command_Line by_hand = parsed({"--window-id", "7"});
+    EXPECT_EQ(random_state(by_hand, 1, 7), Random::Fixed_Start);
+    EXPECT_EQ(random_state(parsed({}), 2, 9), Random::Fixed_Start);
 
-    Hack_Options daemon = parsed({});
-    resolve_hack_target(daemon, "0x400007");
-    const std::uint32_t a = hack_random_state(daemon, 1000, 0x400007);
-    EXPECT_NE(a, hack_random_state(daemon, 1001, 0x400007)); // another start
-    EXPECT_NE(a, hack_random_state(daemon, 1000, 0x600007)); // another screen
-    EXPECT_NE(hack_random_state(parsed({"--root"}), 5, 1),
-              hack_random_state(parsed({"--root"}), 6, 1));
+    Command_Line daemon = parsed({});
+    x11::resolve_x11_target(daemon, "0x400007");
+    const std::uint32_t a = random_state(daemon, 1000, 0x400007);
+    EXPECT_NE(a, random_state(daemon, 1001, 0x400007)); // another start
+    EXPECT_NE(a, random_state(daemon, 1000, 0x600007)); // another screen
+    EXPECT_NE(random_state(parsed({"--root"}), 5, 1), random_state(parsed({"--root"}), 6, 1));
 
-    EXPECT_EQ(hack_random_state(parsed({"--root", "--seed", "0"}), 5, 1), Random::Fixed_Start);
-    const std::uint32_t seeded = hack_random_state(parsed({"--root", "--seed", "42"}), 5, 1);
-    EXPECT_EQ(seeded, hack_random_state(parsed({"--seed=42"}), 6, 2));
-    EXPECT_NE(seeded, hack_random_state(parsed({"--seed=43"}), 6, 2));
+    EXPECT_EQ(random_state(parsed({"--root", "--seed", "0"}), 5, 1), Random::Fixed_Start);
+    const std::uint32_t seeded = random_state(parsed({"--root", "--seed", "42"}), 5, 1);
+    EXPECT_EQ(seeded, random_state(parsed({"--seed=42"}), 6, 2));
+    EXPECT_NE(seeded, random_state(parsed({"--seed=43"}), 6, 2));
     EXPECT_NE(seeded, Random::Fixed_Start);
     EXPECT_LE(seeded, 0xFFFFFFu);
 }
 
-TEST(HackOptions, WindowIdsAreHexadecimalOrDecimalWithin32Bits) {
+TEST(LinuxOptions, WindowIdsAreHexadecimalOrDecimalWithin32Bits) {
     EXPECT_EQ(parse_window_id("0x1A00007"), 0x1A00007u);
     EXPECT_EQ(parse_window_id("0XFFFFFFFF"), 0xFFFFFFFFu);
     EXPECT_EQ(parse_window_id("27262983"), 27262983u);
@@ -261,14 +290,14 @@ TEST(HackOptions, WindowIdsAreHexadecimalOrDecimalWithin32Bits) {
         EXPECT_EQ(parse_window_id(bad), std::nullopt) << bad;
 }
 
-TEST(HackOptions, HexColoursBecomeBlueGreenRed) {
+TEST(LinuxOptions, HexColoursBecomeBlueGreenRed) {
     EXPECT_EQ(parse_hex_colour("#FF8001"), 0x0180FFu);
     EXPECT_EQ(parse_hex_colour("#00ff00"), 0x00FF00u);
     for (const char* bad : {"FF8001", "#FF800", "#FF80011", "#GG0000", "#"})
         EXPECT_EQ(parse_hex_colour(bad), std::nullopt) << bad;
 }
 
-TEST(HackOptions, SettingsLiveInTheXdgConfigFolderElseBelowHome) {
+TEST(LinuxOptions, SettingsLiveInTheXdgConfigFolderElseBelowHome) {
     const struct {
         const char *xdg, *home, *path;
     } cases[] = {
@@ -280,26 +309,16 @@ TEST(HackOptions, SettingsLiveInTheXdgConfigFolderElseBelowHome) {
         {"", "not/absolute", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(hack_settings_path(c.xdg, c.home), c.path) << c.xdg << " " << c.home;
+        EXPECT_EQ(linux_settings_path(c.xdg, c.home), c.path) << c.xdg << " " << c.home;
 }
 
-Settings loaded_defaults() {
-    Settings s;
-    s.Ring_Color[0] = 0xFFFFFF;
-    s.Wave_Len = 255;
-    s.Tube_Count = 300;
-    s.Twirl_Auto = 1;
-    s.Frame_Rate = 60;
-    return s;
-}
-
-TEST(HackOptions, OptionsOverrideTheSettingsOneToOne) {
-    Settings s = loaded_defaults();
-    const Hack_Options o =
+TEST(LinuxOptions, OptionsOverrideTheSettingsOneToOne) {
+    Settings s = default_settings();
+    const Command_Line o =
         parsed({"--tubes", "450", "--wavelength", "400", "--twirl", "-3", "--no-auto-twirl",
                 "--from", "#102030", "--to", "navy", "--background", "#FFFFFF"});
     std::vector<std::string> asked;
-    const auto problems = apply_hack_options(s, o, [&](const std::string& name) {
+    const auto problems = apply_linux_options(s, o, [&](const std::string& name) {
         asked.push_back(name);
         return std::optional<Colour>(0x800000);
     });
@@ -314,36 +333,36 @@ TEST(HackOptions, OptionsOverrideTheSettingsOneToOne) {
     EXPECT_EQ(s.Ring_Color[2], 0xFFFFFF);
     EXPECT_EQ(s.Frame_Rate, 60);
 
-    Settings untouched = loaded_defaults();
-    EXPECT_TRUE(apply_hack_options(untouched, parsed({"--fps"}), nullptr).empty());
-    EXPECT_EQ(untouched, loaded_defaults());
+    Settings untouched = default_settings();
+    EXPECT_TRUE(apply_linux_options(untouched, parsed({"--fps"}), nullptr).empty());
+    EXPECT_EQ(untouched, default_settings());
 }
 
-TEST(HackOptions, AnUnknownColourNameIsAProblemAndItsDefaultIsUsed) {
-    Settings s = loaded_defaults();
+TEST(LinuxOptions, AnUnknownColourNameIsAProblemAndItsDefaultIsUsed) {
+    Settings s = default_settings();
     s.Ring_Color[0] = 0x123456;
     s.Ring_Color[2] = 0x654321;
     const auto none = [](const std::string&) { return std::optional<Colour>(); };
     const auto problems =
-        apply_hack_options(s, parsed({"--fg", "notacolour", "--bg", "notacolour"}), none);
+        apply_linux_options(s, parsed({"--fg", "notacolour", "--bg", "notacolour"}), none);
     ASSERT_EQ(problems.size(), 2u);
-    EXPECT_EQ(hack_warning(problems[0]), "unknown colour 'notacolour'; using the default, white");
-    EXPECT_EQ(hack_warning(problems[1]), "unknown colour 'notacolour'; using the default, black");
+    EXPECT_EQ(option_warning(problems[0]), "unknown colour 'notacolour'; using the default, white");
+    EXPECT_EQ(option_warning(problems[1]), "unknown colour 'notacolour'; using the default, black");
     EXPECT_EQ(s.Ring_Color[0], 0xFFFFFF);
     EXPECT_EQ(s.Ring_Color[2], 0x000000);
 }
 
-TEST(HackOptions, DelayOverridesTheFrameRateAndZeroRunsUnpaced) {
-    Settings s = loaded_defaults();
-    const Frame_Period from_rate = hack_frame_period(parsed({}), s);
+TEST(LinuxOptions, DelayOverridesTheFrameRateAndZeroRunsUnpaced) {
+    Settings s = default_settings();
+    const Frame_Period from_rate = linux_frame_period(parsed({}), s);
     EXPECT_EQ(from_rate.ns, 1'000'000'000);
     EXPECT_EQ(from_rate.frames, 60);
-    const Frame_Period delay = hack_frame_period(parsed({"--delay", "20000"}), s);
+    const Frame_Period delay = linux_frame_period(parsed({"--delay", "20000"}), s);
     EXPECT_EQ(delay.ns, 20'000'000);
     EXPECT_EQ(delay.frames, 1);
-    EXPECT_EQ(hack_frame_period(parsed({"--delay", "0"}), s).ns, 0);
+    EXPECT_EQ(linux_frame_period(parsed({"--delay", "0"}), s).ns, 0);
     s.Frame_Rate = 0;
-    EXPECT_EQ(hack_frame_period(parsed({}), s).ns, 0);
+    EXPECT_EQ(linux_frame_period(parsed({}), s).ns, 0);
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 #include "saver/change_map.h"
 #include "saver/raster.h"
 #include "seams/frame_target.h"
-#include "wayland/shm_buffer.h"
+#include "linux/wayland/shm_buffer.h"
 
 struct wl_callback;
 struct wl_compositor;

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "platform/win32/gdi_surface.h"
+#include "saver/win32/gdi_surface.h"
 
 namespace spirelle::win32 {
 
