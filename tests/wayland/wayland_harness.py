@@ -127,10 +127,9 @@ class Weston(Compositor):
     def __init__(self, folder: Path, width: int = 640, height: int = 480):
         if not shutil.which("weston"):
             raise unittest.SkipTest("weston is not installed")
-        super().__init__(folder, ["weston", "--backend=headless-backend.so",
+        super().__init__(folder, ["weston", "--backend=headless-backend.so", "--no-config",
                                   f"--width={width}", f"--height={height}", "--idle-time=0",
-                                  "--renderer=pixman"
-                                  ], {}, "weston")
+                                  "--use-pixman"], {}, "weston")
 
 
 class TestCase(BoundedTestCase):
@@ -261,6 +260,19 @@ class TestCase(BoundedTestCase):
             if time.monotonic() > deadline:
                 self.fail(f"{output} shows {len(shown.colours())} colours, not the rings")
             time.sleep(0.2)
+
+    def processor_seconds(self, proc: Proc, span: float) -> float:
+        before = procs.cpu_ticks(proc.pid)
+        time.sleep(span)
+        return (procs.cpu_ticks(proc.pid) - before) / os.sysconf("SC_CLK_TCK")
+
+    def descendants(self, pid: int) -> list[int]:
+        found, todo = [], [pid]
+        while todo:
+            children = procs.children(todo.pop())
+            found += children
+            todo += children
+        return found
 
     def wait_for(self, what: str, test, within: float = 10):
         deadline = time.monotonic() + within

@@ -213,10 +213,19 @@ void View::make_pictures() {
         show_background_alone();
         return;
     }
-    slots_[0].raster->fill(background_);
-    slots_[0].behind.take();
+    // The background is shown at once, before any frame (a run of no frames, a
+    // field whose start is still to come).
+    Slot& first = slots_[0];
+    first.raster->fill(background_);
+    first.raster->take_changed_tiles();
+    first.behind.take();
     if (viewport_) wp_viewport_set_destination(viewport_, -1, -1);
     wl_surface_set_buffer_scale(surface_, scale_);
+    wl_surface_attach(surface_, first.buffer->buffer(), 0, 0);
+    wl_surface_damage_buffer(surface_, 0, 0, width_, height_);
+    first.buffer->attached();
+    wl_surface_commit(surface_);
+    shown_ = 0;
 }
 
 // One pixel of the background, stretched over the surface by the viewport.

@@ -735,11 +735,8 @@ void Wayland_Back_End::view_sized(View& view) {
         start_across();
         return;
     }
-    if (layout_ == Monitor_Layout::Primary && o && o != primary()) {
-        view.raster(); // the background the pictures were filled with
-        view.present();
-        return;
-    }
+    // The others than the primary keep the background their pictures show.
+    if (layout_ == Monitor_Layout::Primary && o && o != primary()) return;
     const std::size_t f = field_of(view);
     host_->start_field(f, view, static_cast<std::int16_t>(view.width()),
                        static_cast<std::int16_t>(view.height()));
