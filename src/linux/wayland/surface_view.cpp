@@ -219,7 +219,11 @@ void View::make_pictures() {
     first.raster->fill(background_);
     first.raster->take_changed_tiles();
     first.behind.take();
-    if (viewport_) wp_viewport_set_destination(viewport_, -1, -1);
+    if (viewport_) {
+        wp_viewport_set_source(viewport_, wl_fixed_from_int(-1), wl_fixed_from_int(-1),
+                               wl_fixed_from_int(-1), wl_fixed_from_int(-1));
+        wp_viewport_set_destination(viewport_, -1, -1);
+    }
     wl_surface_set_buffer_scale(surface_, scale_);
     wl_surface_attach(surface_, first.buffer->buffer(), 0, 0);
     wl_surface_damage_buffer(surface_, 0, 0, width_, height_);
@@ -228,16 +232,22 @@ void View::make_pictures() {
     shown_ = 0;
 }
 
-// One pixel of the background, stretched over the surface by the viewport.
+// A few pixels of the background, stretched over the surface by the viewport:
+// only the middle of them is read, so that a filter at the edges finds the
+// same colour there too.
 void View::show_background_alone() {
+    constexpr std::int32_t Side = 4;
     std::string error;
-    plain_ = Shm_Buffer::make(globals_.shm, 1, 1, error);
+    plain_ = Shm_Buffer::make(globals_.shm, Side, Side, error);
     if (!plain_ || !viewport_) return;
-    *static_cast<std::uint32_t*>(plain_->view().pixels) = to_pixel(Layout_Xrgb32, background_);
+    auto* pixels = static_cast<std::uint32_t*>(plain_->view().pixels);
+    std::fill(pixels, pixels + Side * Side, to_pixel(Layout_Xrgb32, background_));
     wl_surface_set_buffer_scale(surface_, 1);
+    wp_viewport_set_source(viewport_, wl_fixed_from_int(1), wl_fixed_from_int(1),
+                           wl_fixed_from_int(Side - 2), wl_fixed_from_int(Side - 2));
     wp_viewport_set_destination(viewport_, logical_width_, logical_height_);
     wl_surface_attach(surface_, plain_->buffer(), 0, 0);
-    wl_surface_damage_buffer(surface_, 0, 0, 1, 1);
+    wl_surface_damage_buffer(surface_, 0, 0, Side, Side);
     plain_->attached();
     wl_surface_commit(surface_);
 }

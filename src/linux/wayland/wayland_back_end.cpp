@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdarg>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -328,7 +329,12 @@ Claim Wayland_Back_End::resolve() {
     return environment("WAYLAND_DISPLAY").empty() ? Claim::Unasked : Claim::By_Environment;
 }
 
+// libwayland's own messages (a protocol error, as it sees it) are left out:
+// the program tells each end in a line of its own.
+void quiet(const char*, va_list) {}
+
 bool Wayland_Back_End::connect(std::string& error) {
+    wl_log_set_handler_client(quiet);
     display_ = wl_display_connect(nullptr);
     if (!display_) {
         const std::string name = environment("WAYLAND_DISPLAY");
@@ -402,7 +408,8 @@ void Wayland_Back_End::start(Back_End_Host& host) {
 bool Wayland_Back_End::let_events_run(Back_End_Host& host) {
     host_ = &host;
     read_events(0, -1);
-    if (wl_display_dispatch_pending(display_) < 0 || connection_lost()) return false;
+    wl_display_dispatch_pending(display_);
+    if (connection_lost()) return false;
     relayout(); // an output came, or its scale changed
 
     return !ended_ && !host.stop_requested();
