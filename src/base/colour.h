@@ -5,9 +5,12 @@
 // Colours as the settings hold them: 0x00BBGGRR in 32 signed bits.
 namespace spirelle {
 
+// A colour as drawn: 0x00BBGGRR, red in the low byte.
+using Colour = std::uint32_t;
+
 // A stored colour as it is drawn: the high byte, which only a hand-edited
 // file gives, is dropped.
-constexpr std::uint32_t drawn_colour(std::int32_t stored) {
+constexpr Colour drawn_colour(std::int32_t stored) {
     return static_cast<std::uint32_t>(stored) & 0x00FFFFFFu;
 }
 

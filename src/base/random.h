@@ -3,11 +3,13 @@
 
 namespace spirelle {
 
-// The program's one uniform generator. By default it starts from one fixed
-// state, so every process draws the same sequence: the saver's frames repeat
-// run after run, and so does the colour walk of the dialog's link label (the
-// Linux program may start it elsewhere under a daemon). One instance per
-// process, handed by reference to every part that draws.
+// The uniform generator: a 24-bit linear congruential sequence. By default it
+// starts from one fixed state, so every process draws the same sequence: the
+// saver's frames repeat run after run, and so does the colour walk of the
+// dialog's link label (the Linux program may start it elsewhere under a
+// daemon, Run_Options::random). A saver run holds one that all its fields draw
+// from, in turn (saver/saver_run.h), set back to its start when a field starts
+// afresh; the dialog's link label walks on the App's.
 class Random {
   public:
     static constexpr std::uint32_t Fixed_Start = 327680u;

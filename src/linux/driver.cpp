@@ -8,7 +8,6 @@
 #include <optional>
 
 #include "linux/xscreensaver_list.h"
-#include "platform/posix/clock_posix.h"
 #include "linux/home_file.h"
 #include "platform/posix/stop_signals.h"
 #include "saver/ring_field.h"
@@ -17,7 +16,6 @@
 
 namespace spirelle {
 
-using posix::Clock_Monotonic;
 using posix::Stop_Signals;
 
 void say(const std::string& message) { std::fprintf(stderr, "spirelle: %s\n", message.c_str()); }
@@ -79,7 +77,7 @@ class Fps_Meter {
 // white and black of the frame rate's text.
 Shown_Colours shown_colours(const Settings& settings) {
     Shown_Colours c;
-    c.background = drawn_colour(settings.Ring_Color[2]);
+    c.background = settings.background();
     c.all.push_back(c.background);
     const std::vector<Colour> palette =
         build_palette(settings.Ring_Color[0], settings.Ring_Color[1], settings.Wave_Len);
@@ -170,7 +168,7 @@ class Driver final : public Run_Events, public Back_End_Host {
     const Linux_Options& options_;
     const Measuring& measuring_;
     Stop_Signals& signals_;
-    Clock_Monotonic clock_;
+    Steady_Clock clock_;
     Saver_Run run_;
     std::vector<std::optional<std::size_t>> fields_; // the run's field of each output
     Parked_Target parked_;

@@ -19,9 +19,8 @@ std::int64_t Frame_Pacer::grid_point(std::int64_t k) const {
     return anchor_ns_ + k * period_.ns / period_.frames;
 }
 
-void Frame_Pacer::frame_started() {
+void Frame_Pacer::frame_started(std::int64_t now) {
     if (!paced()) return;
-    const std::int64_t now = clock_.now_ns();
     if (!started_) {
         started_ = true;
         anchor_ns_ = now;
@@ -43,9 +42,9 @@ std::int64_t Frame_Pacer::next_deadline_ns() const {
     return grid_point(frame_ + 1);
 }
 
-std::int64_t Frame_Pacer::wait_ns() const {
+std::int64_t Frame_Pacer::wait_ns(std::int64_t now) const {
     if (!paced() || !started_) return 0;
-    const std::int64_t left = grid_point(frame_ + 1) - clock_.now_ns();
+    const std::int64_t left = grid_point(frame_ + 1) - now;
     return left > 0 ? left : 0;
 }
 

@@ -15,9 +15,9 @@
 // A rate of 0 or less runs frames unpaced: the pacer never asks for a wait.
 // The period may also be given outright (the Linux program's --delay).
 //
-// The saver run (saver_run.h) calls frame_started() when it begins a frame
-// and, after the frame, the event yield and the twirl, waits while
-// wait_ns() > 0, handling input as it comes.
+// The saver run (saver_run.h) calls frame_started(now) when it begins a frame
+// and draws the next one once wait_ns(now) is 0; until then its front end
+// waits, handling input as it comes.
 namespace spirelle {
 
 // A frame period of `ns` nanoseconds for every `frames` frames (1 s for 60
@@ -44,9 +44,11 @@ class Frame_Pacer {
     Frame_Pacer(Clock& clock, int frames_per_second);
     Frame_Pacer(Clock& clock, Frame_Period period);
 
-    void frame_started();
+    void frame_started() { frame_started(clock_.now_ns()); }
+    void frame_started(std::int64_t now_ns);
     // Nanoseconds until the next frame may start; 0 when it may start now.
-    std::int64_t wait_ns() const;
+    std::int64_t wait_ns() const { return wait_ns(clock_.now_ns()); }
+    std::int64_t wait_ns(std::int64_t now_ns) const;
     std::uint32_t wait_ms() const { return whole_ms_up(wait_ns()); }
 
     bool paced() const { return period_.ns > 0; }

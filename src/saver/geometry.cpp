@@ -76,4 +76,19 @@ Saver_Geometry saver_geometry(std::span<const Monitor> monitors, Monitor_Layout 
     return g;
 }
 
+std::vector<Output_Part> output_parts(const Saver_Geometry& g, const Screen_Rect& output) {
+    std::vector<Output_Part> parts;
+    for (std::size_t i = 0; i < g.fields.size(); ++i) {
+        const Window_Field& f = g.fields[i];
+        // The field's corners on the virtual screen, in 64 bits.
+        const std::int64_t left = std::int64_t{g.window.left} + f.x;
+        const std::int64_t top = std::int64_t{g.window.top} + f.y;
+        if (f.width <= 0 || f.height <= 0 || left >= output.right || top >= output.bottom ||
+            left + f.width <= output.left || top + f.height <= output.top)
+            continue;
+        parts.push_back({i, held_to_32(output.left - left), held_to_32(output.top - top)});
+    }
+    return parts;
+}
+
 } // namespace spirelle

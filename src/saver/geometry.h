@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -46,6 +47,21 @@ struct Saver_Geometry {
     // monitors' in the order they were listed; Across has the one.
     std::vector<Window_Field> fields;
 };
+
+// A field as one output (a monitor, a compositor's output) shows it: the
+// field's place in the geometry's order, and the output's top-left in the
+// field's own coordinates (a picture of the output draws the field at that
+// origin, Raster::set_origin). A field across several outputs is one part
+// of each.
+struct Output_Part {
+    std::size_t field = 0;
+    std::int32_t origin_x = 0, origin_y = 0;
+};
+
+// The parts of the fields that overlap the output (virtual-screen
+// coordinates), in drawing order; none for an output that only shows the
+// background.
+std::vector<Output_Part> output_parts(const Saver_Geometry& geometry, const Screen_Rect& output);
 
 // The primary is the monitor flagged primary, else the first one listed.
 // Monitors with no area are ignored; a list without any gives an empty

@@ -110,8 +110,21 @@ void Raster::span(std::int32_t y, std::int64_t from, std::int64_t to, std::uint3
     }
 }
 
+// An origin of more than 2^27 shows nothing of a field in any case; held
+// there, a shifted box's edges stay within 2^28.
+void Raster::set_origin(std::int32_t x, std::int32_t y) {
+    constexpr std::int32_t Limit = 1 << 27;
+    origin_x_ = std::clamp(x, -Limit, Limit);
+    origin_y_ = std::clamp(y, -Limit, Limit);
+}
+
 void Raster::circle(float x, float y, float r, Colour colour) {
-    outline(circle_box(x, y, r), colour);
+    Pixel_Box box = circle_box(x, y, r);
+    box.left -= origin_x_;
+    box.right -= origin_x_;
+    box.top -= origin_y_;
+    box.bottom -= origin_y_;
+    outline(box, colour);
 }
 
 namespace {

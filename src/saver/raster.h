@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "saver/change_map.h"
+#include "saver/pixel_layout.h"
 #include "seams/surface.h"
 
 // A software surface: a picture in memory, in the layout it is shown in, on
@@ -34,6 +35,11 @@ class Raster : public Surface {
     // memory, of a negative size, of other than 1, 2 or 4 bytes a pixel or with rows
     // narrower than its width is taken as a picture of size 0.
     explicit Raster(Pixel_View view);
+
+    // The picture shows a larger field's part from the field's (x, y) on (one
+    // output of several under one field): a circle of the field is drawn
+    // there, clipped to the picture, pixel for pixel as on the whole field.
+    void set_origin(std::int32_t x, std::int32_t y);
 
     std::int32_t width() const { return view_.width; }
     std::int32_t height() const { return view_.height; }
@@ -81,8 +87,23 @@ class Raster : public Surface {
 
     std::unique_ptr<std::byte[]> owned_;
     Pixel_View view_;
+    std::int32_t origin_x_ = 0, origin_y_ = 0;
     Pixel_Box changed_{};
     Change_Map tiles_; // empty unless track_tiles was called
+};
+
+// One field drawn over several pictures, each showing its part (the outputs
+// one field spans): every circle goes to each, at that raster's origin.
+class Split_Surface final : public Surface {
+  public:
+    void add(Raster& part) { parts_.push_back(&part); }
+    void circle(float x, float y, float r, Colour colour) override {
+        for (Raster* part : parts_)
+            part->circle(x, y, r, colour);
+    }
+
+  private:
+    std::vector<Raster*> parts_;
 };
 
 } // namespace spirelle

@@ -59,13 +59,13 @@ Ring_Field set_up_ring_field(const Settings& settings, std::int16_t scr_width,
     field.Scr_Height = scr_height;
     field.Wave_Len = settings.Wave_Len;
     field.Twirl_Rate = settings.Twirl_Auto == 1 ? 0.0 : settings.Twirl_Degree / Twirl_Divisor;
-    field.Twirl_Up = -1;
+    field.Twirl_Up = true;
     const std::size_t slots =
         static_cast<std::size_t>(settings.Tube_Count < 0 ? 0 : settings.Tube_Count) + 1;
     field.Ring_Dist.assign(slots, 0.0f);
     field.Ring_Angle.assign(slots, 0.0f);
     field.Ring_Speed.assign(slots, 0.0f);
-    field.Ring_Live.assign(slots, 0);
+    field.Ring_Live.assign(slots, false);
     field.Ring_Palette =
         build_palette(settings.Ring_Color[0], settings.Ring_Color[1], settings.Wave_Len);
     return field;
@@ -90,8 +90,8 @@ void draw_frame(Ring_Field& field, Random& random, Surface& surface) {
     // counter would overflow stepping past ring 32767 and end the frame.
     for (int n = 1; n <= count; ++n) {
         const auto i = static_cast<std::size_t>(n);
-        if (field.Ring_Live[i] == 0) {
-            field.Ring_Live[i] = 1;
+        if (!field.Ring_Live[i]) {
+            field.Ring_Live[i] = true;
             const float u1 = random.next();
             const float u2 = random.next();
             const float u3 = random.next();
@@ -106,7 +106,8 @@ void draw_frame(Ring_Field& field, Random& random, Surface& surface) {
             field.Ring_Angle[i] =
                 static_cast<float>(field.Ring_Angle[i] - speed * field.Twirl_Rate);
         }
-        if (field.Ring_Dist[i] > limit) field.Ring_Live[i] = 0; // equal to the limit stays alive
+        if (field.Ring_Dist[i] > limit)
+            field.Ring_Live[i] = false; // equal to the limit stays alive
     }
 
     // Pass 2: every ring, in number order, those just marked dead included.
@@ -127,12 +128,12 @@ void draw_frame(Ring_Field& field, Random& random, Surface& surface) {
 
 void twirl_step(Ring_Field& field, std::int16_t twirl_auto) {
     if (twirl_auto != 1) return;
-    if (field.Twirl_Up != 0) {
+    if (field.Twirl_Up) {
         field.Twirl_Rate = field.Twirl_Rate + Twirl_Step;
-        if (field.Twirl_Rate > Twirl_Bound) field.Twirl_Up = 0;
+        if (field.Twirl_Rate > Twirl_Bound) field.Twirl_Up = false;
     } else {
         field.Twirl_Rate = field.Twirl_Rate - Twirl_Step;
-        if (field.Twirl_Rate < -Twirl_Bound) field.Twirl_Up = -1;
+        if (field.Twirl_Rate < -Twirl_Bound) field.Twirl_Up = true;
     }
 }
 

@@ -11,10 +11,12 @@
 // outward along turning paths, each drawn once per frame as a circle outline,
 // coloured from a palette running from Ring_Color(0) to Ring_Color(1).
 //
-// The saver run (saver_run.h) drives it:
-//     Ring_Field field = set_up_ring_field(settings, Scr_Width, Scr_Height);
-//     for (;;) { draw_frame(field, random, surface); <present, pump events>;
-//                twirl_step(field, settings.Twirl_Auto); <frame pacing> }
+// The saver run (saver_run.h) drives it, a field on each frame target, all
+// from the run's one generator; each frame of a field, in this order:
+//     draw_frame(field, random, target.surface());   // when the frame is due
+//     target.present();
+//     <the front end's events>
+//     twirl_step(field, settings.Twirl_Auto);         // as the next advance begins
 //
 // Every frame is the same on every run, compiler and machine: values are
 // stored in single precision, the steps named below are worked out in double
@@ -33,16 +35,18 @@ inline constexpr std::int64_t Max_Frames = 100'000'000;
 
 struct Ring_Field {
     // Rings are numbered 1..Tube_Count; element 0 exists and is never used.
-    std::vector<float> Ring_Dist;        // distance of the centre from the field's centre, pixels
-    std::vector<float> Ring_Angle;       // radians; x grows with cos, y (downward) with sin
-    std::vector<float> Ring_Speed;       // sets the ring's motion, size and colour
-    std::vector<std::int16_t> Ring_Live; // 1 in flight, 0 to be born in the next pass 1
-    std::vector<Colour> Ring_Palette;    // 0..Wave_Len (one entry when Wave_Len < 1)
+    std::vector<float> Ring_Dist;  // distance of the centre from the field's centre, pixels
+    std::vector<float> Ring_Angle; // radians; x grows with cos, y (downward) with sin
+    std::vector<float> Ring_Speed; // sets the ring's motion, size and colour
+    // A flag a ring, true in flight, false to be born in the next pass 1: bytes,
+    // since std::vector<bool>'s packed bits cost the frame a few per cent.
+    std::vector<std::uint8_t> Ring_Live;
+    std::vector<Colour> Ring_Palette; // 0..Wave_Len (one entry when Wave_Len < 1)
     std::int16_t Scr_Width = 0;
     std::int16_t Scr_Height = 0;
     std::int16_t Wave_Len = 0;
-    double Twirl_Rate = 0.0;    // angle change per frame and unit of speed, radians
-    std::int16_t Twirl_Up = -1; // -1 while the automatic twirl climbs, 0 while it falls
+    double Twirl_Rate = 0.0; // angle change per frame and unit of speed, radians
+    bool Twirl_Up = true;    // the automatic twirl climbs; false while it falls
 
     std::int16_t tube_count() const { return static_cast<std::int16_t>(Ring_Dist.size() - 1); }
 };

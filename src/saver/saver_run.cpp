@@ -118,8 +118,8 @@ bool Saver_Run::ready() const {
                         [](const Frame_Target* t) { return t->busy(); });
 }
 
-void Saver_Run::frame(Run_Events* events) {
-    pacer_.frame_started();
+void Saver_Run::frame(std::int64_t now, Run_Notices* notices) {
+    pacer_.frame_started(now);
     stats_.late_frames = pacer_.late_frames();
     for (Run_Field& f : fields_) {
         f.drew = field_draws(f);
@@ -139,12 +139,12 @@ void Saver_Run::frame(Run_Events* events) {
         if (drawn_on) t->present();
     }
     ++stats_.frames;
-    if (stats_.frames == 1 && events) stats_.first_frame_s = events->first_frame_shown();
+    if (stats_.frames == 1 && notices) stats_.first_frame_s = notices->first_frame_shown();
     if (stats_.steady_from_frame < 0 && options_.steady_after_s > 0) {
-        const std::int64_t now = clock_.now_ns();
-        if (now - stats_.start_ns >= options_.steady_after_s * 1'000'000'000) {
+        const std::int64_t shown = clock_.now_ns();
+        if (shown - stats_.start_ns >= options_.steady_after_s * 1'000'000'000) {
             stats_.steady_from_frame = stats_.frames;
-            stats_.steady_from_ns = now;
+            stats_.steady_from_ns = shown;
             stats_.steady_from_waited_ns = stats_.waited_ns;
         }
     }
@@ -165,52 +165,66 @@ bool Saver_Run::limit_reached() const {
            });
 }
 
-void Saver_Run::tell_limit(Run_Events& events) {
+void Saver_Run::tell_limit(Run_Notices& notices) {
     if (limit_told_ || !limit_reached()) return;
     limit_told_ = true;
     stats_.end_ns = clock_.now_ns();
-    events.frame_limit_reached();
+    notices.frame_limit_reached();
 }
 
 void Saver_Run::step() {
     if (!drawing()) return;
-    frame(nullptr);
+    frame(clock_.now_ns(), nullptr);
     twirl();
 }
 
-// The events, then the frame limit, which a restarted field may have reached
-// at once.
-bool Saver_Run::events_go_on(Run_Events& events) {
-    if (!events.let_events_run()) return false;
-    tell_limit(events);
-    return true;
+// The twirl of the frame before turns only now, so that the front end's events
+// in between saw the field as it was drawn (a field started afresh meanwhile
+// has none to turn). Then the frame limit, which a restarted field may have
+// reached at once.
+Run_Step Saver_Run::advance(std::int64_t now, Run_Notices& notices) {
+    if (!begun_) {
+        begun_ = true;
+        stats_.start_ns = now;
+    }
+    twirl();
+    tell_limit(notices); // a limit of 0 draws nothing
+    if (!ready()) return {.idle = true};
+    if (const std::int64_t left = pacer_.wait_ns(now); left > 0) return {.next_ns = now + left};
+    frame(now, &notices);
+    tell_limit(notices);
+    if (!ready()) return {.drew = true, .idle = true};
+    return {.drew = true, .next_ns = pacer_.paced() ? pacer_.next_deadline_ns() : now};
+}
+
+Run_Step Saver_Run::advance(std::int64_t now) {
+    Run_Notices none;
+    return advance(now, none);
+}
+
+void Saver_Run::count_wait(std::int64_t waited_ns, std::int64_t timeout_ns) {
+    stats_.waited_ns += waited_ns;
+    if (timeout_ns >= 0) stats_.overslept_ns += std::max<std::int64_t>(0, waited_ns - timeout_ns);
+}
+
+void Saver_Run::wait(const Run_Step& step, Run_Events& events) {
+    const std::int64_t before = clock_.now_ns();
+    const std::int64_t timeout = step.idle ? -1 : std::max<std::int64_t>(0, step.next_ns - before);
+    events.wait(timeout);
+    count_wait(clock_.now_ns() - before, timeout);
+}
+
+void Saver_Run::end(std::int64_t now) {
+    if (!limit_told_) stats_.end_ns = now;
 }
 
 void Saver_Run::run(Run_Events& events) {
-    stats_.start_ns = clock_.now_ns();
-    tell_limit(events); // a limit of 0 draws nothing
-    for (;;) {
-        if (ready()) {
-            frame(&events);
-            tell_limit(events);
-        }
-        if (!events_go_on(events)) break;
-        twirl();
-        bool ended = false;
-        // Nothing to draw: wait for events alone.
-        while (!ended && (!ready() || pacer_.wait_ns() > 0)) {
-            const std::int64_t before = clock_.now_ns();
-            const std::int64_t timeout = ready() ? pacer_.wait_ns() : -1;
-            events.wait(timeout);
-            const std::int64_t after = clock_.now_ns();
-            stats_.waited_ns += after - before;
-            if (timeout >= 0)
-                stats_.overslept_ns += std::max<std::int64_t>(0, after - before - timeout);
-            ended = !events_go_on(events);
-        }
-        if (ended) break;
+    advance(clock_.now_ns(), events);
+    while (events.let_events_run()) {
+        const Run_Step step = advance(clock_.now_ns(), events);
+        if (!step.drew) wait(step, events);
     }
-    if (!limit_told_) stats_.end_ns = clock_.now_ns();
+    end(clock_.now_ns());
 }
 
 } // namespace spirelle

@@ -17,18 +17,30 @@
 // frame pacing, the frame limit, the warm-up and the statistics of the frame
 // log. The Windows saver, the Linux program, spirelle-tool render and trace,
 // the benchmark and the fuzz target step their frames through it. A front end
-// gives it only its events and its wait (Run_Events) and a frame target for
-// each field (seams/frame_target.h).
+// gives it a frame target for each field (seams/frame_target.h) and calls
+// advance() whenever the time it asked for has come or its events may have
+// changed something; the waiting is the front end's.
 //
-// One frame, in this order: every field that draws steps (births, flight, one
-// circle a ring, on its target's surface), every target is presented once,
-// the front end's pending events run once, then every field's twirl turns.
-// Then the run waits (handling events as they come) until the pacer's next
-// frame time, or, while nothing draws, until the events end the run.
+// advance(now): the twirl of the last frame turns (after the events that came
+// since it was shown), then, when a frame is due, every field that draws steps
+// (births, flight, one circle a ring, on its target's surface) and every
+// target is presented once. It returns when it wants to be called next, on
+// the run's clock, or that it is idle: nothing will be due until the front end
+// tells it something (set_paused, restart_field, add_field) or a busy target
+// is done. The front end tells the run of a new size or a pause between two
+// calls, never from inside the run's calls to it.
 //
+// A front end that waits on its own events has this loop; run() is it, for
+// front ends whose events tell the run nothing:
 //     Saver_Run run(settings, clock, options);
 //     run.add_field(target, width, height);
-//     run.run(events);              // until events.let_events_run() is false
+//     run.advance(clock.now_ns(), events);
+//     while (events.let_events_run()) {
+//         <tell the run what the events brought>
+//         const Run_Step step = run.advance(clock.now_ns(), events);
+//         if (!step.drew) run.wait(step, events); // events.wait, counted
+//     }
+//     run.end(clock.now_ns());
 //     text = frame_log_text(run.stats()) + front end's lines;
 namespace spirelle {
 
@@ -40,15 +52,10 @@ struct Run_Options {
     Random random{};                 // the generator's start
 };
 
-// What the run knows of the front end.
-class Run_Events {
+// What the run tells a front end as it advances. Neither may call the run.
+class Run_Notices {
   public:
-    virtual ~Run_Events() = default;
-    // Lets every pending event run, once; false when the run is to end.
-    virtual bool let_events_run() = 0;
-    // Returns once an event may be pending or timeout_ns has passed (negative:
-    // no timeout). Events are let run after it.
-    virtual void wait(std::int64_t timeout_ns) = 0;
+    virtual ~Run_Notices() = default;
     // The first frame has been presented: the seconds from the program's start
     // to now, as the front end counts them; negative when it cannot tell.
     virtual double first_frame_shown() { return -1; }
@@ -57,11 +64,28 @@ class Run_Events {
     virtual void frame_limit_reached() {}
 };
 
+// The events and the wait of a front end that waits on its events.
+class Run_Events : public Run_Notices {
+  public:
+    // Lets every pending event run, once; false when the run is to end.
+    virtual bool let_events_run() = 0;
+    // Returns once an event may be pending or timeout_ns has passed (negative:
+    // no timeout). Events are let run after it.
+    virtual void wait(std::int64_t timeout_ns) = 0;
+};
+
+// What advance() asks for next.
+struct Run_Step {
+    bool drew = false;        // a frame was drawn and presented
+    bool idle = false;        // nothing is due until the front end tells the run something
+    std::int64_t next_ns = 0; // not idle: when to call again (the past: at once)
+};
+
 struct Run_Stats {
     long long frames = 0;             // frames presented (warm-up frames are not)
-    std::int64_t start_ns = 0;        // when run() started
-    std::int64_t end_ns = 0;          // the frame limit, or the end of run()
-    std::int64_t waited_ns = 0;       // spent in the front end's wait
+    std::int64_t start_ns = 0;        // the first advance()
+    std::int64_t end_ns = 0;          // the frame limit, or end()
+    std::int64_t waited_ns = 0;       // spent in the front end's waits
     std::int64_t overslept_ns = 0;    // of that, past the frame times the waits were for
     long long late_frames = 0;        // frames that started more than a period late
     double first_frame_s = -1;        // first_frame_shown()
@@ -100,10 +124,22 @@ class Saver_Run {
                        std::int16_t height);
 
     // While paused (a window that cannot be seen) nothing is drawn and the run
-    // waits for events alone; afterwards it goes on where it stopped.
+    // is idle; afterwards it goes on where it stopped.
     void set_paused(bool paused) { paused_ = paused; }
 
-    // Frames until the events end the run.
+    // What is due at now_ns (the run's clock), and when to call again.
+    Run_Step advance(std::int64_t now_ns, Run_Notices& notices);
+    Run_Step advance(std::int64_t now_ns);
+    // Waits through events.wait for what the step asks (its time, or without
+    // a timeout when idle) and counts the wait in the statistics.
+    void wait(const Run_Step& step, Run_Events& events);
+    // A wait the front end made its own way, of waited_ns for a frame time
+    // timeout_ns away (negative: for events alone).
+    void count_wait(std::int64_t waited_ns, std::int64_t timeout_ns);
+    // The run is over: the statistics end now, unless the frame limit ended them.
+    void end(std::int64_t now_ns);
+
+    // The loop above, until the events end the run.
     void run(Run_Events& events);
     // One frame of every field that draws, presented, and the twirl, without
     // pacing or events (the benchmark, the fuzz target).
@@ -128,11 +164,10 @@ class Saver_Run {
     bool field_draws(const Run_Field& f) const;
     bool ready() const; // drawing, not paused, and no target busy
     void start(Run_Field& f, Frame_Target& target, std::int16_t width, std::int16_t height);
-    void frame(Run_Events* events);
+    void frame(std::int64_t now_ns, Run_Notices* notices);
     void twirl();
     bool limit_reached() const;
-    void tell_limit(Run_Events& events);
-    bool events_go_on(Run_Events& events);
+    void tell_limit(Run_Notices& notices);
 
     Settings settings_;
     Clock& clock_;
@@ -144,6 +179,7 @@ class Saver_Run {
     Run_Stats stats_;
     bool paused_ = false;
     bool limit_told_ = false;
+    bool begun_ = false; // advance() has been called
 };
 
 } // namespace spirelle

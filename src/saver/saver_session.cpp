@@ -4,8 +4,6 @@ namespace spirelle {
 
 namespace {
 
-bool saver_mode(const Saver_Session& s) { return mode_letter(s.command_line) == 'S'; }
-
 void show_cursor(Saver_Session& s) {
     s.startup.Cursor_Count = s.system.show_cursor(true);
     s.cursor_hidden = false;
@@ -25,7 +23,7 @@ void restore_and_end(Saver_Session& s) {
     } catch (...) {
         // A failing stop must not keep the system state from being restored.
     }
-    if (saver_mode(s)) {
+    if (s.saver_switch) {
         Set_Saver_Running(s.system, -1);
         if (s.cursor_hidden) show_cursor(s);
     }
@@ -37,7 +35,7 @@ void restore_and_end(Saver_Session& s) {
 
 Exit_Result End_Saver(Saver_Session& s) {
     if (s.ended) return Exit_Result::Ended;
-    if (saver_mode(s) && Is_WinNT(s.system) == 0) {
+    if (s.saver_switch && !Is_WinNT(s.system)) {
         // The prompt needs a visible cursor.
         if (s.cursor_hidden) show_cursor(s);
         // When the check cannot be made at all, the saver ends: a missing
@@ -56,22 +54,22 @@ void Force_End_Saver(Saver_Session& s) {
     if (!s.ended) restore_and_end(s);
 }
 
-void Saver_Mouse_Move(Saver_Session& s, float x, float y) {
-    if (s.command_line.empty()) return;
-    if (s.Mouse_Set == 0) {
-        s.Mouse_X = x;
-        s.Mouse_Y = y;
-        s.Mouse_Set = -1;
-        return;
-    }
-    if (x == s.Mouse_X || y == s.Mouse_Y) return;
-    if (End_Saver(s) == Exit_Result::Go_On) s.Mouse_Set = 0;
+// The rule answers; a refused exit is told back to it.
+void Saver_Input_Event(Saver_Session& s, const Saver_Input& input) {
+    if (asks_to_end(s, input) && End_Saver(s) == Exit_Result::Go_On) exit_refused(s, input);
 }
 
-void Saver_Mouse_Down(Saver_Session& s) { End_Saver(s); }
+void Saver_Mouse_Move(Saver_Session& s, float x, float y) {
+    Saver_Input_Event(s, {.kind = Saver_Input::Kind::Move, .x = x, .y = y});
+}
+
+void Saver_Mouse_Down(Saver_Session& s) {
+    Saver_Input_Event(s, {.kind = Saver_Input::Kind::Button});
+}
 
 void Saver_Key_Down(Saver_Session& s, int key_code) {
-    if (!s.music.arrow_key(key_code)) End_Saver(s);
+    Saver_Input_Event(s,
+                      {.kind = Saver_Input::Kind::Key, .music_took = s.music.arrow_key(key_code)});
 }
 
 } // namespace spirelle

@@ -1,14 +1,13 @@
 #pragma once
-#include <cstdint>
-#include <string_view>
-
+#include "saver/exit_rule.h"
 #include "seams/system.h"
 #include "startup/startup.h"
 
-// The saver's exit routine and its input rules, apart from the window that
-// delivers the events: End_Saver, the movement test, the key and click
-// handlers. The Win32 saver window owns one Saver_Session and calls these
-// from its message handlers.
+// The Windows saver's side of an exit, over the system seam: End_Saver (the
+// password of the 95/98/Me family, the cursor, the system's screen-saver
+// state, the music stopped) and the handlers that feed the exit rule
+// (exit_rule.h) the window's input. The Win32 saver window owns one
+// Saver_Session and calls these from its message handlers.
 namespace spirelle {
 
 // What the exit and the keys need of the background music. Background_Music
@@ -31,25 +30,24 @@ template <typename Music> class Music_Ref final : public Saver_Music {
     Music& music_;
 };
 
-struct Saver_Session {
-    Saver_Session(System_Services& system_, Saver_Music& music_, std::string_view command_line_,
+// The session is the exit rule's state (Mouse_X, Mouse_Y, Mouse_Set) too.
+struct Saver_Session : Exit_Rule {
+    // saver_switch: start-up's decision (Start_Decision): "S", not an empty
+    // command line.
+    Saver_Session(System_Services& system_, Saver_Music& music_, bool saver_switch_,
                   Startup_State& startup_)
-        : system(system_), music(music_), command_line(command_line_), startup(startup_),
-          cursor_hidden(mode_letter(command_line_) == 'S' && startup_.Cursor_Count.has_value()) {}
+        : Exit_Rule{saver_switch_}, system(system_), music(music_), saver_switch(saver_switch_),
+          startup(startup_), cursor_hidden(saver_switch_ && startup_.Cursor_Count.has_value()) {}
 
     System_Services& system;
     Saver_Music& music;
-    std::string_view command_line; // the mode letter is read from it afresh at every test
-    Startup_State& startup;        // Cursor_Count lives here
-    Window_Handle window = 0;      // owner of the password prompt
+    bool saver_switch;        // the password, the running state and the cursor are its
+    Startup_State& startup;   // Cursor_Count lives here
+    Window_Handle window = 0; // owner of the password prompt
 
     // Timer2, the CD timer: on from load in CD mode until a watch switches
     // it off. The window mirrors this flag onto its real timer.
     bool cd_timer_enabled = false;
-
-    float Mouse_X = 0.0f;
-    float Mouse_Y = 0.0f;
-    std::int16_t Mouse_Set = 0;
 
     // Start-up hid the cursor and it has not been shown again since; the
     // exit shows it exactly once, so the count ends where it began. The
@@ -74,6 +72,8 @@ Exit_Result End_Saver(Saver_Session& session);
 // window being destroyed from outside. Does nothing once ended.
 void Force_End_Saver(Saver_Session& session);
 
+// An input as the exit rule takes it; End_Saver when it asks to end.
+void Saver_Input_Event(Saver_Session& session, const Saver_Input& input);
 // Mouse movement at (x, y), pixels of the drawing surface.
 void Saver_Mouse_Move(Saver_Session& session, float x, float y);
 // Any mouse button pressed.

@@ -12,7 +12,9 @@
 // itself. Several fields on one picture (one a monitor, say) each get a target
 // of their own over their part of it: a Raster over a view of that part of the
 // memory draws there with no offset at all, and each target copies its own
-// changed box.
+// changed box. One field over several pictures (one an output) draws on each
+// through a Raster at the output's origin in the field (saver/geometry.h's
+// output_parts, Raster::set_origin, Split_Surface).
 namespace spirelle {
 
 class Frame_Target {

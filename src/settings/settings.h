@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/colour.h"
+
 // The settings record and its store, Spirelle.ini (section "Section").
 namespace spirelle {
 
@@ -31,6 +33,9 @@ struct Settings {
     // How the saver covers several monitors: 0 a field on every monitor, 1 one
     // field across the desktop, 2 the primary alone (saver/geometry.h).
     std::int16_t Monitor_Layout = 0;
+
+    // The background colour as drawn.
+    Colour background() const { return drawn_colour(Ring_Color[2]); }
 
     friend bool operator==(const Settings&, const Settings&) = default;
 };

@@ -45,9 +45,9 @@ double lenient_number(std::string_view text) {
     return number_at_start(kept);
 }
 
-std::int16_t Is_WinNT(System_Services& system) {
+bool Is_WinNT(System_Services& system) {
     const Version_Info v = system.version();
-    return (v.result == 1 && v.platform_id == Platform_Win32_NT) ? -1 : 0;
+    return v.result == 1 && v.platform_id == Platform_Win32_NT;
 }
 
 void Set_Saver_Running(System_Services& system, std::int16_t value) {
@@ -92,7 +92,7 @@ Start_Decision Main(std::string_view command_line, System_Services& system, Star
     load_settings();
 
     if (mode == 'A') {
-        if (Is_WinNT(system) == 0) {
+        if (!Is_WinNT(system)) {
             const auto handle = whole32(after_switch(command_line));
             if (handle)
                 system.change_password(

@@ -35,8 +35,8 @@ std::string_view after_switch(std::string_view command_line);
 // continue the number; no digits at all give 0.
 double lenient_number(std::string_view text);
 
-// -1 on the Windows NT family, 0 otherwise (a failed version query included).
-std::int16_t Is_WinNT(System_Services& system);
+// True on the Windows NT family, false otherwise (a failed version query included).
+bool Is_WinNT(System_Services& system);
 
 // Sets (0) or clears (-1) the system's screen-saver-running state.
 void Set_Saver_Running(System_Services& system, std::int16_t value);

@@ -1,5 +1,4 @@
 #include <charconv>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <new>
@@ -136,16 +135,6 @@ class Trace_Target final : public Frame_Target, private Surface {
     bool failed_ = false;
 };
 
-// The tool's frames are unpaced; the clock only times them.
-class Steady_Clock final : public Clock {
-  public:
-    std::int64_t now_ns() override {
-        return std::chrono::duration_cast<std::chrono::nanoseconds>(
-                   std::chrono::steady_clock::now().time_since_epoch())
-            .count();
-    }
-};
-
 // No events: the run ends when its field stops at the frame limit, or when a
 // frame cannot be written.
 class Until_Limit final : public Run_Events {
@@ -163,7 +152,7 @@ class Until_Limit final : public Run_Events {
 // fields of --also on the targets given for them, after the first.
 void run_frames(const Settings& settings, const Field_Args& fa, Frame_Target& target,
                 const Trace_Target* trace = nullptr, std::vector<Kept_Target>* also = nullptr) {
-    Steady_Clock clock;
+    Steady_Clock clock; // the frames are unpaced; the clock only times them
     Saver_Run run(settings, clock,
                   {.period = {}, .frame_limit = fa.frames, .random = Random{fa.random}});
     run.add_field(target, fa.width, fa.height);
@@ -188,7 +177,7 @@ int render_verb(const Args& args) {
     const Settings settings = load_tool_settings(fa.ini);
     try {
         Raster picture(fa.width, fa.height);
-        picture.fill(drawn_colour(settings.Ring_Color[2]));
+        picture.fill(settings.background());
         Kept_Target target(picture);
         // The further fields' pictures are drawn and dropped: they only take
         // their turns of the generator.

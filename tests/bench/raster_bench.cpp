@@ -127,7 +127,7 @@ void count_frames(benchmark::State& state, int circles_a_frame) {
 
 void BM_Frame_Raster(benchmark::State& state) {
     Raster picture(Width, Height);
-    picture.fill(static_cast<Colour>(default_settings().Ring_Color[2]) & 0xFFFFFFu);
+    picture.fill(default_settings().background());
     Steady_Field s(picture);
     for (auto _ : state) {
         s.step();

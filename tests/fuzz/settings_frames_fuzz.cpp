@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Saver_Run run(s, clock,
                   {.period = Frame_Period::per_second(s.Frame_Rate), .frame_limit = Frames});
     Raster picture(Width, Height);
-    picture.fill(static_cast<Colour>(s.Ring_Color[2]) & 0x00FFFFFFu);
+    picture.fill(s.background());
     Counting_Target target(picture);
     run.add_field(target, Width, Height);
     const std::size_t rings = s.Tube_Count > 0 ? static_cast<std::size_t>(s.Tube_Count) : 0;

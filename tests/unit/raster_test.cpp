@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "saver/raster.h"
+#include "saver/ring_field.h"
 
 namespace spirelle {
 namespace {
@@ -213,6 +214,54 @@ TEST(PixelLayout, ColoursGoToPixelValuesAndBack) {
 // Drawn into memory it does not own, with a stride wider than the row: the
 // same picture as in memory of its own, the padding untouched, 16-bit stores
 // for a 16-bit layout.
+// A picture whose alpha counts (a canvas's RGBA bytes, an ARGB buffer) is
+// opaque at every pixel the rasteriser stores, the background's too, and
+// shows the colours of the plain 32-bit picture.
+TEST(RasterAlpha, PicturesWithAlphaAreOpaqueWithTheSameColours) {
+    Settings settings;
+    settings.Ring_Color[0] = 0x00FFFF00;
+    settings.Ring_Color[1] = 0x000080FF;
+    settings.Ring_Color[2] = 0x00402010;
+    settings.Wave_Len = 200;
+    settings.Tube_Count = 40;
+    settings.Twirl_Degree = 5;
+    constexpr int W = 96, H = 64;
+    const auto draw = [&](Pixel_Layout layout) {
+        Raster picture(W, H, layout);
+        picture.fill(settings.background());
+        Ring_Field field = set_up_ring_field(settings, W, H);
+        Random random;
+        for (int f = 0; f < 40; ++f) {
+            draw_frame(field, random, picture);
+            twirl_step(field, settings.Twirl_Auto);
+        }
+        return picture;
+    };
+    const Raster plain = draw(Layout_Xrgb32);
+    const Raster rgba = draw(Layout_Rgba_Bytes), argb = draw(Layout_Argb32);
+    const auto* bytes = static_cast<const std::uint8_t*>(rgba.view().pixels);
+    const auto* words = static_cast<const std::uint32_t*>(argb.view().pixels);
+    int rings = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const Colour c = plain.pixel(x, y);
+            rings += c != settings.background();
+            const std::uint8_t* p = bytes + (y * W + x) * 4;
+            ASSERT_EQ(p[0], c & 0xFF) << x << "," << y;
+            ASSERT_EQ(p[1], (c >> 8) & 0xFF) << x << "," << y;
+            ASSERT_EQ(p[2], (c >> 16) & 0xFF) << x << "," << y;
+            ASSERT_EQ(p[3], 0xFF) << x << "," << y;
+            ASSERT_EQ(words[y * W + x],
+                      0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF))
+                << x << "," << y;
+            ASSERT_EQ(rgba.pixel(x, y), c);
+        }
+    EXPECT_GT(rings, W * H / 20); // the rings are there, not just the background
+    EXPECT_EQ(rgba.rgb(), plain.rgb());
+    // No alpha bits for a layout without alpha.
+    EXPECT_EQ(static_cast<const std::uint32_t*>(plain.view().pixels)[0], 0x00102040u);
+}
+
 TEST(RasterView, DrawsIntoForeignMemoryRowByStride) {
     for (const Pixel_Layout layout : {Layout_Xrgb32, Layout_Rgb565}) {
         constexpr int W = 13, H = 9, Stride = 64;

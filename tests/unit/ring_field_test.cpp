@@ -51,7 +51,7 @@ TEST(RingFieldSetUp, StartsWithEveryRingDeadAndTheTwirlFromTheSettings) {
         EXPECT_EQ(manual.Ring_Speed[i], 0.0f);
     }
     EXPECT_EQ(manual.Twirl_Rate, -7.0 / 100000);
-    EXPECT_EQ(manual.Twirl_Up, -1);
+    EXPECT_EQ(manual.Twirl_Up, true);
     EXPECT_EQ(set_up_ring_field(field_settings(3, 255, 1, -7.0), 800, 600).Twirl_Rate, 0.0);
 }
 
@@ -241,7 +241,7 @@ TEST(RingFieldTwirl, AutomaticTwirlTurnsAfterAThousandFramesThenEveryTwoThousand
     std::vector<int> turns;
     double highest = 0.0, lowest = 0.0;
     for (int f = 1; f <= 7000; ++f) {
-        const std::int16_t before = field.Twirl_Up;
+        const bool before = field.Twirl_Up;
         twirl_step(field, 1);
         if (field.Twirl_Up != before) turns.push_back(f);
         highest = std::max(highest, field.Twirl_Rate);
@@ -260,7 +260,7 @@ TEST(RingFieldTwirl, ManualTwirlNeverChanges) {
         for (int f = 0; f < 5000; ++f)
             twirl_step(field, twirl_auto);
         EXPECT_EQ(field.Twirl_Rate, 3.5 / 100000) << twirl_auto;
-        EXPECT_EQ(field.Twirl_Up, -1);
+        EXPECT_EQ(field.Twirl_Up, true);
     }
 }
 

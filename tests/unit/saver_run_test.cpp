@@ -412,6 +412,185 @@ TEST(SaverRun, TheFrameLogTellsWaitsThatEndedLateAndFramesThatLostTheirTime) {
     }
 }
 
+// Keeps each presented frame's circles and the time it was presented.
+class Timed_Target : public Recording_Target {
+  public:
+    explicit Timed_Target(const fakes::Fake_Clock& clock) : clock_(clock) {}
+    std::vector<std::int64_t> times;
+    void present() override {
+        times.push_back(clock_.now);
+        Recording_Target::present();
+    }
+
+  private:
+    const fakes::Fake_Clock& clock_;
+};
+
+struct Driven {
+    std::vector<std::vector<Recorded_Circle>> frames, second;
+    std::vector<std::int64_t> times;
+    Run_Stats stats;
+    int limit_told = 0;
+};
+
+struct Drive_Case {
+    const char* name;
+    Frame_Period period;
+    std::int64_t limit, warm, steady_after_s, oversleep_ms, events_ms;
+    bool two_fields = false;
+    int restart_after = 0; // > 0: the first field starts afresh at 200x120 after that many frames
+};
+
+// A case's run on its fields, as both ways of driving it start it.
+struct Drive {
+    const Drive_Case& c;
+    fakes::Fake_Clock clock;
+    Saver_Run run;
+    Timed_Target target{clock}, other{clock}, restarted{clock};
+
+    explicit Drive(const Drive_Case& c_)
+        : c(c_), run(run_settings(9), clock,
+                     {.period = c.period,
+                      .frame_limit = c.limit,
+                      .warm_frames = c.warm,
+                      .steady_after_s = c.steady_after_s}) {
+        clock.now = 7 * Ms;
+        run.add_field(target, 320, 240);
+        if (c.two_fields) run.add_field(other, 160, 100);
+    }
+    // The front end's events between two steps: they take events_ms, and
+    // once bring the first field a new size.
+    void events() {
+        clock.now += c.events_ms * Ms;
+        if (c.restart_after > 0 && target.frames.size() == std::size_t(c.restart_after) &&
+            restarted.times.empty() && restarted.undrawn() == 0)
+            run.restart_field(0, restarted, 200, 120);
+    }
+    Driven result(int limit_told) const {
+        Driven d{target.frames, other.frames, target.times, run.stats(), limit_told};
+        d.second = restarted.frames;
+        d.times.insert(d.times.end(), restarted.times.begin(), restarted.times.end());
+        return d;
+    }
+};
+
+// The run as run() drives it, with scripted events and waits that end
+// oversleep_ms late.
+Driven through_run(const Drive_Case& c) {
+    Drive d(c);
+    Script_Events events(d.clock);
+    events.oversleep_ns = c.oversleep_ms * Ms;
+    events.on_yield = [&](int) {
+        d.events();
+        return true;
+    };
+    d.run.run(events);
+    return d.result(events.limit_told);
+}
+
+// The same run driven from outside, as a front end that cannot block (a
+// browser's animation frames): it calls advance when the run asks, comes back
+// oversleep_ms late, counts its waits itself, and tells the run of a restart
+// between two calls.
+Driven through_advance(const Drive_Case& c) {
+    Drive d(c);
+    struct Told : Run_Notices {
+        int limit = 0;
+        double first_frame_shown() override { return 0.25; }
+        void frame_limit_reached() override { ++limit; }
+    } told;
+    Saver_Run& run = d.run;
+    fakes::Fake_Clock& clock = d.clock;
+    Run_Step step = run.advance(clock.now, told);
+    for (int calls = 0; calls < 100'000; ++calls) {
+        d.events();
+        step = run.advance(clock.now, told);
+        if (step.drew) continue;
+        if (step.idle) break; // nothing would come
+        const std::int64_t timeout = std::max<std::int64_t>(0, step.next_ns - clock.now);
+        clock.now += timeout + c.oversleep_ms * Ms;
+        run.count_wait(timeout + c.oversleep_ms * Ms, timeout);
+        d.events(); // the events after the wait
+        step = run.advance(clock.now, told);
+        if (step.drew) continue;
+        if (step.idle) break;
+        ADD_FAILURE() << "a frame due after its wait was not drawn";
+        break;
+    }
+    run.end(clock.now);
+    return d.result(told.limit);
+}
+
+TEST(SaverRun, AdvanceFromOutsideGivesTheFramesPacingAndStatisticsOfRun) {
+    const Drive_Case cases[] = {
+        {"unpaced", {}, 30, 0, 0, 0, 0},
+        {"paced, events take 3 ms", Frame_Period::per_second(50), 40, 0, 0, 0, 3},
+        {"paced, waits end late", Frame_Period::per_second(60), 40, 0, 0, 4, 1},
+        {"late beyond a period", Frame_Period::per_second(100), 25, 0, 0, 15, 0},
+        {"steady state and warm-up", Frame_Period::per_second(10), 50, 6, 2, 1, 2},
+        {"two fields", Frame_Period::per_second(30), 12, 2, 0, 0, 1, true},
+        {"a restart between frames", Frame_Period::per_second(25), 9, 3, 0, 2, 1, false, 4},
+        {"a limit of 0", Frame_Period::per_second(60), 0, 0, 0, 0, 0},
+    };
+    for (const Drive_Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Driven a = through_run(c), b = through_advance(c);
+        EXPECT_FALSE(a.frames.empty() && c.limit > c.warm);
+        EXPECT_EQ(a.frames, b.frames);
+        EXPECT_EQ(a.second, b.second);
+        EXPECT_EQ(a.times, b.times);
+        EXPECT_EQ(a.limit_told, 1);
+        EXPECT_EQ(b.limit_told, 1);
+        const Run_Stats &x = a.stats, &y = b.stats;
+        EXPECT_EQ(x.frames, y.frames);
+        EXPECT_EQ(x.start_ns, y.start_ns);
+        EXPECT_EQ(x.end_ns, y.end_ns);
+        EXPECT_EQ(x.waited_ns, y.waited_ns);
+        EXPECT_EQ(x.overslept_ns, y.overslept_ns);
+        EXPECT_EQ(x.late_frames, y.late_frames);
+        EXPECT_EQ(x.first_frame_s, y.first_frame_s);
+        EXPECT_EQ(x.steady_from_frame, y.steady_from_frame);
+        EXPECT_EQ(x.steady_from_ns, y.steady_from_ns);
+        EXPECT_EQ(x.steady_from_waited_ns, y.steady_from_waited_ns);
+        EXPECT_EQ(frame_log_text(x), frame_log_text(y));
+    }
+}
+
+TEST(SaverRun, AdvanceSaysWhenItIsDueAndWhenItIsIdle) {
+    fakes::Fake_Clock clock;
+    Saver_Run run(run_settings(4), clock,
+                  {.period = Frame_Period::per_second(50), .frame_limit = 3});
+    fakes::Null_Target target;
+    run.add_field(target, 100, 100);
+    Run_Step step = run.advance(0);
+    EXPECT_TRUE(step.drew);
+    EXPECT_FALSE(step.idle);
+    EXPECT_EQ(step.next_ns, 20 * Ms);
+    // Called early: nothing drawn, the same time asked for.
+    step = run.advance(5 * Ms);
+    EXPECT_FALSE(step.drew);
+    EXPECT_EQ(step.next_ns, 20 * Ms);
+    // Paused: idle until told otherwise, then due again.
+    run.set_paused(true);
+    step = run.advance(25 * Ms);
+    EXPECT_TRUE(step.idle);
+    EXPECT_EQ(target.presents, 1u);
+    run.set_paused(false);
+    step = run.advance(25 * Ms);
+    EXPECT_TRUE(step.drew);
+    // A busy target holds the next frame: idle until its copy is done.
+    target.is_busy = true;
+    EXPECT_TRUE(run.advance(90 * Ms).idle);
+    target.is_busy = false;
+    // The last frame of the limit: drawn, and idle from then on.
+    step = run.advance(90 * Ms);
+    EXPECT_TRUE(step.drew);
+    EXPECT_TRUE(step.idle);
+    EXPECT_TRUE(run.advance(200 * Ms).idle);
+    EXPECT_EQ(target.presents, 3u);
+    EXPECT_EQ(run.stats().frames, 3);
+}
+
 TEST(SaverRun, SwitchCountsAreWholeNumbersOrNothing) {
     struct Case {
         const char* text;

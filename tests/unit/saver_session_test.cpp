@@ -54,7 +54,9 @@ struct Saver {
     std::string command_line;
     Startup_State startup;
     Recording_Music music{system.calls};
-    Saver_Session session{system, music, command_line, startup};
+    // Start-up reaches the saver for "S" or an empty line alone; any other
+    // switch here stands for a saver started with one.
+    Saver_Session session{system, music, !command_line.empty(), startup};
 };
 
 TEST(EndSaver, RunsTheExitStepsOfEachMode) {

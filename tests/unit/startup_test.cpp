@@ -51,7 +51,7 @@ TEST(LenientNumber, ReadsUpToTheFirstCharacterThatCannotContinue) {
 TEST(IsWinNT, TrueOnlyForASuccessfulQueryOfTheNtFamily) {
     fakes::Fake_System s;
     s.version_info = {1, Platform_Win32_NT};
-    EXPECT_EQ(Is_WinNT(s), -1);
+    EXPECT_EQ(Is_WinNT(s), true);
     s.version_info = {1, 1};
     EXPECT_EQ(Is_WinNT(s), 0);
     s.version_info = {0, Platform_Win32_NT}; // the query failed

@@ -160,6 +160,13 @@ void View::set_scale(int scale) {
     if (logical_width_ > 0) resize(logical_width_, logical_height_);
 }
 
+void View::set_origin(std::int32_t x, std::int32_t y) {
+    origin_x_ = x;
+    origin_y_ = y;
+    for (Slot& s : slots_)
+        if (s.raster) s.raster->set_origin(x, y);
+}
+
 void View::toggle_fullscreen() {
     if (!toplevel_) return;
     if (fullscreen_)
@@ -196,6 +203,7 @@ void View::make_pictures() {
             s.buffer = Shm_Buffer::make(globals_.shm, width_, height_, memory_error_);
             if (!s.buffer) break;
             s.raster.emplace(s.buffer->view());
+            s.raster->set_origin(origin_x_, origin_y_);
             s.raster->track_tiles(Tile_Shift, Tile_Shift);
             s.behind = Change_Map(width_, height_, Tile_Shift, Tile_Shift);
             s.behind.mark_all();

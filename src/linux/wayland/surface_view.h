@@ -89,6 +89,8 @@ class View final : public Frame_Target {
     // callback come and a buffer released.
     bool ready() const;
     void set_scale(int scale);
+    // The pictures show a larger field's part from the field's (x, y) on.
+    void set_origin(std::int32_t x, std::int32_t y);
     void toggle_fullscreen();
 
     // The raster of the frame under way (its buffer chosen and brought up to
@@ -138,6 +140,7 @@ class View final : public Frame_Target {
     bool fullscreen_ = false;
     std::vector<wl_output*> entered_;
     std::int32_t width_ = 0, height_ = 0;
+    std::int32_t origin_x_ = 0, origin_y_ = 0;
     std::array<Slot, 3> slots_;
     std::unique_ptr<Shm_Buffer> plain_; // the background alone, 1x1, stretched
     int shown_ = -1, current_ = -1;

@@ -23,6 +23,7 @@
 #include "linux/wayland/layer_shell.h"
 #include "linux/wayland/surface_view.h"
 #include "linux/wayland/wayland_options.h"
+#include "saver/exit_rule.h"
 #include "saver/frame_pacer.h"
 #include "saver/geometry.h"
 #include "saver/ring_field.h"
@@ -98,36 +99,23 @@ struct Output {
     }
 };
 
-// One field across several outputs: each output's surface shows its part, the
-// field's circles shifted by that part's place in the layout.
+// One field across several outputs: each output's surface shows its part,
+// its pictures drawing the field from that part's origin.
 class Across_Target final : public Frame_Target, Surface {
   public:
-    struct Part {
-        View* view;
-        std::int32_t left, top; // of the part in the field
-    };
-    std::vector<Part> parts;
+    std::vector<View*> parts;
 
     Surface& surface() override { return *this; }
     void circle(float x, float y, float r, Colour colour) override {
-        const Pixel_Box box = circle_box(x, y, r);
-        if (box.empty()) return;
-        for (const Part& p : parts) {
-            const Pixel_Box b{box.left - p.left, box.top - p.top, box.right - p.left,
-                              box.bottom - p.top};
-            if (b.right <= 0 || b.bottom <= 0 || b.left >= p.view->width() ||
-                b.top >= p.view->height())
-                continue;
-            p.view->raster().outline(b, colour);
-        }
+        for (View* v : parts)
+            v->raster().circle(x, y, r, colour);
     }
     void present() override {
-        for (const Part& p : parts)
-            p.view->present();
+        for (View* v : parts)
+            v->present();
     }
     bool busy() const override {
-        return std::any_of(parts.begin(), parts.end(),
-                           [](const Part& p) { return p.view->busy(); });
+        return std::any_of(parts.begin(), parts.end(), [](const View* v) { return v->busy(); });
     }
 };
 
@@ -163,8 +151,10 @@ class Wayland_Back_End final : public Back_End, public View_Owner {
     void pointer_left() { pointer_surface_ = nullptr; }
     void pointer_moved(wl_fixed_t x, wl_fixed_t y);
     void key(std::uint32_t code, std::uint32_t state);
-    void end_by_input() {
-        if (way_ == Way::Saver) ended_ = true;
+    // A button or a touch.
+    void end_by_input() { input(Saver_Input{.kind = Saver_Input::Kind::Button}); }
+    void input(const Saver_Input& in) {
+        if (way_ == Way::Saver && asks_to_end(exit_rule_, in)) ended_ = true;
     }
     void ping(xdg_wm_base* base, std::uint32_t serial) { xdg_wm_base_pong(base, serial); }
 
@@ -214,10 +204,7 @@ class Wayland_Back_End final : public Back_End, public View_Owner {
     int status_ = 0;
     std::vector<std::string> short_views_; // already told they show the background alone
 
-    // The movement test: the first position anchors, and only a move that
-    // changes both coordinates from it ends the saver.
-    bool mouse_set_ = false;
-    float mouse_x_ = 0, mouse_y_ = 0;
+    Exit_Rule exit_rule_; // the saver's: the first move anchors, a move on both axes ends
 };
 
 Wayland_Back_End& of(void* data) { return *static_cast<Wayland_Back_End*>(data); }
@@ -598,18 +585,12 @@ void Wayland_Back_End::pointer_moved(wl_fixed_t sx, wl_fixed_t sy) {
                 x += static_cast<float>(o->x);
                 y += static_cast<float>(o->y);
             }
-    if (!mouse_set_) {
-        mouse_set_ = true;
-        mouse_x_ = x;
-        mouse_y_ = y;
-        return;
-    }
-    if (x != mouse_x_ && y != mouse_y_) ended_ = true;
+    input(Saver_Input{.kind = Saver_Input::Kind::Move, .x = x, .y = y});
 }
 
 void Wayland_Back_End::key(std::uint32_t code, std::uint32_t state) {
     if (state != WL_KEYBOARD_KEY_STATE_PRESSED) return;
-    if (way_ == Way::Saver) ended_ = true;
+    input(Saver_Input{.kind = Saver_Input::Kind::Key});
     if (way_ != Way::Window) return;
     if (code == Key_Esc || code == Key_Q) ended_ = true;
     if ((code == Key_F || code == Key_F11) && !views_.empty()) views_.front()->toggle_fullscreen();
@@ -770,7 +751,8 @@ void Wayland_Back_End::start_across() {
     const int scale = views_.front()->scale();
     for (const auto& v : views_) {
         const Output* o = output_of(v->output());
-        across_->parts.push_back({v.get(), (o->x - left) * scale, (o->y - top) * scale});
+        v->set_origin((o->x - left) * scale, (o->y - top) * scale);
+        across_->parts.push_back(v.get());
     }
     const auto side = [](std::int32_t n) {
         return static_cast<std::int16_t>(std::min(n, Max_Field_Side));

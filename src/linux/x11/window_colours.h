@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "seams/surface.h"
+#include "saver/pixel_layout.h"
 
 // How the colours drawn become the pixel values of a window: the colour masks
 // of a TrueColor visual at 16 or 32 bits a pixel, or, for any other visual (an

@@ -238,15 +238,23 @@ class Pane_Events final : public Run_Events {
                 DestroyWindow(pane_.hwnd);
                 return false;
             }
-            if (step.resize) resize(step.size);
-            run_.set_paused(step.paused || !pane_.drawing());
+            host_step_ = step;
+        }
+        return true;
+    }
+
+    // What the look at the host found, told to the run between its steps: a
+    // new size starts the field afresh, a host that cannot be seen pauses it.
+    void apply_events() {
+        if (const auto step = std::exchange(host_step_, std::nullopt)) {
+            if (step->resize) resize(step->size);
+            run_.set_paused(step->paused || !pane_.drawing());
         }
         Capture& c = pane_.capture;
         if (c.every > 0 && !c.path.empty() && run_.stats().frames >= c.next_frame) {
             c.next_frame = run_.stats().frames + c.every;
             write_capture(pane_);
         }
-        return true;
     }
 
     void wait(std::int64_t timeout_ns) override {
@@ -293,7 +301,8 @@ class Pane_Events final : public Run_Events {
     Colour background_;
     float tx_, ty_;
     std::optional<std::size_t> field_index_;
-    bool quiet_ = false; // the last wait ran out without a message
+    std::optional<Pane_Step> host_step_; // the last look's, not yet told to the run
+    bool quiet_ = false;                 // the last wait ran out without a message
     bool looked_ = false;
     std::int64_t last_look_ns_ = 0;
 };
@@ -310,10 +319,7 @@ void write_frame_log(const Run_Stats& stats, const Pane& pane, const Preview_Siz
 } // namespace
 
 int run_preview(App& app, HWND host) {
-    // A handle that names no window, or the desktop's: no host would ever close
-    // the pane, so there is none to build.
-    if (!app.system.can_host_child(reinterpret_cast<Window_Handle>(host))) return 0;
-
+    // Start-up has made sure the host can hold the pane (can_host_child).
     float tx = 15.0f, ty = 15.0f;
     screen_twips(tx, ty);
     const auto size = preview_size(host_rect(host), tx, ty);
@@ -355,13 +361,18 @@ int run_preview(App& app, HWND host) {
     {
         // The events hold the pane's DC; the field's bitmap goes before the
         // pane's window, when run_preview returns.
-        Pane_Events events(pane, run, clock, *size, drawn_colour(app.settings.Ring_Color[2]), tx,
-                           ty);
+        Pane_Events events(pane, run, clock, *size, app.settings.background(), tx, ty);
         events.start();
         // The loop watches the host itself, not through a timer of the pane: when
         // the host's process dies, the system takes the host's windows, the pane
         // among them, without a message here, and the pane's timer goes with them.
-        run.run(events);
+        run.advance(clock.now_ns(), events);
+        while (events.let_events_run()) {
+            events.apply_events();
+            const Run_Step step = run.advance(clock.now_ns(), events);
+            if (!step.drew) run.wait(step, events);
+        }
+        run.end(clock.now_ns());
         last = events.size();
     }
     write_frame_log(run.stats(), pane, last);

@@ -326,20 +326,20 @@ void write_frame_log(const Run_Stats& stats, const char* way, const Saver_Geomet
 
 } // namespace
 
-int run_saver(App& app, bool) {
+int run_saver(App& app, bool saver_switch) {
     const Settings& settings = app.settings;
     win32::Mci_Win32 mci;
     win32::Sound_Player_Win32 player;
     Background_Music music(settings, mci, player);
     Music_Ref<Background_Music> music_ref(music);
-    Saver_Session session(app.system, music_ref, app.command_line, app.startup);
+    Saver_Session session(app.system, music_ref, saver_switch, app.startup);
 
     // Each field's Scr_Width, Scr_Height and centre are its monitor's (or the
     // desktop's, across them all); the window covers them all.
     std::vector<Monitor> monitors;
     const Monitor_Layout layout = monitor_layout(settings.Monitor_Layout);
     const Saver_Geometry geo = desktop_geometry(monitors, layout);
-    const Colour background = drawn_colour(settings.Ring_Color[2]);
+    const Colour background = settings.background();
     Saver_Window sw{session, music, geo.fields.empty() ? 0 : geo.fields.front().x,
                     geo.fields.empty() ? 0 : geo.fields.front().y,
                     win32::Brush(CreateSolidBrush(background))};
