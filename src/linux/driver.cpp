@@ -11,6 +11,7 @@
 #include "linux/home_file.h"
 #include "platform/posix/stop_signals.h"
 #include "saver/ring_field.h"
+#include "saver/run_switches.h"
 #include "saver/saver_run.h"
 #include "settings/settings.h"
 
@@ -42,12 +43,14 @@ std::string environment(const char* name) {
 }
 
 Measuring measuring_from_environment() {
+    const Run_Switches run = read_run_switches(
+        [](std::string_view name) { return environment(std::string(name).c_str()); });
     Measuring m;
     const std::string push = environment("SPIRELLE_PUSH");
     m.whole_push = push == "whole";
     m.try_shared = push != "put";
-    m.warm_frames = switch_count(environment("SPIRELLE_WARM_FRAMES"));
-    m.frame_log = environment("SPIRELLE_FRAME_LOG");
+    m.warm_frames = run.warm_frames;
+    m.frame_log = run.frame_log;
     return m;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench/midpoint.h"
 #include "saver/raster.h"
 #include "saver/saver_run.h"
 #include "settings/settings.h"
@@ -30,28 +31,8 @@ class Midpoint_Surface : public Surface {
   public:
     Midpoint_Surface() : pixels_(std::size_t(Width) * Height) {}
     void circle(float x, float y, float r, Colour colour) override {
-        const int cx = static_cast<int>(std::lround(x)), cy = static_cast<int>(std::lround(y));
-        const int radius = static_cast<int>(std::lround(std::fabs(r)));
-        const std::uint32_t v =
-            ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
-        int px = radius, py = 0, d = 1 - radius;
-        while (px >= py) {
-            plot(cx + px, cy + py, v);
-            plot(cx - px, cy + py, v);
-            plot(cx + px, cy - py, v);
-            plot(cx - px, cy - py, v);
-            plot(cx + py, cy + px, v);
-            plot(cx - py, cy + px, v);
-            plot(cx + py, cy - px, v);
-            plot(cx - py, cy - px, v);
-            ++py;
-            if (d < 0) {
-                d += 2 * py + 1;
-            } else {
-                --px;
-                d += 2 * (py - px) + 1;
-            }
-        }
+        bench::midpoint_circle(x, y, r, colour,
+                               [this](int px, int py, std::uint32_t v) { plot(px, py, v); });
     }
     const std::uint32_t* data() const { return pixels_.data(); }
 

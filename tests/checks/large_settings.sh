@@ -8,15 +8,8 @@
 set -eu
 
 tool=${SPIRELLE_RELEASE_TOOL:-build/host/spirelle-tool}
-if [ ! -x "$tool" ]; then
-    echo "large_settings: $tool is missing (build the host preset first)" >&2
-    exit 1
-fi
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT INT TERM
-
 source "$(dirname "$0")/lib/ini.bash"
+need_tool large_settings "$tool" "build the host preset first"
 make_file() { # name, then the command that prints the 50 MB in between
     local name=$1
     shift

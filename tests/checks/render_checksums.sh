@@ -9,22 +9,9 @@ set -eu
 
 tool=${SPIRELLE_RELEASE_TOOL:-build/host/spirelle-tool}
 table=$(dirname "$0")/render_checksums.txt
-if [ ! -x "$tool" ]; then
-    echo "render_checksums: $tool is missing (build the host preset first)" >&2
-    exit 1
-fi
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT INT TERM
-
 source "$(dirname "$0")/lib/ini.bash"
-ini defaults
-ini manual Tube_Count=500 Wave_Len=500 Twirl_Degree=-7 Twirl_Auto=0 \
-    From=16744448 To=255 Background=0
-ini manualplus Tube_Count=250 Wave_Len=300 Twirl_Degree=10 Twirl_Auto=0 \
-    From=3194111 To=16719888 Background=16384
-ini autosmall Tube_Count=200 Wave_Len=160 Twirl_Auto=1 \
-    From=65535 To=8388736 Background=3158064
+need_tool render_checksums "$tool" "build the host preset first"
+for settings in defaults manual manualplus autosmall; do ini "$settings"; done
 
 digest() { # ini, size, frames
     "$tool" render --ini "$work/$1.ini" --size "$2" --frames "$3" --out "$work/out.png"

@@ -8,21 +8,11 @@ set -eu
 
 release=${SPIRELLE_RELEASE_TOOL:-build/host/spirelle-tool}
 debug=${SPIRELLE_DEBUG_TOOL:-build/host-asan/spirelle-tool}
-for tool in "$release" "$debug"; do
-    if [ ! -x "$tool" ]; then
-        echo "trace_identity: $tool is missing (build the host and host-asan presets first)" >&2
-        exit 1
-    fi
-done
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT INT TERM
-
 source "$(dirname "$0")/lib/ini.bash"
-ini defaults
-ini manual Tube_Count=500 Wave_Len=500 Twirl_Degree=-7 Twirl_Auto=0 \
-    From=16744448 To=255 Background=0
-ini autosmall Tube_Count=200 Wave_Len=160 Twirl_Auto=1
+for tool in "$release" "$debug"; do
+    need_tool trace_identity "$tool" "build the host and host-asan presets first"
+done
+for settings in defaults manual autowhite; do ini "$settings"; done
 
 status=0
 check() { # ini, size, frames
@@ -50,5 +40,5 @@ check defaults 1920x1080 30
 check defaults 1001x777 60
 check manual 1920x1080 200
 check manual 640x480 1500
-check autosmall 1280x1024 3000
+check autowhite 1280x1024 3000
 exit $status

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fakes/linux_command_line.h"
 #include "fuzz_support.h"
 #include "linux/linux_options.h"
 #include "linux/x11/x11_options.h"
@@ -20,29 +21,11 @@ namespace {
 using namespace spirelle;
 using fuzz::check;
 using fuzz::shown;
-using x11::X11_Options;
 using x11::X11_Target;
 
-// Both records of one command line: the driver's options and the X11 back end's.
-struct Command_Line : Linux_Options, X11_Options {
-    friend bool operator==(const Command_Line&, const Command_Line&) = default;
-};
-struct Command_Parse {
-    Command_Line options;
-    std::string error;
-    std::vector<Option_Problem> problems;
-};
-
-Command_Parse parse_command_line(const std::vector<std::string>& args) {
-    Command_Parse out;
-    const Option_Group x11_group = x11::x11_option_group(out.options);
-    const Option_Group* groups[] = {&x11_group};
-    Linux_Parse p = parse_linux_options(args, groups);
-    static_cast<Linux_Options&>(out.options) = p.options;
-    out.error = p.error;
-    out.problems = p.problems;
-    return out;
-}
+using fakes::Command_Line;
+using fakes::Command_Parse;
+using fakes::parse_command_line;
 
 constexpr std::string_view Value_Options[] = {
     "window-id", "geometry", "display", "frames", "seed", "delay",      "tubes",  "wavelength",

@@ -11,6 +11,20 @@ KEYS = {"From": "色の範囲(F)", "To": "色の範囲(T)", "Background": "背�
         "BGM_File": "BGMﾌｧｲﾙ", "BGM_Repeat": "BGMﾘﾋﾟｰﾄ"}
 
 
+# The settings that the shell checks (tests/checks/) draw with, by name.
+CASES = {
+    "defaults": {},
+    "manual": dict(Tube_Count=500, Wave_Len=500, Twirl_Degree=-7, Twirl_Auto=0, From=16744448,
+                   To=255, Background=0),
+    "manualplus": dict(Tube_Count=250, Wave_Len=300, Twirl_Degree=10, Twirl_Auto=0,
+                       From=3194111, To=16719888, Background=16384),
+    "autosmall": dict(Tube_Count=200, Wave_Len=160, Twirl_Auto=1, From=65535, To=8388736,
+                      Background=3158064),
+    # autosmall's numbers in the default colours
+    "autowhite": dict(Tube_Count=200, Wave_Len=160, Twirl_Auto=1),
+}
+
+
 def lines(*text: str, eol: str = "\r\n", final: bool = True) -> bytes:
     """These lines (given as text) in code page 932, each ended by `eol` (the last one
     too unless `final` is False)."""
@@ -29,12 +43,14 @@ def ini(**values) -> bytes:
 
 
 def main(argv: list[str]) -> int:
-    """python3 tests/lib/settings.py [--bare] FILE|- FIELD=VALUE...: the shell checks'
-    writer of settings files, by the fields' names (From=255 Tube_Count=500); --bare
-    leaves out the section's line, - writes to stdout."""
+    """python3 tests/lib/settings.py [--bare] FILE|- FIELD=VALUE...|CASE: the shell
+    checks' writer of settings files, by the fields' names (From=255 Tube_Count=500) or
+    by a name of CASES; --bare leaves out the section's line, - writes to stdout."""
     bare = argv[:1] == ["--bare"]
     if bare:
         argv = argv[1:]
+    if len(argv) == 2 and argv[1] in CASES:
+        argv = [argv[0], *(f"{k}={v}" for k, v in CASES[argv[1]].items())]
     if not argv or any("=" not in a or a.split("=", 1)[0] not in KEYS for a in argv[1:]):
         print(main.__doc__, file=sys.stderr)
         return 2

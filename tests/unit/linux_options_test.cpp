@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/random.h"
+#include "fakes/linux_command_line.h"
 #include "linux/linux_options.h"
 #include "linux/x11/x11_options.h"
 #include "settings/settings_table.h"
@@ -16,27 +17,11 @@ namespace {
 
 using Args = std::vector<std::string>;
 using x11::parse_window_id;
-using x11::X11_Options;
 using x11::X11_Target;
 
-// Both records of one command line.
-struct Command_Line : Linux_Options, X11_Options {};
-struct Command_Parse {
-    Command_Line options;
-    std::string error;
-    std::vector<Option_Problem> problems;
-};
-
-Command_Parse parse_command_line(const Args& args) {
-    Command_Parse out;
-    const Option_Group x11_group = x11::x11_option_group(out.options);
-    const Option_Group* groups[] = {&x11_group};
-    Linux_Parse p = parse_linux_options(args, groups);
-    static_cast<Linux_Options&>(out.options) = p.options;
-    out.error = p.error;
-    out.problems = p.problems;
-    return out;
-}
+using fakes::Command_Line;
+using fakes::Command_Parse;
+using fakes::parse_command_line;
 
 Command_Line parsed(const Args& args) {
     const Command_Parse p = parse_command_line(args);
