@@ -40,7 +40,8 @@ constexpr std::uint64_t mixed_bits(std::uint64_t z) {
 // program's --seed, spirelle-tool render's): 0 is the Windows saver's fixed
 // start, every other number a sequence of its own.
 constexpr std::uint32_t seed_state(std::uint32_t seed) {
-    return seed == 0 ? Random::Fixed_Start : static_cast<std::uint32_t>(mixed_bits(seed) & 0xFFFFFFu);
+    return seed == 0 ? Random::Fixed_Start
+                     : static_cast<std::uint32_t>(mixed_bits(seed) & 0xFFFFFFu);
 }
 
 } // namespace spirelle

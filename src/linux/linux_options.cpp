@@ -396,7 +396,8 @@ std::uint32_t linux_random_state(const Linux_Options& options,
                                  std::uint64_t time_ns) {
     if (options.seed) return seed_state(*options.seed);
     if (daemon_surface)
-        return static_cast<std::uint32_t>(mixed_bits(time_ns ^ mixed_bits(*daemon_surface)) & 0xFFFFFFu);
+        return static_cast<std::uint32_t>(mixed_bits(time_ns ^ mixed_bits(*daemon_surface)) &
+                                          0xFFFFFFu);
     return Random::Fixed_Start;
 }
 

@@ -34,7 +34,8 @@ struct Field_Args {
     std::vector<std::pair<std::int16_t, std::int16_t>> also;
     // render's --seed: the generator's start as the Linux program's --seed gives it.
     std::uint32_t random = Random::Fixed_Start;
-    // render's --field: the field whose picture is written (1: --size's, 2: the first --also's, ...).
+    // render's --field: the field whose picture is written (1: --size's, 2: the first --also's,
+    // ...).
     std::size_t field = 1;
 };
 
@@ -52,8 +53,9 @@ std::optional<std::string> parse(const Args& args, bool with_out, const std::str
     bool have_size = false, have_ini = false, have_out = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        const bool known = a == "--ini" || a == "--size" || a == "--frames" ||
-                           (with_out && (a == "--out" || a == "--also" || a == "--seed" || a == "--field"));
+        const bool known =
+            a == "--ini" || a == "--size" || a == "--frames" ||
+            (with_out && (a == "--out" || a == "--also" || a == "--seed" || a == "--field"));
         if (!known) return verb + ": unknown argument '" + a + "'";
         if (i + 1 >= args.size() || args[i + 1].empty()) return verb + ": " + a + " needs a value";
         const std::string& v = args[++i];
@@ -67,11 +69,14 @@ std::optional<std::string> parse(const Args& args, bool with_out, const std::str
             out.out = v;
         } else if (a == "--field") {
             const auto n = plain_whole_number(v, 1, 1000);
-            if (!n) return verb + ": --field must be a whole number from 1 to 1000, not '" + v + "'";
+            if (!n)
+                return verb + ": --field must be a whole number from 1 to 1000, not '" + v + "'";
             out.field = static_cast<std::size_t>(*n);
         } else if (a == "--seed") {
             const auto n = plain_whole_number(v, 0, 0xFFFFFFFF);
-            if (!n) return verb + ": --seed must be a whole number from 0 to 4294967295, not '" + v + "'";
+            if (!n)
+                return verb + ": --seed must be a whole number from 0 to 4294967295, not '" + v +
+                       "'";
             out.random = seed_state(static_cast<std::uint32_t>(*n));
         } else if (a == "--size" || a == "--also") {
             if (a == "--size" && have_size) return verb + ": --size given twice";

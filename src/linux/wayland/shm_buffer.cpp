@@ -38,8 +38,8 @@ std::unique_ptr<Shm_Buffer> Shm_Buffer::make(wl_shm* shm, std::int32_t width, st
         error = std::string("no shared memory for the picture: ") + std::strerror(errno);
         return nullptr;
     }
-    void* memory = mmap(nullptr, static_cast<std::size_t>(size), PROT_READ | PROT_WRITE,
-                        MAP_SHARED, file.fd, 0);
+    void* memory = mmap(nullptr, static_cast<std::size_t>(size), PROT_READ | PROT_WRITE, MAP_SHARED,
+                        file.fd, 0);
     if (memory == MAP_FAILED) {
         error = std::string("no memory for the picture: ") + std::strerror(errno);
         return nullptr;
@@ -67,6 +67,8 @@ Pixel_View Shm_Buffer::view() const {
     return {memory_, width_, height_, std::ptrdiff_t(width_) * Bytes_Per_Pixel, Layout_Xrgb32};
 }
 
-void Shm_Buffer::on_release(void* data, wl_buffer*) { static_cast<Shm_Buffer*>(data)->busy_ = false; }
+void Shm_Buffer::on_release(void* data, wl_buffer*) {
+    static_cast<Shm_Buffer*>(data)->busy_ = false;
+}
 
 } // namespace spirelle::wayland

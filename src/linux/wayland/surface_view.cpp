@@ -21,8 +21,7 @@ constexpr int Tile_Shift = 4;
 View& of(void* data) { return *static_cast<View*>(data); }
 
 const zwlr_layer_surface_v1_listener Layer_Listener = {
-    [](void* data, zwlr_layer_surface_v1*, std::uint32_t serial, std::uint32_t w,
-       std::uint32_t h) {
+    [](void* data, zwlr_layer_surface_v1*, std::uint32_t serial, std::uint32_t w, std::uint32_t h) {
         of(data).configured(serial, static_cast<std::int32_t>(w), static_cast<std::int32_t>(h));
     },
     [](void* data, zwlr_layer_surface_v1*) { of(data).closed(); },
@@ -72,10 +71,10 @@ View::View(const Globals& globals, View_Owner& owner, Role role, wl_output* outp
         xdg_toplevel_set_app_id(toplevel_, "spirelle");
     } else {
         const bool saver = role == Role::Overlay;
-        layer_ = zwlr_layer_shell_v1_get_layer_surface(
-            globals.layer_shell, surface_, output,
-            saver ? ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY : ZWLR_LAYER_SHELL_V1_LAYER_BACKGROUND,
-            saver ? "spirelle" : "spirelle-background");
+        layer_ = zwlr_layer_shell_v1_get_layer_surface(globals.layer_shell, surface_, output,
+                                                       saver ? ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY
+                                                             : ZWLR_LAYER_SHELL_V1_LAYER_BACKGROUND,
+                                                       saver ? "spirelle" : "spirelle-background");
         zwlr_layer_surface_v1_add_listener(layer_, &Layer_Listener, this);
         zwlr_layer_surface_v1_set_anchor(
             layer_, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
@@ -288,8 +287,7 @@ void View::copy_behind(Slot& to, const Slot& from) {
         const std::size_t bytes = std::size_t(r.right - r.left) * 4;
         for (std::int32_t y = r.top; y < r.bottom; ++y)
             std::memcpy(static_cast<std::byte*>(b.pixels) + y * b.stride + r.left * 4,
-                        static_cast<const std::byte*>(a.pixels) + y * a.stride + r.left * 4,
-                        bytes);
+                        static_cast<const std::byte*>(a.pixels) + y * a.stride + r.left * 4, bytes);
     }
 }
 

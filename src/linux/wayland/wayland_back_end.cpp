@@ -197,7 +197,7 @@ class Wayland_Back_End final : public Back_End, public View_Owner {
     std::size_t outputs_seen_ = 0;
     std::vector<std::unique_ptr<View>> views_;
     std::unique_ptr<Across_Target> across_;
-    Back_End_Host* host_ = nullptr;  // from start()
+    Back_End_Host* host_ = nullptr;   // from start()
     std::vector<std::size_t> fields_; // the driver's fields started, by number
     bool layout_dirty_ = true;
     bool ended_ = false;
@@ -213,8 +213,9 @@ Output& output_data(void* data) { return *static_cast<Output*>(data); }
 // ---- the listeners (every event of the versions bound)
 
 const wl_registry_listener Registry_Listener = {
-    [](void* data, wl_registry*, std::uint32_t name, const char* interface,
-       std::uint32_t version) { of(data).global(name, interface, version); },
+    [](void* data, wl_registry*, std::uint32_t name, const char* interface, std::uint32_t version) {
+        of(data).global(name, interface, version);
+    },
     [](void* data, wl_registry*, std::uint32_t name) { of(data).global_removed(name); },
 };
 
@@ -226,8 +227,7 @@ const wl_output_listener Output_Listener = {
     // geometry, mode, done, scale, name, description
     [](void*, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
        const char*, const char*, std::int32_t) {},
-    [](void* data, wl_output*, std::uint32_t flags, std::int32_t w, std::int32_t h,
-       std::int32_t) {
+    [](void* data, wl_output*, std::uint32_t flags, std::int32_t w, std::int32_t h, std::int32_t) {
         if (flags & WL_OUTPUT_MODE_CURRENT) {
             output_data(data).mode_width = w;
             output_data(data).mode_height = h;
@@ -267,8 +267,7 @@ const wl_pointer_listener Pointer_Listener = {
     [](void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
         of(data).pointer_moved(x, y);
     },
-    [](void* data, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t,
-       std::uint32_t state) {
+    [](void* data, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t state) {
         if (state == WL_POINTER_BUTTON_STATE_PRESSED) of(data).end_by_input();
     },
     [](void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {},
@@ -292,8 +291,8 @@ const wl_keyboard_listener Keyboard_Listener = {
 };
 
 const wl_touch_listener Touch_Listener = {
-    [](void* data, wl_touch*, std::uint32_t, std::uint32_t, wl_surface*, std::int32_t,
-       wl_fixed_t, wl_fixed_t) { of(data).end_by_input(); },
+    [](void* data, wl_touch*, std::uint32_t, std::uint32_t, wl_surface*, std::int32_t, wl_fixed_t,
+       wl_fixed_t) { of(data).end_by_input(); },
     [](void*, wl_touch*, std::uint32_t, std::uint32_t, std::int32_t) {},
     [](void*, wl_touch*, std::uint32_t, std::int32_t, wl_fixed_t, wl_fixed_t) {},
     [](void*, wl_touch*) {},
@@ -301,7 +300,6 @@ const wl_touch_listener Touch_Listener = {
     [](void*, wl_touch*, std::int32_t, wl_fixed_t, wl_fixed_t) {},
     [](void*, wl_touch*, std::int32_t, wl_fixed_t) {},
 };
-
 
 template <typename T>
 T* bind(wl_registry* registry, std::uint32_t name, const wl_interface* i, std::uint32_t offered,
@@ -364,8 +362,8 @@ int Wayland_Back_End::open(const Linux_Options& options, const Settings& setting
     // order of the outputs.
     relayout();
     for (int round = 0; round < 20; ++round) {
-        const bool all = std::all_of(views_.begin(), views_.end(),
-                                     [](const auto& v) { return v->sized(); });
+        const bool all =
+            std::all_of(views_.begin(), views_.end(), [](const auto& v) { return v->sized(); });
         if (all || wl_display_roundtrip(display_) < 0) break;
     }
     if (connection_lost()) {
@@ -661,17 +659,16 @@ void Wayland_Back_End::relayout() {
     layout_dirty_ = false;
     if (way_ == Way::Window) {
         if (views_.empty())
-            views_.push_back(std::make_unique<View>(
-                globals_, *this, Role::Window, nullptr, 1,
-                View::Size{linux_options_->width, linux_options_->height}, background_,
-                "Spirelle"));
+            views_.push_back(
+                std::make_unique<View>(globals_, *this, Role::Window, nullptr, 1,
+                                       View::Size{linux_options_->width, linux_options_->height},
+                                       background_, "Spirelle"));
         return;
     }
     const bool every = layout_ == Monitor_Layout::Each;
     const bool missing = std::any_of(outputs_.begin(), outputs_.end(), [&](const auto& o) {
-        return o->done && std::none_of(views_.begin(), views_.end(), [&](const auto& v) {
-                   return v->output() == o->output;
-               });
+        return o->done && std::none_of(views_.begin(), views_.end(),
+                                       [&](const auto& v) { return v->output() == o->output; });
     });
     if (every)
         for (auto& v : views_)

@@ -23,8 +23,8 @@ std::string_view wayland_usage_targets() {
            "  --background        (alone) a live background on every output, until a signal\n"
            "  --output NAME       the primary output (default: the first one)\n"
            "An X11 option (--root, --window-id, --display) or $XSCREENSAVER_WINDOW\n"
-           "means X11; otherwise --wayland, --background alone, or $WAYLAND_DISPLAY set\n"
-           "means Wayland (--window then opens a window there); with neither, X11.\n";
+           "means X11; otherwise --wayland, or $WAYLAND_DISPLAY set, means Wayland\n"
+           "(--window then opens a window there); with neither, X11.\n";
 }
 
 Way wayland_way(const Linux_Options& options) {

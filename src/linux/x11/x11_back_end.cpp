@@ -228,9 +228,8 @@ std::optional<Colour> X11_Back_End::lookup_colour(const std::string& name) {
     return static_cast<Colour>((c.red >> 8) | (c.green >> 8) << 8 | (c.blue >> 8) << 16);
 }
 
-int X11_Back_End::open(const Linux_Options& options, const Settings&,
-                       const Shown_Colours& colours, const Measuring& measuring,
-                       std::string& error) {
+int X11_Back_End::open(const Linux_Options& options, const Settings&, const Shown_Colours& colours,
+                       const Measuring& measuring, std::string& error) {
     if (options.background_alone) {
         error = "--background alone (a live background) is for Wayland; on X11 give it a colour";
         return Usage_Status;
