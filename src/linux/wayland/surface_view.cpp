@@ -283,7 +283,7 @@ void View::begin_frame() {
 
 void View::copy_behind(Slot& to, const Slot& from) {
     const Pixel_View a = from.raster->view(), b = to.raster->view();
-    for (const Pixel_Box& r : to.behind.take()) {
+    for (const Pixel_Box& r : to.behind.take(0)) {
         const std::size_t bytes = std::size_t(r.right - r.left) * 4;
         for (std::int32_t y = r.top; y < r.bottom; ++y)
             std::memcpy(static_cast<std::byte*>(b.pixels) + y * b.stride + r.left * 4,
