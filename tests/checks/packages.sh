@@ -7,7 +7,7 @@
 #  - The .deb holds the hack, its settings description, desktop entry and man
 #    page at the paths Debian's xscreensaver uses, the link /usr/bin/spirelle,
 #    its copyright and changelog, and no other file; it depends on the X
-#    libraries; the desktop entry is written as Debian's hack entries are, it and
+#    libraries and libwayland-client0; the desktop entry is written as Debian's hack entries are, it and
 #    the man page are free of errors, the man page lists every exit status, the
 #    program is stripped and hardened (PIE, -z now, relro, fortified, stack guard), and lintian finds no error and no warning
 #    in the package (a stripped, hardened program among them).
@@ -136,7 +136,7 @@ dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $1, $6 }' | sort -k2 >"$work/have"
 diff -u "$work/want" "$work/have" >&2 || fail "$deb does not hold exactly these files (- wanted, + found)"
 [ "$(dpkg-deb -f "$deb" Package)" = spirelle ] || fail "the package is not named spirelle"
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libx11-6 libxext6; do
+for lib in libx11-6 libxext6 libwayland-client0; do
     grep -Eq "(^|, )$lib( |,|$)" <<<"$depends" || fail "Depends ($depends) lacks $lib"
 done
 
