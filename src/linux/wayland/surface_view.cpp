@@ -264,13 +264,14 @@ Raster& View::raster() {
     return *slots_[current_].raster;
 }
 
-// The first released buffer that is not the one shown, brought up to the
-// picture shown.
+// The buffer shown when the compositor has released it already (it kept a copy,
+// as a GL compositor does): nothing to copy then. Else the first other
+// released one, brought up to the picture shown.
 void View::begin_frame() {
     int pick = -1;
     for (int i = 0; i < static_cast<int>(slots_.size()); ++i) {
         if (slots_[i].buffer->busy()) continue;
-        if (pick < 0 || pick == shown_) pick = i;
+        if (pick < 0 || i == shown_) pick = i;
     }
     if (pick < 0) pick = shown_ >= 0 ? shown_ : 0; // never here: ready() said one is free
     Slot& slot = slots_[pick];
