@@ -1,7 +1,8 @@
 """The other ways on Wayland, and the outputs as they come: the live background sits
 under a normal window; a window of its own that sway shows on no output (a workspace
 not shown) gets no frame callbacks, costs nothing and goes on from its frame once shown;
-an output plugged in while the saver runs gets its rings; swayidle with a 1 s timeout
+an output plugged in while the saver runs gets its rings; an output whose surface is
+covered whole (no frame callbacks there) holds up the others' frames no more; swayidle with a 1 s timeout
 starts the saver; under weston (no layer shell) a window of its own works, and the saver
 and the background say in one line what is missing, with status 1."""
 
@@ -32,6 +33,24 @@ class Ways(h.TestCase):
         shown = self.compositor.shot("HEADLESS-1")
         self.assertEqual(shown.crop(200, 0, 440, 480).data, field.crop(200, 0, 440, 480).data)
         self.assertEqual(shown.crop(0, 150, 200, 330).data, field.crop(0, 150, 200, 330).data)
+
+    def test_an_output_whose_surface_is_not_shown_holds_up_no_other(self):
+        # A window made full screen on the first output covers the background there:
+        # sway sends that surface no frame callbacks, and the second output goes on.
+        self.sway(["output HEADLESS-1 resolution 320x240 position 0 0",
+                   "output HEADLESS-2 resolution 320x240 position 320 0"],
+                  extra='for_window [app_id="spirelle"] fullscreen enable\n')
+        self.write_settings(h.ini_bytes(**SETTINGS))
+        self.start("--background")
+        self.wait_rings("HEADLESS-2")
+        self.compositor.msg("focus", "output", "HEADLESS-1")
+        self.start("--window", "--frames", "0", "--bg", "#FF0000")
+        self.wait_for("the window full screen",
+                      lambda: self.compositor.shot("HEADLESS-1").pixel(10, 10) == (255, 0, 0))
+        time.sleep(0.5)
+        before = self.compositor.shot("HEADLESS-2").data
+        self.wait_for("the second output's rings going on",
+                      lambda: self.compositor.shot("HEADLESS-2").data != before, within=5)
 
     def test_a_window_on_a_workspace_not_shown_costs_nothing_and_goes_on(self):
         self.sway(ONE_OUTPUT)

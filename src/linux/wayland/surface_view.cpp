@@ -3,6 +3,7 @@
 #include <wayland-client.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "saver/ring_field.h"
@@ -17,6 +18,12 @@ namespace {
 // Tiles of 16 x 16 pixels: what a frame's circles touch is a small share of
 // them, and a damage rectangle a tile is few enough for the compositor.
 constexpr int Tile_Shift = 4;
+
+std::int64_t now_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 View& of(void* data) { return *static_cast<View*>(data); }
 
@@ -105,7 +112,13 @@ View::~View() {
 }
 
 bool View::ready() const {
-    if (!sized() || short_of_memory_ || frame_callback_) return false;
+    if (!sized() || short_of_memory_) return false;
+    if (held_) return true;
+    if (frame_callback_) {
+        // Shown nowhere while other surfaces of the run are: it draws on unshown.
+        const std::int64_t now = now_ns();
+        if (now - asked_ns_ < Unshown_After_Ns || !owner_.others_shown(*this)) return false;
+    }
     return std::any_of(slots_.begin(), slots_.end(),
                        [](const Slot& s) { return s.buffer && !s.buffer->busy(); });
 }
@@ -139,6 +152,8 @@ void View::closed() { owner_.view_closed(*this); }
 void View::frame_done() {
     wl_callback_destroy(frame_callback_);
     frame_callback_ = nullptr;
+    shown_ns_ = now_ns();
+    if (held_) commit(true); // shown again: what was drawn meanwhile
 }
 
 // A window takes the largest scale of the outputs it is on.
@@ -197,6 +212,7 @@ void View::make_pictures() {
         frame_callback_ = nullptr;
     }
     short_of_memory_ = false;
+    held_ = false;
     try {
         for (Slot& s : slots_) {
             s.buffer = Shm_Buffer::make(globals_.shm, width_, height_, memory_error_);
@@ -297,20 +313,36 @@ void View::present() {
     Slot& slot = slots_[current_];
     const int shift = slot.behind.row_shift();
     for (const Pixel_Box& r : slot.raster->take_changed_tiles()) {
-        wl_surface_damage_buffer(surface_, r.left, r.top, r.right - r.left, r.bottom - r.top);
+        if (!frame_callback_)
+            wl_surface_damage_buffer(surface_, r.left, r.top, r.right - r.left, r.bottom - r.top);
         for (Slot& other : slots_) {
             if (&other == &slot) continue;
             for (std::int32_t band = r.top >> shift; band <= (r.bottom - 1) >> shift; ++band)
                 other.behind.mark_band(band, r.left, r.right - 1);
         }
     }
+    // Shown nowhere: the frame stays in its buffer, the next one goes on there.
+    if (frame_callback_) {
+        held_ = true;
+        return;
+    }
+    commit(held_);
+}
+
+// The buffer under way attached (all of it damaged after frames held), and the
+// next frame callback asked for.
+void View::commit(bool whole) {
+    Slot& slot = slots_[current_];
+    if (whole) wl_surface_damage_buffer(surface_, 0, 0, width_, height_);
     wl_surface_attach(surface_, slot.buffer->buffer(), 0, 0);
     slot.buffer->attached();
     frame_callback_ = wl_surface_frame(surface_);
     wl_callback_add_listener(frame_callback_, &Frame_Listener, this);
     wl_surface_commit(surface_);
+    asked_ns_ = now_ns();
     shown_ = current_;
     current_ = -1;
+    held_ = false;
 }
 
 } // namespace spirelle::wayland

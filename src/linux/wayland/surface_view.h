@@ -59,6 +59,10 @@ class View_Owner {
     virtual void view_closed(View& view) = 0;
     // The scale of an output a window is shown on.
     virtual int output_scale(wl_output* output) = 0;
+    // Whether another surface was shown (its frame callback came) since this
+    // one asked for its frame: a surface shown nowhere meanwhile draws on in
+    // its buffer rather than hold up the others' frames.
+    virtual bool others_shown(const View& view) const = 0;
 };
 
 class View final : public Frame_Target {
@@ -106,6 +110,14 @@ class View final : public Frame_Target {
     void xdg_configured(std::uint32_t serial);
     void closed();
     void frame_done();
+    // When the compositor last asked for a frame (its frame callback).
+    std::int64_t shown_ns() const { return shown_ns_; }
+    // When the frame callback still to come was asked for; nullopt with none.
+    std::optional<std::int64_t> waiting_since() const {
+        return frame_callback_ && !held_ ? std::optional(asked_ns_) : std::nullopt;
+    }
+    // From then on a frame callback not come means the surface is shown nowhere.
+    static constexpr std::int64_t Unshown_After_Ns = 250'000'000;
     void entered(wl_output* output, bool enter);
 
   private:
@@ -120,6 +132,7 @@ class View final : public Frame_Target {
     void show_background_alone();
     void begin_frame();
     void copy_behind(Slot& to, const Slot& from);
+    void commit(bool whole);
 
     const Globals& globals_;
     View_Owner& owner_;
@@ -144,6 +157,10 @@ class View final : public Frame_Target {
     std::array<Slot, 3> slots_;
     std::unique_ptr<Shm_Buffer> plain_; // the background alone, 1x1, stretched
     int shown_ = -1, current_ = -1;
+    // A frame callback asked for at asked_ns_ has not come: the frames since
+    // are held in the buffer under way, shown when it comes.
+    bool held_ = false;
+    std::int64_t asked_ns_ = 0, shown_ns_ = 0;
     bool short_of_memory_ = false;
     std::string memory_error_;
 };

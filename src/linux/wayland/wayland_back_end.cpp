@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdarg>
 #include <cerrno>
 #include <cstdio>
@@ -69,6 +70,12 @@ std::optional<Colour> database_colour(const std::string& name) {
         }
     }
     return std::nullopt;
+}
+
+std::int64_t steady_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 const char* way_name(Way way) {
@@ -161,6 +168,12 @@ class Wayland_Back_End final : public Back_End, public View_Owner {
     void view_sized(View& view) override;
     void view_closed(View& view) override;
     int output_scale(wl_output* output) override;
+    bool others_shown(const View& view) const override {
+        const auto since = view.waiting_since();
+        return since && std::any_of(views_.begin(), views_.end(), [&](const auto& v) {
+                   return v.get() != &view && v->shown_ns() > *since;
+               });
+    }
 
   private:
     bool connection_lost();
@@ -414,6 +427,15 @@ void Wayland_Back_End::read_events(int timeout_ms, int stop_fd) {
 }
 
 void Wayland_Back_End::wait(std::int64_t timeout_ns, int stop_fd) {
+    // A surface whose frame callback is late while others are shown is to be
+    // looked at again when it counts as shown nowhere.
+    const std::int64_t now = steady_ns();
+    for (const auto& v : views_)
+        if (const auto since = v->waiting_since(); since && others_shown(*v)) {
+            const std::int64_t due =
+                std::max<std::int64_t>(*since + View::Unshown_After_Ns - now, 0);
+            timeout_ns = timeout_ns < 0 ? due : std::min(timeout_ns, due);
+        }
     read_events(timeout_ns < 0 ? -1 : static_cast<int>(whole_ms_up(timeout_ns)), stop_fd);
 }
 
