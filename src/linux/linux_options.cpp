@@ -262,10 +262,10 @@ Linux_Parse parse_linux_options(const std::vector<std::string>& args,
             out.error = "--" + std::string(name) + " takes no value";
             return out;
         }
-        // --background alone (last, or before another option) is the live
-        // background of a Wayland desktop; with a value it is the colour.
-        if (name == "background" && !value &&
-            (i + 1 >= args.size() || args[i + 1].starts_with("-"))) {
+        // --background alone, as the last word, is the live background of a
+        // Wayland desktop; with a value (the next word, whatever it is) it is
+        // the colour.
+        if (name == "background" && !value && i + 1 >= args.size()) {
             out.options.background_alone = true;
             continue;
         }

@@ -8,8 +8,9 @@
 #include "linux/wayland/wayland_options.h"
 
 // The Wayland back end's options, read with the driver's as the program reads
-// them: --background alone is the live background and with a value the
-// colour; --window and the background are two ways.
+// them: --background alone, as the last word, is the live background, and
+// with a value (the next word, whatever it is) the colour; --window and the
+// background are two ways.
 namespace spirelle {
 namespace {
 
@@ -38,8 +39,7 @@ TEST(WaylandOptions, TheWayFollowsBackgroundAloneAndWindow) {
         {{}, Way::Saver, std::nullopt},
         {{"--wayland"}, Way::Saver, std::nullopt},
         {{"--background"}, Way::Background, std::nullopt},
-        {{"--background", "--seed", "3"}, Way::Background, std::nullopt},
-        {{"-background", "-wayland"}, Way::Background, std::nullopt},
+        {{"--seed", "3", "-wayland", "-background"}, Way::Background, std::nullopt},
         {{"--background", "#102030"}, Way::Saver, "#102030"},
         {{"--background=#102030", "--background"}, Way::Background, "#102030"},
         {{"--bg", "navy", "--window"}, Way::Window, "navy"},
@@ -62,6 +62,9 @@ TEST(WaylandOptions, OutputNamesThePrimaryAndWaylandAsksForIt) {
 }
 
 TEST(WaylandOptions, AWindowAndTheBackgroundAreTwoWays) {
+    const Read colour = read({"--background", "--window"});
+    EXPECT_EQ(colour.parse.options.background, "--window");
+    EXPECT_FALSE(colour.parse.options.background_alone);
     EXPECT_EQ(read({"--window", "--background"}).parse.error,
               "--window and --background (alone) are two ways: give one of them");
 }

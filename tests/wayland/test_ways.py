@@ -22,7 +22,7 @@ class Ways(h.TestCase):
                   'move position 0 0\n')
         ini = h.ini_bytes(**SETTINGS)
         self.write_settings(ini)
-        self.start("--background", "--seed", "0", "--frames", "30")
+        self.start("--seed", "0", "--frames", "30", "--background")
         field = self.reference(640, 480, 30, ini)
         self.wait_shot("HEADLESS-1", field)
         # A window (spirelle's own, in red with no frame drawn) over the top-left corner.
