@@ -47,7 +47,12 @@
 //     while a frame draws.
 //  5. A presented frame calls `host.frame_shown()` once (the first output's
 //     target only, with several), and draws `host.fps_text()` over the
-//     picture when it is not empty (--fps).
+//     picture when it is not empty (--fps). A target whose last frame the
+//     server still reads, or that waits for the server's word to draw again
+//     (X11's shared-memory push, a Wayland frame callback), is `busy()`
+//     until then: the run draws on none of its targets meanwhile, and waits
+//     (a Wayland surface shown nowhere while another output is shown stops
+//     being busy, and holds its frames until it is shown again).
 //  6. The end: `let_events_run` gives false (its window gone, a close
 //     request, `host.stop_requested()`, an error, whose status `status()`
 //     gives); `log_lines()` adds its lines to the frame log; `end()` lets

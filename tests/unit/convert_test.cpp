@@ -143,5 +143,27 @@ TEST(GeneralText, ShortestFormUpToFifteenDigits) {
         EXPECT_EQ(general_text(c.in), c.out) << c.in;
 }
 
+// The one reader of a command line's WxH, which the tool and the Linux program share.
+TEST(PlainSize, TwoWholeNumbersFromOneToTheLimitAroundAnX) {
+    const struct {
+        const char* text;
+        std::int32_t width, height; // 0: no size
+    } cases[] = {
+        {"640x480", 640, 480}, {"640X480", 640, 480}, {"1x1", 1, 1},     {"32767x2", 32767, 2},
+        {"0x480", 0, 0},       {"640x0", 0, 0},       {"32768x2", 0, 0}, {"640", 0, 0},
+        {"640x", 0, 0},        {"x480", 0, 0},        {"640*480", 0, 0}, {"-640x480", 0, 0},
+        {" 640x480", 0, 0},    {"640x480x2", 0, 0},   {"", 0, 0},
+    };
+    for (const auto& c : cases) {
+        const auto size = plain_size(c.text, 32767);
+        ASSERT_EQ(size.has_value(), c.width != 0) << c.text;
+        if (!size) continue;
+        EXPECT_EQ(size->width, c.width) << c.text;
+        EXPECT_EQ(size->height, c.height) << c.text;
+    }
+    EXPECT_EQ(whole_number_message("frames", 0, 100, "x"),
+              "--frames must be a whole number from 0 to 100, not 'x'");
+}
+
 } // namespace
 } // namespace spirelle
