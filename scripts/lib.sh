@@ -29,6 +29,10 @@ SPIRELLE_PACKAGES=(
     mate-screensaver xsecurelock dbus dbus-x11 xfonts-base
     # The Windows installer (makensis).
     nsis
+    # The Linux program's Wayland back end (libwayland-client, wayland-scanner, the
+    # protocols' XML) and what its tests run it under: sway and weston headless,
+    # grim's screenshots, wtype's keys, swayidle.
+    libwayland-dev wayland-protocols sway grim wtype swayidle weston
     # The fuzz targets: clang and its runtime libraries (libFuzzer, the sanitizers).
     clang libclang-rt-dev
     # The web page: its WebAssembly build, and the browser its tests drive.

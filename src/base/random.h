@@ -28,4 +28,20 @@ class Random {
     std::uint32_t state_ = Fixed_Start;
 };
 
+// 64 bits stirred so that near inputs give far-apart outputs (splitmix64's finaliser).
+constexpr std::uint64_t mixed_bits(std::uint64_t z) {
+    z += 0x9E3779B97F4A7C15u;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+    return z ^ (z >> 31);
+}
+
+// The generator's first state for a seed given on a command line (the Linux
+// program's --seed, spirelle-tool render's): 0 is the Windows saver's fixed
+// start, every other number a sequence of its own.
+constexpr std::uint32_t seed_state(std::uint32_t seed) {
+    return seed == 0 ? Random::Fixed_Start
+                     : static_cast<std::uint32_t>(mixed_bits(seed) & 0xFFFFFFu);
+}
+
 } // namespace spirelle

@@ -9,6 +9,7 @@
 #include "linux/linux_options.h"
 #include "seams/frame_target.h"
 #include "seams/surface.h"
+#include "settings/settings.h"
 
 // What the Linux program's driver (linux/driver.h) asks of a back end, the
 // part that knows a display server: X11 today (linux/x11/), each further one
@@ -50,7 +51,9 @@
 //     picture when it is not empty (--fps). A target whose last frame the
 //     server still reads, or that waits for the server's word to draw again
 //     (X11's shared-memory push, a Wayland frame callback), is `busy()`
-//     until then: the run draws on none of its targets meanwhile, and waits.
+//     until then: the run draws on none of its targets meanwhile, and waits
+//     (a Wayland surface shown nowhere while another output is shown stops
+//     being busy, and holds its frames until it is shown again).
 //  6. The end: `let_events_run` gives false (its window gone, a close
 //     request, `host.stop_requested()`, an error, whose status `status()`
 //     gives); `log_lines()` adds its lines to the frame log; `end()` lets
@@ -133,8 +136,10 @@ class Back_End {
     // A colour name in the display server's database; nullopt when unknown.
     virtual std::optional<Colour> lookup_colour(const std::string& name) = 0;
     // Finds or makes what it draws on; 0, or the exit status with a message.
-    virtual int open(const Linux_Options& options, const Shown_Colours& colours,
-                     const Measuring& measuring, std::string& error) = 0;
+    // `settings` are the run's (the monitor layout among them).
+    virtual int open(const Linux_Options& options, const Settings& settings,
+                     const Shown_Colours& colours, const Measuring& measuring,
+                     std::string& error) = 0;
     // For a daemon's run, the id of what it draws on (its window), which the
     // seed mixes in so that each screen differs; nullopt for any other run.
     virtual std::optional<std::uint32_t> daemon_surface() const = 0;

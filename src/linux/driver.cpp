@@ -322,7 +322,8 @@ int run_linux_program(const std::vector<std::string>& args, std::span<Back_End* 
     if (!report(colour_problems, back_end.target_given())) return Usage_Status;
 
     const Measuring measuring = measuring_from_environment();
-    if (const int status = back_end.open(options, shown_colours(settings), measuring, error))
+    if (const int status =
+            back_end.open(options, settings, shown_colours(settings), measuring, error))
         return fail(status, error);
 
     // Declared after `ending`, so gone before the back end's targets are.

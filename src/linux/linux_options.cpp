@@ -233,13 +233,6 @@ int hex_digit(char c) {
     return -1;
 }
 
-std::uint64_t mixed(std::uint64_t z) {
-    z += 0x9E3779B97F4A7C15u;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-    return z ^ (z >> 31);
-}
-
 } // namespace
 
 Linux_Parse parse_linux_options(const std::vector<std::string>& args,
@@ -269,6 +262,13 @@ Linux_Parse parse_linux_options(const std::vector<std::string>& args,
         if (!option->takes_value && value) {
             out.error = "--" + std::string(name) + " takes no value";
             return out;
+        }
+        // --background alone, as the last word, is the live background of a
+        // Wayland desktop; with a value (the next word, whatever it is) it is
+        // the colour.
+        if (name == "background" && !value && i + 1 >= args.size()) {
+            out.options.background_alone = true;
+            continue;
         }
         if (option->takes_value && !value) {
             if (i + 1 >= args.size()) {
@@ -395,12 +395,10 @@ Frame_Period linux_frame_period(const Linux_Options& options, const Settings& se
 std::uint32_t linux_random_state(const Linux_Options& options,
                                  std::optional<std::uint32_t> daemon_surface,
                                  std::uint64_t time_ns) {
-    if (options.seed) {
-        if (*options.seed == 0) return Random::Fixed_Start;
-        return static_cast<std::uint32_t>(mixed(*options.seed) & 0xFFFFFFu);
-    }
+    if (options.seed) return seed_state(*options.seed);
     if (daemon_surface)
-        return static_cast<std::uint32_t>(mixed(time_ns ^ mixed(*daemon_surface)) & 0xFFFFFFu);
+        return static_cast<std::uint32_t>(mixed_bits(time_ns ^ mixed_bits(*daemon_surface)) &
+                                          0xFFFFFFu);
     return Random::Fixed_Start;
 }
 

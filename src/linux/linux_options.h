@@ -42,6 +42,8 @@ inline constexpr std::int32_t Own_Window_Width = 1280, Own_Window_Height = 720;
 
 struct Linux_Options {
     bool own_window = false; // --window was given
+    bool background_alone =
+        false; // --background last, without a colour: a live background (Wayland)
     std::int32_t width = Own_Window_Width, height = Own_Window_Height;
     std::optional<Window_Position> position;
     std::int64_t frames = -1; // -1 draws until ended

@@ -10,6 +10,9 @@
 #if SPIRELLE_WITH_X11
 #include "linux/x11/x11_back_end.h"
 #endif
+#if SPIRELLE_WITH_WAYLAND
+#include "linux/wayland/wayland_back_end.h"
+#endif
 
 int main(int argc, char** argv) {
     using namespace spirelle;
@@ -17,7 +20,9 @@ int main(int argc, char** argv) {
 #if SPIRELLE_WITH_X11
     built.push_back(x11::make_x11_back_end());
 #endif
-    // A further back end (Wayland) is pushed here, after X11.
+#if SPIRELLE_WITH_WAYLAND
+    built.push_back(wayland::make_wayland_back_end());
+#endif
     std::vector<Back_End*> back_ends;
     for (const auto& b : built)
         back_ends.push_back(b.get());

@@ -8,7 +8,8 @@ namespace {
 constexpr const char* Usage =
     "usage: spirelle-tool settings [--ini PATH]\n"
     "       spirelle-tool settings --example\n"
-    "       spirelle-tool render [--ini PATH] --size WxH [--also WxH]... --frames N --out "
+    "       spirelle-tool render [--ini PATH] --size WxH [--also WxH]... [--seed N] [--field K] "
+    "--frames N --out "
     "FILE.png\n"
     "       spirelle-tool trace [--ini PATH] --size WxH --frames N\n";
 

@@ -32,6 +32,11 @@ struct Field_Args {
     // render's --also: further fields, drawn after the first in every frame from the
     // run's one generator, as the saver draws the monitors beyond the primary.
     std::vector<std::pair<std::int16_t, std::int16_t>> also;
+    // render's --seed: the generator's start as the Linux program's --seed gives it.
+    std::uint32_t random = Random::Fixed_Start;
+    // render's --field: the field whose picture is written (1: --size's, 2: the first --also's,
+    // ...).
+    std::size_t field = 1;
 };
 
 // "WxH", each side 1 to Max_Field_Side.
@@ -48,8 +53,9 @@ std::optional<std::string> parse(const Args& args, bool with_out, const std::str
     bool have_size = false, have_ini = false, have_out = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        const bool known = a == "--ini" || a == "--size" || a == "--frames" ||
-                           (with_out && (a == "--out" || a == "--also"));
+        const bool known =
+            a == "--ini" || a == "--size" || a == "--frames" ||
+            (with_out && (a == "--out" || a == "--also" || a == "--seed" || a == "--field"));
         if (!known) return verb + ": unknown argument '" + a + "'";
         if (i + 1 >= args.size() || args[i + 1].empty()) return verb + ": " + a + " needs a value";
         const std::string& v = args[++i];
@@ -61,6 +67,17 @@ std::optional<std::string> parse(const Args& args, bool with_out, const std::str
             if (have_out) return verb + ": --out given twice";
             have_out = true;
             out.out = v;
+        } else if (a == "--field") {
+            const auto n = plain_whole_number(v, 1, 1000);
+            if (!n)
+                return verb + ": --field must be a whole number from 1 to 1000, not '" + v + "'";
+            out.field = static_cast<std::size_t>(*n);
+        } else if (a == "--seed") {
+            const auto n = plain_whole_number(v, 0, 0xFFFFFFFF);
+            if (!n)
+                return verb + ": --seed must be a whole number from 0 to 4294967295, not '" + v +
+                       "'";
+            out.random = seed_state(static_cast<std::uint32_t>(*n));
         } else if (a == "--size" || a == "--also") {
             if (a == "--size" && have_size) return verb + ": --size given twice";
             const auto size = field_size(v);
@@ -84,6 +101,9 @@ std::optional<std::string> parse(const Args& args, bool with_out, const std::str
     if (!have_size) return verb + ": --size WxH is required";
     if (out.frames < 0) return verb + ": --frames N is required";
     if (with_out && !have_out) return verb + ": --out FILE.png is required";
+    if (out.field > out.also.size() + 1)
+        return verb + ": --field " + std::to_string(out.field) + " names no field (there are " +
+               std::to_string(out.also.size() + 1) + ")";
     return std::nullopt;
 }
 
@@ -138,7 +158,8 @@ class Until_Limit final : public Run_Events {
 void run_frames(const Settings& settings, const Field_Args& fa, Frame_Target& target,
                 const Trace_Target* trace = nullptr, std::vector<Kept_Target>* also = nullptr) {
     Steady_Clock clock; // the frames are unpaced; the clock only times them
-    Saver_Run run(settings, clock, {.period = {}, .frame_limit = fa.frames});
+    Saver_Run run(settings, clock,
+                  {.period = {}, .frame_limit = fa.frames, .random = Random{fa.random}});
     run.add_field(target, fa.width, fa.height);
     if (also)
         for (std::size_t i = 0; i < also->size(); ++i)
@@ -169,11 +190,14 @@ int render_verb(const Args& args) {
         std::vector<Kept_Target> also;
         others.reserve(fa.also.size());
         also.reserve(fa.also.size());
-        for (const auto& [w, h] : fa.also)
-            also.emplace_back(others.emplace_back(w, h));
+        for (const auto& [w, h] : fa.also) {
+            Raster& other = others.emplace_back(w, h);
+            other.fill(drawn_colour(settings.Ring_Color[2]));
+            also.emplace_back(other);
+        }
         run_frames(settings, fa, target, nullptr, &also);
-        const std::string error =
-            write_png(fa.out, picture.width(), picture.height(), picture.rgb());
+        const Raster& shown = fa.field == 1 ? picture : others[fa.field - 2];
+        const std::string error = write_png(fa.out, shown.width(), shown.height(), shown.rgb());
         if (!error.empty()) {
             std::fprintf(stderr, "spirelle-tool: render: %s\n", error.c_str());
             return 1;

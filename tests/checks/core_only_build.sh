@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A build per front end: with the Linux program and the unit tests switched off,
-# the core and spirelle-tool configure and build with neither X11 nor GoogleTest
-# to be found, and with the tool off too, the core alone builds without libpng.
+# the core and spirelle-tool configure and build with neither X11, Wayland nor
+# GoogleTest to be found, and with the tool off too, the core alone builds without
+# libpng; the Linux program with only its Wayland back end builds without X11.
 # Each configuration refuses the packages it must not need, so that a
 # find_package left behind fails here. Builds in build/core-only/ (SPIRELLE_JOBS:
 # at most that many compile jobs).
@@ -41,10 +42,15 @@ build() {
 }
 
 mkdir -p "$root/build/core-only"
-build tool spirelle-tool -- -DSPIRELLE_X11=OFF -DSPIRELLE_TESTS=OFF \
+build tool spirelle-tool -- -DSPIRELLE_X11=OFF -DSPIRELLE_WAYLAND=OFF -DSPIRELLE_TESTS=OFF \
+    -DCMAKE_DISABLE_FIND_PACKAGE_X11=ON -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
+    -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DCMAKE_DISABLE_FIND_PACKAGE_PkgConfig=ON
+build core -- -DSPIRELLE_X11=OFF -DSPIRELLE_WAYLAND=OFF -DSPIRELLE_TOOL=OFF \
+    -DCMAKE_DISABLE_FIND_PACKAGE_X11=ON -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
+    -DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
+    -DCMAKE_DISABLE_FIND_PACKAGE_PkgConfig=ON
+# The Linux program with its Wayland back end alone: no X11 needed.
+build wayland spirelle spirelle-tool -- -DSPIRELLE_X11=OFF -DSPIRELLE_TESTS=OFF \
     -DCMAKE_DISABLE_FIND_PACKAGE_X11=ON -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
     -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
-build core -- -DSPIRELLE_X11=OFF -DSPIRELLE_TOOL=OFF \
-    -DCMAKE_DISABLE_FIND_PACKAGE_X11=ON -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
-    -DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
 exit "$status"

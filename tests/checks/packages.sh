@@ -8,7 +8,7 @@
 #    page at the paths Debian's xscreensaver uses, the link /usr/bin/spirelle,
 #    spirelle-tool and its man page, the AppStream metainfo where software centres
 #    look, its copyright and changelog, and no other file; it depends on the X
-#    libraries; the desktop entry is written as Debian's hack entries are, it, the
+#    libraries and libwayland-client0; the desktop entry is written as Debian's hack entries are, it, the
 #    man pages and the metainfo (appstreamcli validate, also as a build with a home
 #    page writes it) are free of errors, each man page lists every exit status, the
 #    programs are stripped and hardened (PIE, -z now, relro, fortified, stack guard),
@@ -184,7 +184,7 @@ dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $1, $6 }' | sort -k2 >"$work/have"
 diff -u "$work/want" "$work/have" >&2 || fail "$deb does not hold exactly these files (- wanted, + found)"
 [ "$(dpkg-deb -f "$deb" Package)" = spirelle ] || fail "the package is not named spirelle"
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libx11-6 libxext6; do
+for lib in libx11-6 libxext6 libwayland-client0; do
     grep -Eq "(^|, )$lib( |,|$)" <<<"$depends" || fail "Depends ($depends) lacks $lib"
 done
 

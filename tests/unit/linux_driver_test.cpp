@@ -45,7 +45,7 @@ class Fake_Back_End final : public Back_End {
         return can_connect;
     }
     std::optional<Colour> lookup_colour(const std::string&) override { return std::nullopt; }
-    int open(const Linux_Options&, const Shown_Colours& colours, const Measuring&,
+    int open(const Linux_Options&, const Settings&, const Shown_Colours& colours, const Measuring&,
              std::string& error) override {
         shown = colours;
         if (open_status) error = "cannot open";

@@ -96,6 +96,13 @@ TEST_F(RingTool, RenderWithFurtherFieldsDrawsTheFirstAfterTheirTurns) {
     EXPECT_NE(with_two, alone);
     EXPECT_EQ(picture(" --also 120x80 --also 90x160", "again.png"), with_two);
     EXPECT_NE(picture(" --also 90x160 --also 120x80", "other-order.png"), with_two);
+    // --field 1 is the first field; --field 2 the first --also's, another picture; a
+    // seed of 0 is the fixed start and any other another start.
+    EXPECT_EQ(picture(" --also 120x80 --also 90x160 --field 1", "field-1.png"), with_two);
+    const std::string second = picture(" --also 120x80 --also 90x160 --field 2", "field-2.png");
+    EXPECT_NE(second, with_two);
+    EXPECT_EQ(picture(" --seed 0", "seed-0.png"), alone);
+    EXPECT_NE(picture(" --seed 1", "seed-1.png"), alone);
 }
 
 TEST_F(RingTool, RenderReportsAFileItCannotWrite) {
@@ -126,6 +133,10 @@ TEST_F(RingTool, BadArgumentsAreRefusedWithStatusTwoAndNoOutput) {
         "render --size 800x600 --also 800 --frames 3 --out x.png",
         "render --size 10000x10000 --also 10000x4000 --frames 1 --out big.png",
         "trace --size 800x600 --also 100x100 --frames 3",
+        "render --size 800x600 --also 100x100 --field 3 --frames 3 --out x.png",
+        "render --size 800x600 --field 0 --frames 3 --out x.png",
+        "render --size 800x600 --seed -1 --frames 3 --out x.png",
+        "trace --size 800x600 --seed 1 --frames 3",
     };
     for (const char* c : cases) {
         const Tool_Run run = tool(std::string(c) + " --ini " + path);

@@ -85,7 +85,7 @@ class TestCase(BoundedTestCase):
     def env(self, **extra: str) -> dict[str, str]:
         env = {k: v for k, v in os.environ.items()
                if k not in ("XSCREENSAVER_WINDOW", "XDG_CONFIG_HOME", "SPIRELLE_PUSH",
-                            "SPIRELLE_WARM_FRAMES")}
+                            "SPIRELLE_WARM_FRAMES", "WAYLAND_DISPLAY")}
         env.update(DISPLAY=self.server.name, HOME=str(self.folder),
                    XDG_CONFIG_HOME=str(self.folder / "config"),
                    SPIRELLE_FRAME_LOG=str(self.folder / "frames.log"))

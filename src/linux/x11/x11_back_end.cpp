@@ -132,8 +132,8 @@ class X11_Back_End final : public Back_End, Frame_Target {
 
     bool connect(std::string& error) override;
     std::optional<Colour> lookup_colour(const std::string& name) override;
-    int open(const Linux_Options& options, const Shown_Colours& colours, const Measuring& measuring,
-             std::string& error) override;
+    int open(const Linux_Options& options, const Settings& settings, const Shown_Colours& colours,
+             const Measuring& measuring, std::string& error) override;
     std::optional<std::uint32_t> daemon_surface() const override {
         return x11_daemon_window(options_, static_cast<std::uint32_t>(target_.window));
     }
@@ -228,8 +228,12 @@ std::optional<Colour> X11_Back_End::lookup_colour(const std::string& name) {
     return static_cast<Colour>((c.red >> 8) | (c.green >> 8) << 8 | (c.blue >> 8) << 16);
 }
 
-int X11_Back_End::open(const Linux_Options& options, const Shown_Colours& colours,
+int X11_Back_End::open(const Linux_Options& options, const Settings&, const Shown_Colours& colours,
                        const Measuring& measuring, std::string& error) {
+    if (options.background_alone) {
+        error = "--background alone (a live background) is for Wayland; on X11 give it a colour";
+        return Usage_Status;
+    }
     measuring_ = &measuring;
     background_ = colours.background;
     Display* d = display_;

@@ -1,0 +1,107 @@
+"""The saver on Wayland under a headless sway: a layer surface on every output whose
+picture equals `spirelle-tool render` at that output's size in physical pixels (a scale 2
+output too), the output's seed following the first one's (--seed N: the first output N,
+the next N + 1); the three monitor layouts (ﾓﾆﾀｰ); and how it ends, by the Windows saver's
+rule: a key or a button, a pointer move that changes both coordinates from the first
+position seen, never a move along one axis of it."""
+
+import signal
+import time
+
+import wayland_harness as h
+
+SETTINGS = dict(From=0x00FFFF, To=0x800080, Background=0x102040, Tube_Count=220)
+BACKGROUND = (0x40, 0x20, 0x10)
+TWO_OUTPUTS = ["output HEADLESS-1 resolution 640x480 position 0 0",
+               "output HEADLESS-2 resolution 400x300 position 640 0 scale 2"]
+
+
+class Outputs(h.TestCase):
+    def test_each_output_equals_render_at_its_size_and_seed(self):
+        sway = self.sway(TWO_OUTPUTS)
+        ini = h.ini_bytes(**SETTINGS)
+        self.write_settings(ini)
+        self.start("--seed", "7", "--frames", "40")
+        sizes = ((640, 480), (400, 300))
+        self.wait_shot("HEADLESS-1", self.reference(640, 480, 40, ini, seed=7, also=sizes[1:]))
+        # Scale 2: 200x150 logical, the field in its 400x300 pixels.
+        scaled = [o for o in sway.outputs() if o["name"] == "HEADLESS-2"][0]
+        self.assertEqual((scaled["rect"]["width"], scaled["scale"]), (200, 2.0))
+        self.wait_shot("HEADLESS-2",
+                       self.reference(640, 480, 40, ini, seed=7, also=sizes[1:], field=2))
+
+    def test_the_three_layouts(self):
+        side_by_side = ["output HEADLESS-1 resolution 320x240 position 0 0",
+                        "output HEADLESS-2 resolution 320x240 position 320 0"]
+        for layout, primary in ((1, None), (2, None), (2, "HEADLESS-2")):
+            with self.subTest(layout=layout, primary=primary):
+                sway = self.sway(side_by_side)
+                ini = h.ini_bytes(**SETTINGS, Monitor_Layout=layout)
+                self.write_settings(ini)
+                proc = self.start("--seed", "0", "--frames", "30",
+                                  *(["--output", primary] if primary else []))
+                if layout == 1:
+                    whole = self.reference(640, 240, 30, ini)
+                    self.wait_shot("HEADLESS-1", whole.crop(0, 0, 320, 240))
+                    self.wait_shot("HEADLESS-2", whole.crop(320, 0, 320, 240))
+                else:
+                    shown = primary or "HEADLESS-1"
+                    other = "HEADLESS-1" if shown == "HEADLESS-2" else "HEADLESS-2"
+                    self.wait_shot(shown, self.reference(320, 240, 30, ini))
+                    plain = h.Image(320, 240, bytes(BACKGROUND) * (320 * 240))
+                    self.wait_shot(other, plain)
+                proc.kill()
+                sway.stop()
+
+
+class Ending(h.TestCase):
+    def start_saver(self):
+        self.sway(["output HEADLESS-1 resolution 480x360 position 0 0"])
+        self.write_settings(h.ini_bytes(**SETTINGS))
+        self.pointer()
+        proc = self.start()
+        self.wait_rings("HEADLESS-1")
+        return proc
+
+    def move(self, dx: int, dy: int) -> None:
+        self.compositor.msg("seat", "-", "cursor", "move", str(dx), str(dy))
+        time.sleep(0.3)
+
+    def test_a_move_on_both_axes_ends_it_and_one_along_an_axis_does_not(self):
+        proc = self.start_saver()
+        # The surface came under the pointer: that first position (the pointer's enter)
+        # only anchors, and stays the one every later move is held to.
+        self.assertTrue(proc.alive(), proc.output())
+        for dx, dy in ((12, 0), (-24, 0), (12, 0), (0, 9), (0, -18)):
+            self.move(dx, dy)
+            self.assertTrue(proc.alive(), f"a move along one axis ({dx}, {dy}) ended it")
+        self.move(5, 5)
+        self.assert_exits(proc, within=2, code=0)
+        self.assertEqual(proc.output(), "")
+
+    def test_a_key_or_a_button_ends_it(self):
+        for how in ("key", "button"):
+            with self.subTest(how=how):
+                proc = self.start_saver()
+                if how == "key":
+                    h.run(["wtype", "x"], timeout=10, env=self.env())
+                else:
+                    self.compositor.msg("seat", "-", "cursor", "press", "button1")
+                self.assert_exits(proc, within=2, code=0)
+                self.compositor.stop()
+
+    def test_a_signal_ends_it_within_a_second_even_while_the_compositor_is_stopped(self):
+        for stop, frozen in ((signal.SIGTERM, False), (signal.SIGINT, False),
+                             (signal.SIGTERM, True)):
+            with self.subTest(signal=stop.name, frozen=frozen):
+                proc = self.start_saver()
+                if frozen:
+                    self.compositor.proc.popen.send_signal(signal.SIGSTOP)
+                    self.addCleanup(self.compositor.proc.popen.send_signal, signal.SIGCONT)
+                began = time.monotonic()
+                proc.popen.send_signal(stop)
+                self.assert_exits(proc, within=1, code=0)
+                self.assertLess(time.monotonic() - began, 1)
+                if frozen:
+                    self.compositor.proc.popen.send_signal(signal.SIGCONT)
+                self.compositor.stop()
