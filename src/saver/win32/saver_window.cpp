@@ -124,6 +124,7 @@ struct Saver_Window {
     std::unique_ptr<Field_Targets> targets = {};
     std::vector<std::optional<std::size_t>> field_run = {};
 
+    bool relaying = false, relayout_again = false; // relayout() runs; it was asked again meanwhile
     Display_Watch watch = {};
     Display_Counts counts = {};
     std::vector<std::pair<Display_Event, UINT>> planned = {}; // SPIRELLE_DISPLAY_EVENTS
@@ -131,6 +132,7 @@ struct Saver_Window {
     LRESULT handle(HWND w, UINT msg, WPARAM wp, LPARAM lp);
     void display_event(Display_Event event);
     void relayout();
+    void relayout_once();
     void rearrange(const Layout_Change& change);
     void send_planned(Display_Event event);
 };
@@ -413,6 +415,21 @@ POINT mouse_origin(const Saver_Geometry& g) {
 // the fields laid out on it: those of the monitors that remain go on where
 // they now lie, new monitors get fields of their own, removed ones lose theirs.
 void Saver_Window::relayout() {
+    // Moving the window can send WM_DPICHANGED, which lays out again: that
+    // one waits until this one has set the fields, then runs on what it left.
+    if (relaying) {
+        relayout_again = true;
+        return;
+    }
+    relaying = true;
+    do {
+        relayout_again = false;
+        relayout_once();
+    } while (relayout_again);
+    relaying = false;
+}
+
+void Saver_Window::relayout_once() {
     std::vector<Monitor> now = desktop_monitors();
     const Layout_Change change = change_layout(monitors, now, layout);
     ++counts.layout_changes;
