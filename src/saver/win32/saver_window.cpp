@@ -396,8 +396,9 @@ void Saver_Window::display_event(Display_Event event) {
         counts.on_at = frames;
     }
     run->set_paused(!r.draw);
-    if (resolution) resolution->set(r.draw && run->drawing() && run->paced());
     if (r.enumerate) relayout();
+    // After the layout: it may have started fields that draw.
+    if (resolution) resolution->set(r.draw && run->drawing() && run->paced());
     if (r.full_frame) {
         ++counts.full_frames;
         RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
