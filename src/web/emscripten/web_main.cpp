@@ -235,7 +235,10 @@ EMSCRIPTEN_KEEPALIVE void web_pause(int paused) {
 
 // The rectangles of the last frame (or of a new field: the whole picture),
 // four numbers each.
-EMSCRIPTEN_KEEPALIVE const std::int32_t* web_rects() { return page().target->rects().data(); }
+EMSCRIPTEN_KEEPALIVE const std::int32_t* web_rects() {
+    // None when the picture could not be had (web_start failed).
+    return page().target ? page().target->rects().data() : nullptr;
+}
 EMSCRIPTEN_KEEPALIVE int web_rect_count() {
     return page().target ? static_cast<int>(page().target->rects().size() / 4) : 0;
 }
