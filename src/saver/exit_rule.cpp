@@ -22,6 +22,8 @@ bool asks_to_end(Exit_Rule& rule, const Saver_Input& input) {
     return input.x != rule.Mouse_X && input.y != rule.Mouse_Y;
 }
 
+void reanchor(Exit_Rule& rule) { rule.Mouse_Set = false; }
+
 void exit_refused(Exit_Rule& rule, const Saver_Input& input) {
     if (input.kind == Saver_Input::Kind::Move) rule.Mouse_Set = false;
 }

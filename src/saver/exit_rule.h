@@ -30,6 +30,10 @@ struct Exit_Rule {
 // True when the input asks the saver to end; a first move anchors the rule.
 bool asks_to_end(Exit_Rule& rule, const Saver_Input& input);
 
+// The screen's coordinates changed under the pointer (the monitors were laid
+// out anew, the primary one perhaps another): the next move anchors afresh.
+void reanchor(Exit_Rule& rule);
+
 // The exit that the input asked for was refused (a wrong password): after a
 // move, the next move anchors afresh.
 void exit_refused(Exit_Rule& rule, const Saver_Input& input);

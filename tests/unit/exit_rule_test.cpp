@@ -57,5 +57,14 @@ TEST(ExitRule, ARefusedExitByAMoveAnchorsAfreshAndOneByAKeyDoesNot) {
     EXPECT_TRUE(asks_to_end(rule, move(8, 8)));
 }
 
+TEST(ExitRule, AfterAReanchorTheNextMoveAnchorsWhereverItIs) {
+    Exit_Rule rule;
+    EXPECT_FALSE(asks_to_end(rule, move(5, 5)));
+    reanchor(rule);
+    EXPECT_FALSE(asks_to_end(rule, move(1925, 5))); // the same place, coordinates shifted
+    EXPECT_FALSE(asks_to_end(rule, move(1925, 9)));
+    EXPECT_TRUE(asks_to_end(rule, move(1926, 6)));
+}
+
 } // namespace
 } // namespace spirelle

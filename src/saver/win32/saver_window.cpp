@@ -440,10 +440,10 @@ void Saver_Window::relayout_once() {
         rearrange(change);
     else
         field_run.assign(change.geometry.fields.size(), std::nullopt);
-    // A cursor that stays where it is must not read as a movement.
-    const POINT before = mouse_origin(geo), after = mouse_origin(change.geometry);
-    session.Mouse_X += static_cast<float>(before.x - after.x);
-    session.Mouse_Y += static_cast<float>(before.y - after.y);
+    // A cursor that stays where it is must not read as a movement: every
+    // coordinate may have shifted (a new primary monitor is at 0,0).
+    reanchor(session);
+    const POINT after = mouse_origin(change.geometry);
     mouse_x = after.x - w.left;
     mouse_y = after.y - w.top;
     monitors = std::move(now);
