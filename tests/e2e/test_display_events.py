@@ -37,6 +37,22 @@ class Display_Run(harness.TestCase):
         self.assert_exits(scr, within=5, code=0)
         return read_log(log)
 
+    def wait_picture(self, still: bool, what: str, within: float = 30) -> Image:
+        """Screenshots 0.3 s apart until two in a row with rings on them (not of one colour,
+        as the window is before its first frame) are the same (still: nothing is presented)
+        or differ (frames are drawn). The saver's planned events count from its first
+        frame, not from its window showing: a test waits for what they do."""
+        deadline = time.monotonic() + within
+        last = self.session.screenshot()
+        while True:
+            time.sleep(0.3)
+            shot = self.session.screenshot()
+            one_colour = shot.data == shot.data[:3] * (shot.width * shot.height)
+            if not one_colour and (shot.data == last.data) == still:
+                return shot
+            self.assertLess(time.monotonic(), deadline, what)
+            last = shot
+
     def assert_rings(self, part: Image, what):
         colours = part.colours()
         strays = {c: n for c, n in colours.items()
@@ -124,14 +140,10 @@ class DisplayPowerTest(Display_Run):
 
     def test_nothing_is_presented_while_off_and_a_full_frame_follows_when_on(self):
         scr, log, window = self.start_logged("off-on", settings(),
-                                             SPIRELLE_DISPLAY_EVENTS="off@500,on@3000")
-        time.sleep(1.2)
-        first = self.session.screenshot()
-        time.sleep(0.8)
-        second = self.session.screenshot()
+                                             SPIRELLE_DISPLAY_EVENTS="off@500,on@6000")
+        self.wait_picture(True, "the picture stays as it was while off")
         self.assertTrue(scr.alive())
-        self.assertEqual(first.data, second.data, "the picture stays as it was while off")
-        time.sleep(2)
+        self.wait_picture(False, "frames are drawn again once on")
         values = self.end(scr, window, log)
         self.assertEqual(values["display_offs"], ["1"])
         self.assertEqual(values["frames_while_off"], ["0"])
@@ -143,7 +155,7 @@ class DisplayPowerTest(Display_Run):
     def test_a_key_ends_the_saver_while_the_display_is_off(self):
         scr, log, window = self.start_logged("off-key", settings(),
                                              SPIRELLE_DISPLAY_EVENTS="off@300")
-        time.sleep(1.2)
+        self.wait_picture(True, "the picture stays as it was while off")
         values = self.end(scr, window, log)
         self.assertEqual(values["display_offs"], ["1"])
         self.assertEqual(values["frames_while_off"], ["0"])
@@ -161,8 +173,9 @@ class DisplayPowerTest(Display_Run):
 
     def test_waking_from_sleep_lists_the_monitors_and_shows_a_full_frame(self):
         scr, log, window = self.start_logged("woke", settings(),
-                                             SPIRELLE_DISPLAY_EVENTS="off@300,woke@1200")
-        time.sleep(2.2)
+                                             SPIRELLE_DISPLAY_EVENTS="off@300,woke@6000")
+        self.wait_picture(True, "the picture stays as it was while off")
+        self.wait_picture(False, "frames are drawn again after the wake")
         values = self.end(scr, window, log)
         self.assertEqual(values["frames_while_off"], ["0"])
         self.assertEqual(values["full_frames"], ["1"])
