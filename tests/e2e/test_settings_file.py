@@ -91,11 +91,14 @@ class SettingsFileTest(harness.TestCase):
 
     def test_a_save_waits_for_another_save_of_the_same_file(self):
         folder, proc = self.open_dialog(ini=dialog.START)
-        holder = self.start_program("save_lock_holder", harness.windows_path(folder.ini), "3000")
+        release = folder.ini.parent / "release-hold"
+        holder = self.start_program("save_lock_holder", harness.windows_path(folder.ini), "60000",
+                                    harness.windows_path(release))
         self.assertEqual(self.wait_output(holder), "held")
         self.click(dialog.OK_LABEL)
         time.sleep(1.0)
         self.assertTrue(proc.alive(), "the dialog's save did not wait for the other one")
+        release.touch()
         self.assert_exits(holder, within=10, code=0)
         self.assert_exits(proc, within=10, code=0)
         # The other save came first; the dialog's keys went in after it.
@@ -117,7 +120,10 @@ class SettingsFileTest(harness.TestCase):
 
     def test_a_save_held_past_the_wait_is_said_as_busy_and_the_next_press_saves(self):
         folder, proc = self.open_dialog(ini=dialog.START, env={"SPIRELLE_SAVE_WAIT": "1000"})
-        holder = self.start_program("save_lock_holder", harness.windows_path(folder.ini), "4000")
+        # The holder lets go only once the busy message has been seen.
+        release = folder.ini.parent / "release-hold"
+        holder = self.start_program("save_lock_holder", harness.windows_path(folder.ini), "60000",
+                                    harness.windows_path(release))
         self.assertEqual(self.wait_output(holder), "held")
         self.click(dialog.TUBE_BAR, dx=4)  # the ring count one step down: 249
         self.click(dialog.OK_LABEL)
@@ -125,6 +131,8 @@ class SettingsFileTest(harness.TestCase):
         self.assertEqual(message, "設定を保存できませんでした。ほかの設定の保存が進行中です。"
                          "しばらくしてから、もう一度「設定」を押してください。")
         self.assertNotIn("Spirelle.ini", message)
+        self.assertTrue(holder.alive(), "the other save let go before the message")
+        release.touch()
         self.session.key("Return", window=box)
         deadline = time.monotonic() + 10
         while len(self.session.find_windows(dialog.TITLE)) > 1:
