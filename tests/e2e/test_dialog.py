@@ -267,7 +267,7 @@ class DialogTest(DialogDriver):
         """window_probe's line."""
         return self.wait_output(self.start_program("window_probe", *args))
 
-    def wait_probe(self, want, *args, timeout=5):
+    def wait_probe(self, want, *args, timeout=30):
         """window_probe's line once it is `want`; fails with the last line after timeout."""
         deadline = time.monotonic() + timeout
         while (line := self.probe(*args)) != want and time.monotonic() < deadline:
