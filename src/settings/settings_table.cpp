@@ -13,7 +13,8 @@ constexpr bool ids_in_order() {
 }
 static_assert(ids_in_order(), "a row's id is its place in the table");
 
-// The converted text, or nullopt when it does not convert.
+} // namespace
+
 std::optional<double> convert(Conversion c, std::string_view text) {
     switch (c) {
     case Conversion::Whole32:
@@ -27,8 +28,6 @@ std::optional<double> convert(Conversion c, std::string_view text) {
     }
     return std::nullopt;
 }
-
-} // namespace
 
 Read_Value read_setting(const Setting_Row& row, std::string_view text) {
     if (text.empty()) return {std::nullopt, row.default_value, true};

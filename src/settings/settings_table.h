@@ -149,6 +149,10 @@ inline constexpr Setting Save_Order[] = {
     Setting::Twirl_Degree, Setting::Twirl_Auto, Setting::Background,    Setting::BGM_Kind,
     Setting::BGM_Track,    Setting::BGM_File,   Setting::Monitor_Layout};
 
+// The text converted as the conversion says, or nullopt when it does not
+// convert (always for Conversion::Text).
+std::optional<double> convert(Conversion c, std::string_view text);
+
 // A number field's text as a load takes it (never the text field).
 struct Read_Value {
     std::optional<double> converted; // the converted text; nullopt when it does not convert

@@ -11,20 +11,6 @@ namespace spirelle::web {
 
 namespace {
 
-std::optional<double> converted(Conversion c, std::string_view text) {
-    switch (c) {
-    case Conversion::Whole32:
-        return whole32(text);
-    case Conversion::Whole16:
-        return whole16(text);
-    case Conversion::Floor16:
-        return floor16(text);
-    case Conversion::Text:
-        break;
-    }
-    return std::nullopt;
-}
-
 int hex_digit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -71,7 +57,7 @@ void apply_setting_text(Settings& s, const Setting_Row& row, std::string_view te
         s.BGM_File = std::string(text);
         return;
     }
-    const auto v = converted(row.conversion, text);
+    const auto v = convert(row.conversion, text);
     if (!v) {
         row.set(s, row.default_value);
         notices.push_back({std::string(name), std::string(text), Notice::Kind::Default,
