@@ -216,14 +216,20 @@
   const hex = (c) => '#' + [c & 255, (c >> 8) & 255, (c >> 16) & 255].map((v) => v.toString(16).padStart(2, '0')).join('');
   const stored = (h) => parseInt(h.slice(1, 3), 16) + parseInt(h.slice(3, 5), 16) * 256 + parseInt(h.slice(5, 7), 16) * 65536;
 
-  function change(id, text) {
-    withText(String(text), (at) => M._web_set(id, at));
+  // After the settings changed: their notices, the kept copy, and the field
+  // started afresh.
+  function restart() {
     showNotices();
     keep();
     copy(M._web_rect_count());
     state.fields += 1;
     state.frames = M._web_frames_drawn();
     run();
+  }
+
+  function change(id, text) {
+    withText(String(text), (at) => M._web_set(id, at));
+    restart();
   }
 
   function buildPanel() {
@@ -351,12 +357,7 @@
     M.HEAPU8.set(bytes, at);
     M._web_open(at, bytes.length);
     M._free(at);
-    showNotices();
-    keep();
-    copy(M._web_rect_count());
-    state.fields += 1;
-    state.frames = M._web_frames_drawn();
-    run();
+    restart();
     buildPanel();
   }
   function plainNotice(text) {
