@@ -69,12 +69,12 @@ class Window_Target final : public Gdi_Target, private Surface {
     Pen_Colour colour_;
 };
 
-class Bitmap_Target final : public Gdi_Target, private Surface {
+class Bitmap_Target final : public Memory_DC_Target, private Surface {
   public:
     Bitmap_Target(HDC window_dc, Field_Place place, Memory_DC dc, Bitmap bitmap)
-        : window_dc_(window_dc), place_(place), dc_(std::move(dc)), bitmap_(std::move(bitmap)),
-          select_bitmap_(dc_.get(), bitmap_.get()), pen_(dc_.get(), GetStockObject(DC_PEN)),
-          brush_(dc_.get(), GetStockObject(NULL_BRUSH)) {
+        : Memory_DC_Target(place, dc.get()), window_dc_(window_dc), dc_(std::move(dc)),
+          bitmap_(std::move(bitmap)), select_bitmap_(dc_.get(), bitmap_.get()),
+          pen_(dc_.get(), GetStockObject(DC_PEN)), brush_(dc_.get(), GetStockObject(NULL_BRUSH)) {
         SetROP2(dc_.get(), R2_COPYPEN);
     }
     void fill(Colour background) {
@@ -84,14 +84,6 @@ class Bitmap_Target final : public Gdi_Target, private Surface {
     }
     Surface& surface() override { return *this; }
     void present() override { repaint(window_dc_); }
-    void repaint(HDC dc) override {
-        BitBlt(dc, place_.x, place_.y, place_.width, place_.height, dc_.get(), 0, 0, SRCCOPY);
-    }
-    bool move_to(int x, int y) override {
-        place_.x = x;
-        place_.y = y;
-        return true;
-    }
 
   private:
     void circle(float x, float y, float r, Colour c) override {
@@ -100,7 +92,6 @@ class Bitmap_Target final : public Gdi_Target, private Surface {
     }
 
     HDC window_dc_;
-    Field_Place place_;
     // Declared in the order of making; the selections are undone first.
     Memory_DC dc_;
     Bitmap bitmap_;

@@ -38,6 +38,29 @@ struct Field_Place {
     int width = 0, height = 0; // the field's size in pixels
 };
 
+// A target that keeps its picture in a memory DC: a damaged window gets the
+// picture again, and a move only changes where it goes.
+class Memory_DC_Target : public Gdi_Target {
+  public:
+    void repaint(HDC dc) final {
+        BitBlt(dc, place_.x, place_.y, place_.width, place_.height, picture_, 0, 0, SRCCOPY);
+    }
+    bool move_to(int x, int y) final {
+        place_.x = x;
+        place_.y = y;
+        return true;
+    }
+
+  protected:
+    // picture: the memory DC, which the derived target owns.
+    Memory_DC_Target(Field_Place place, HDC picture) : place_(place), picture_(picture) {}
+
+    Field_Place place_;
+
+  private:
+    HDC picture_;
+};
+
 // window_dc must stay valid for the surface's life (a class or own DC of the
 // window). Returns nullptr when the memory bitmap cannot be made, and for
 // the Raster way (raster_surface.h makes that one).

@@ -132,11 +132,11 @@ class Band_Regions {
 // onto the window the tiles the frame wrote, or the box of its circles when
 // that costs less. At 3840 x 2160 the box is nearly the whole picture while
 // the tiles the circles touch are a seventh of it.
-class Raster_Target final : public Gdi_Target {
+class Raster_Target final : public Memory_DC_Target {
   public:
     Raster_Target(HDC window_dc, Field_Place place, Field_Dib dib, Colour background)
-        : copy_(copy_way()), regions_(place.width), window_dc_(window_dc), place_(place),
-          dc_(std::move(dib.dc)), bitmap_(std::move(dib.bitmap)),
+        : Memory_DC_Target(place, dib.dc.get()), copy_(copy_way()), regions_(place.width),
+          window_dc_(window_dc), dc_(std::move(dib.dc)), bitmap_(std::move(dib.bitmap)),
           select_bitmap_(dc_.get(), bitmap_.get()),
           raster_(Pixel_View{dib.bits, place.width, place.height,
                              static_cast<std::ptrdiff_t>(place.width) * 4, Layout_Xrgb32}) {
@@ -198,21 +198,12 @@ class Raster_Target final : public Gdi_Target {
             break;
         }
     }
-    void repaint(HDC dc) override {
-        BitBlt(dc, place_.x, place_.y, place_.width, place_.height, dc_.get(), 0, 0, SRCCOPY);
-    }
-    bool move_to(int x, int y) override {
-        place_.x = x;
-        place_.y = y;
-        return true;
-    }
 
   private:
     Copy copy_;
     Band_Regions regions_;
     BITMAPINFO info_{};
     HDC window_dc_;
-    Field_Place place_;
     Memory_DC dc_;
     Bitmap bitmap_;
     Select_Object select_bitmap_;
