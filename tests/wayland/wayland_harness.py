@@ -25,7 +25,7 @@ HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent))
 
 from lib import procs  # noqa: E402,F401
-from lib.bounded import BoundedTestCase  # noqa: E402
+from lib.program_case import ProgramTestCase  # noqa: E402
 from lib.pictures import Image  # noqa: E402
 from lib.procs import Proc, from_repo, run  # noqa: E402,F401
 from lib.settings import ini as ini_bytes  # noqa: E402,F401
@@ -132,7 +132,7 @@ class Weston(Compositor):
                                   "--use-pixman"], {}, "weston")
 
 
-class TestCase(BoundedTestCase):
+class TestCase(ProgramTestCase):
     timeout = 60
 
     @classmethod
@@ -176,12 +176,6 @@ class TestCase(BoundedTestCase):
         env.update(extra)
         return env
 
-    def write_settings(self, ini: bytes) -> Path:
-        path = self.folder / "config" / "spirelle" / "Spirelle.ini"
-        path.parent.mkdir(parents=True, exist_ok=True)
-        path.write_bytes(ini)
-        return path
-
     def start(self, *args: str, env: dict[str, str] | None = None, program: str = "spirelle",
               address_space: int | None = None) -> Proc:
         out = self.folder / f"{program}-{len(self._procs)}.out"
@@ -210,16 +204,6 @@ class TestCase(BoundedTestCase):
                 self.fail(f"no pointer device: {proc.output()}")
             time.sleep(0.05)
         return proc
-
-    def frame_log(self) -> dict[str, list[str]]:
-        text = (self.folder / "frames.log").read_text()
-        return {k: v for k, *v in (line.split() for line in text.splitlines())}
-
-    def assert_exits(self, proc: Proc, within: float, code: int) -> None:
-        try:
-            self.assertEqual(proc.wait(within), code, proc.output())
-        except AssertionError as error:
-            self.fail(str(error))
 
     def reference(self, width: int, height: int, frames: int, ini: bytes, seed: int = 0,
                   also: tuple[tuple[int, int], ...] = (), field: int = 1) -> Image:

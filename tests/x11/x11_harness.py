@@ -26,7 +26,8 @@ HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent))
 
 from lib import procs, xlib  # noqa: E402,F401
-from lib.bounded import BoundedTestCase  # noqa: E402
+from lib.bounded import BoundedTestCase  # noqa: E402,F401  (test_xscreensaver_file)
+from lib.program_case import ProgramTestCase  # noqa: E402
 from lib.pictures import Image, difference  # noqa: E402
 from lib.procs import REPO, Proc, from_repo, run  # noqa: E402,F401  (the tests use them)
 from lib.settings import ini as ini_bytes  # noqa: E402,F401  (the tests' settings files)
@@ -53,7 +54,7 @@ def to_pixel(rgb: tuple[int, int, int], masks: tuple[int, int, int]) -> int:
     return value
 
 
-class TestCase(BoundedTestCase):
+class TestCase(ProgramTestCase):
     """An Xvfb per class, a folder and a time limit per test, processes ended by pid."""
     depth = 24
     size = (640, 480)
@@ -92,12 +93,6 @@ class TestCase(BoundedTestCase):
         env.update(extra)
         return env
 
-    def write_settings(self, ini: bytes) -> Path:
-        path = self.folder / "config" / "spirelle" / "Spirelle.ini"
-        path.parent.mkdir(parents=True, exist_ok=True)
-        path.write_bytes(ini)
-        return path
-
     def start(self, *args: str, env: dict[str, str] | None = None,
               address_space: int | None = None) -> Proc:
         """Starts spirelle; `address_space` limits its memory, in bytes (ulimit -v)."""
@@ -114,16 +109,6 @@ class TestCase(BoundedTestCase):
         proc = Proc(popen, "spirelle", out)
         self._procs.append(proc)
         return proc
-
-    def frame_log(self) -> dict[str, list[str]]:
-        text = (self.folder / "frames.log").read_text()
-        return {k: v for k, *v in (line.split() for line in text.splitlines())}
-
-    def assert_exits(self, proc: Proc, within: float, code: int) -> None:
-        try:
-            self.assertEqual(proc.wait(within), code, proc.output())
-        except AssertionError as error:
-            self.fail(str(error))
 
     # -- the oracle
 
