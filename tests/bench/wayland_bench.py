@@ -25,16 +25,14 @@ REPO = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(REPO / "tests"))
 sys.path.insert(0, str(REPO / "tests" / "wayland"))
 from lib import procs  # noqa: E402
+from lib.bench import (built_program, cpu_seconds, frames_per_second,  # noqa: E402
+                       seconds_per_run, wait_for_warm_frames)
 from lib.xserver import Display, XServer  # noqa: E402
 import wayland_harness  # noqa: E402
 
 SIZES = ((1920, 1080), (3840, 2160))
 WARM_FRAMES = 3000
 WARM_UP = 1.0
-
-
-def cpu_seconds(pid: int) -> float:
-    return procs.cpu_ticks(pid) / os.sysconf("SC_CLK_TCK")
 
 
 def measure(program: Path, args, env: dict, folder: Path, server_pid: int, seconds: float):
@@ -46,11 +44,9 @@ def measure(program: Path, args, env: dict, folder: Path, server_pid: int, secon
     proc = subprocess.Popen([str(program), *args], env=env, stdin=subprocess.DEVNULL,
                             start_new_session=True)
     try:
-        deadline = time.monotonic() + 120
-        while not log.exists():  # written once the warm frames are drawn
-            if time.monotonic() > deadline or proc.poll() is not None:
-                raise RuntimeError(f"spirelle {' '.join(args)} did not draw its warm frames")
-            time.sleep(0.05)
+        # written once the warm frames are drawn
+        wait_for_warm_frames(log, proc, 120,
+                             f"spirelle {' '.join(args)} did not draw its warm frames")
         time.sleep(WARM_UP)
         t0, cpu0, s0 = time.monotonic(), cpu_seconds(proc.pid), cpu_seconds(server_pid)
         time.sleep(seconds)
@@ -61,8 +57,7 @@ def measure(program: Path, args, env: dict, folder: Path, server_pid: int, secon
         proc.wait(timeout=5)
     finally:
         procs.kill_pid(proc.pid)
-    values = {k: v for k, *v in (line.split() for line in log.read_text().splitlines())}
-    fps = int(values["frames"][0]) / float(values["seconds"][0])
+    fps = frames_per_second(log)
     return fps, cpu, server
 
 
@@ -113,13 +108,9 @@ def on_xvfb(program: Path, size, folder: Path, seconds: float):
 
 
 def main() -> int:
-    seconds = float(sys.argv[1]) if len(sys.argv) > 1 else 5.0
-    host = Path(os.environ.get("SPIRELLE_HOST_DIR", REPO / "build" / "host"))
-    if not host.is_absolute():
-        host = REPO / host
-    program = host / "spirelle"
-    if not program.exists():
-        print(f"{program} is not built (cmake --build --preset host)", file=sys.stderr)
+    seconds = seconds_per_run()
+    program = built_program()
+    if program is None:
         return 1
     if not shutil.which("sway"):
         print("sway is not installed: no Wayland figures", file=sys.stderr)

@@ -23,6 +23,8 @@ from pathlib import Path
 REPO = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(REPO / "tests"))
 from lib import procs, xlib  # noqa: E402
+from lib.bench import (built_program, cpu_seconds, frames_per_second,  # noqa: E402
+                       seconds_per_run, wait_for_warm_frames)
 from lib.xserver import Display, XServer  # noqa: E402
 
 SIZE = (1920, 1080)
@@ -30,10 +32,6 @@ SIZE = (1920, 1080)
 # these before its first push (hidden switch), then runs a second before the measurement.
 WARM_FRAMES = 3000
 WARM_UP = 1.0
-
-
-def cpu_seconds(pid: int) -> float:
-    return procs.cpu_ticks(pid) / os.sysconf("SC_CLK_TCK")
 
 
 def measure(server, program: Path, folder: Path, seconds: float, args, push: str):
@@ -47,11 +45,8 @@ def measure(server, program: Path, folder: Path, seconds: float, args, push: str
     proc = subprocess.Popen([str(program), "--root", *args], env=env,
                                 stdin=subprocess.DEVNULL, start_new_session=True)
     try:
-        deadline = time.monotonic() + 60
-        while not log.exists():  # written once the warm frames are drawn
-            if time.monotonic() > deadline or proc.poll() is not None:
-                raise RuntimeError("spirelle did not draw its warm frames")
-            time.sleep(0.05)
+        # written once the warm frames are drawn
+        wait_for_warm_frames(log, proc, 60, "spirelle did not draw its warm frames")
         time.sleep(WARM_UP)
         t0, cpu0, x0 = time.monotonic(), cpu_seconds(proc.pid), cpu_seconds(server.pid)
         time.sleep(seconds)
@@ -62,8 +57,7 @@ def measure(server, program: Path, folder: Path, seconds: float, args, push: str
         proc.wait(timeout=5)
     finally:
         procs.kill_pid(proc.pid)
-    values = {k: v for k, *v in (line.split() for line in log.read_text().splitlines())}
-    fps = int(values["frames"][0]) / float(values["seconds"][0])
+    fps = frames_per_second(log)
     return fps, cpu, x_cpu
 
 
@@ -88,11 +82,8 @@ def measure_covered(server, program: Path, folder: Path, seconds: float):
         return (cpu_seconds(proc.pid) - cpu0) / took, (cpu_seconds(server.pid) - x0) / took
 
     try:
-        deadline = time.monotonic() + 60
-        while not log.exists():
-            if time.monotonic() > deadline or proc.poll() is not None:
-                raise RuntimeError("spirelle did not draw its warm frames")
-            time.sleep(0.05)
+        # written once the warm frames are drawn
+        wait_for_warm_frames(log, proc, 60, "spirelle did not draw its warm frames")
         time.sleep(WARM_UP)
         shown, _ = over(seconds)
         cover = x.make_window(*SIZE)
@@ -108,13 +99,9 @@ def measure_covered(server, program: Path, folder: Path, seconds: float):
 
 
 def main() -> int:
-    seconds = float(sys.argv[1]) if len(sys.argv) > 1 else 5.0
-    host = Path(os.environ.get("SPIRELLE_HOST_DIR", REPO / "build" / "host"))
-    if not host.is_absolute():
-        host = REPO / host
-    program = host / "spirelle"
-    if not program.exists():
-        print(f"{program} is not built (cmake --build --preset host)", file=sys.stderr)
+    seconds = seconds_per_run()
+    program = built_program()
+    if program is None:
         return 1
     with tempfile.TemporaryDirectory(prefix="spirelle-x11-bench-") as tmp:
         folder = Path(tmp)
