@@ -603,6 +603,24 @@ def _have_font(family: str) -> bool:
     return bool(result.stdout.strip())
 
 
+def prefix_processes(session: "Session", wanted) -> dict[int, list[str]]:
+    """The command lines of the session's prefix's processes for which `wanted(args)`
+    holds, by pid."""
+    marker = f"WINEPREFIX={session.prefix}".encode()
+    found = {}
+    for entry in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            if marker not in Path(f"/proc/{entry}/environ").read_bytes().split(b"\0"):
+                continue
+            args = Path(f"/proc/{entry}/cmdline").read_bytes().decode("utf-8", "replace")
+        except OSError:
+            continue
+        args = args.rstrip("\0").split("\0")
+        if wanted(args):
+            found[int(entry)] = args
+    return found
+
+
 _SESSION: Session | None = None
 
 

@@ -2,10 +2,8 @@
 the ZIP's INSTALL.txt it shows that file's name, and a press on it opens the file with
 its associated program (Notepad, under Wine), the dialog staying open."""
 
-import os
 import time
 import unittest
-from pathlib import Path
 
 import harness
 from test_dialog import CANCEL_LABEL, START, DialogDriver
@@ -15,18 +13,8 @@ LINK = ("C", 180, 6540, 3210, 195)  # lbl_URL; its text starts at its left edge
 
 def prefix_commands(session, needle: str) -> dict[int, list[str]]:
     """The command lines of the prefix's processes that hold `needle`."""
-    marker = f"WINEPREFIX={session.prefix}".encode()
-    found = {}
-    for entry in filter(str.isdigit, os.listdir("/proc")):
-        try:
-            if marker not in Path(f"/proc/{entry}/environ").read_bytes().split(b"\0"):
-                continue
-            args = Path(f"/proc/{entry}/cmdline").read_bytes().decode("utf-8", "replace")
-        except OSError:
-            continue
-        if needle.lower() in args.lower():
-            found[int(entry)] = args.rstrip("\0").split("\0")
-    return found
+    return harness.prefix_processes(
+        session, lambda args: needle.lower() in "\0".join(args).lower())
 
 
 class DialogLinkTest(DialogDriver):

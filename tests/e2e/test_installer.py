@@ -229,19 +229,9 @@ class InstallerTest(InstallerCase):
 
     def prefix_processes_running(self, name: str) -> dict[int, list[str]]:
         """The command lines of this prefix's processes that run the program `name`."""
-        marker = f"WINEPREFIX={self.session.prefix}".encode()
-        found = {}
-        for entry in filter(str.isdigit, os.listdir("/proc")):
-            try:
-                if marker not in Path(f"/proc/{entry}/environ").read_bytes().split(b"\0"):
-                    continue
-                args = Path(f"/proc/{entry}/cmdline").read_bytes().decode("utf-8", "replace")
-            except OSError:
-                continue
-            args = args.rstrip("\0").split("\0")
-            if any(a.lower().endswith(name.lower()) for a in args[:2]):
-                found[int(entry)] = args
-        return found
+        return harness.prefix_processes(
+            self.session,
+            lambda args: any(a.lower().endswith(name.lower()) for a in args[:2]))
 
     def test_the_start_menu_entry_opens_the_settings_and_the_uninstall_removes_it(self):
         for mode, switches, entry, scr, menu in (
