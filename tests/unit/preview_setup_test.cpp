@@ -1,17 +1,32 @@
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include "preview/preview_setup.h"
 
 namespace spirelle {
 namespace {
 
+// A host's rectangle at so many twips a pixel, and the pane's size it gives.
+struct Size_Case {
+    Host_Rect host;
+    float tpp;
+    std::int16_t width_tw, height_tw;
+    std::int32_t width_px, height_px;
+};
+
+void expect_sizes(std::span<const Size_Case> cases) {
+    for (const Size_Case& c : cases) {
+        const Preview_Size s = preview_size(c.host, c.tpp, c.tpp);
+        EXPECT_EQ(s.width_tw, c.width_tw) << c.host.right;
+        EXPECT_EQ(s.height_tw, c.height_tw) << c.host.right;
+        EXPECT_EQ(s.width_px, c.width_px) << c.host.right;
+        EXPECT_EQ(s.height_px, c.height_px) << c.host.right;
+    }
+}
+
 TEST(PreviewSize, TwipsFromTheHostRectangleAndBackToPixels) {
-    struct Case {
-        Host_Rect host;
-        float tpp;
-        std::int16_t width_tw, height_tw;
-        std::int32_t width_px, height_px;
-    } cases[] = {
+    const Size_Case cases[] = {
         {{0, 0, 152, 112}, 15.0f, 2280, 1680, 152, 112},    // the picture's own size
         {{100, 50, 300, 250}, 15.0f, 3000, 3000, 200, 200}, // only the size counts, not the place
         {{0, 0, 152, 112}, 12.0f, 1824, 1344, 152, 112},    // 120 dpi: same pixels
@@ -21,24 +36,13 @@ TEST(PreviewSize, TwipsFromTheHostRectangleAndBackToPixels) {
         // 110 dpi: 13.0909 twips a pixel; 200 px is 2618.18 twips, 2618, back to 200 px.
         {{0, 0, 200, 100}, twips_per_pixel(110), 2618, 1309, 200, 100},
     };
-    for (const auto& c : cases) {
-        const Preview_Size s = preview_size(c.host, c.tpp, c.tpp);
-        EXPECT_EQ(s.width_tw, c.width_tw) << c.host.right;
-        EXPECT_EQ(s.height_tw, c.height_tw) << c.host.right;
-        EXPECT_EQ(s.width_px, c.width_px) << c.host.right;
-        EXPECT_EQ(s.height_px, c.height_px) << c.host.right;
-    }
+    expect_sizes(cases);
 }
 
 // A settings page on a 4K screen at 100 %, or a host of another maker: the
 // pane fills it, its twips held to 16 bits.
 TEST(PreviewSize, AHostBeyondSixteenBitTwipsGetsAPaneOfItsSize) {
-    struct Case {
-        Host_Rect host;
-        float tpp;
-        std::int16_t width_tw, height_tw;
-        std::int32_t width_px, height_px;
-    } cases[] = {
+    const Size_Case cases[] = {
         {{0, 0, 3000, 2000}, 15.0f, 32767, 30000, 3000, 2000},
         {{0, 0, 2185, 100}, 15.0f, 32767, 1500, 2185, 100}, // 32775 twips wide
         {{0, 0, 100, 2185}, 15.0f, 1500, 32767, 100, 2185}, // or high
@@ -46,13 +50,7 @@ TEST(PreviewSize, AHostBeyondSixteenBitTwipsGetsAPaneOfItsSize) {
         {{0, 0, 2731, 100}, 12.0f, 32767, 1200, 2731, 100}, // 32772 at 120 dpi
         {{0, 0, 7680, 4320}, 15.0f, 32767, 32767, 7680, 4320},
     };
-    for (const auto& c : cases) {
-        const Preview_Size s = preview_size(c.host, c.tpp, c.tpp);
-        EXPECT_EQ(s.width_tw, c.width_tw) << c.host.right;
-        EXPECT_EQ(s.height_tw, c.height_tw) << c.host.right;
-        EXPECT_EQ(s.width_px, c.width_px) << c.host.right;
-        EXPECT_EQ(s.height_px, c.height_px) << c.host.right;
-    }
+    expect_sizes(cases);
 }
 
 TEST(PreviewSize, RectanglesWiderThanTheirCoordinatesStaySafe) {
