@@ -73,6 +73,7 @@ struct Measuring {
     bool whole_push = false;
     bool try_shared = true;
     std::int64_t warm_frames = 0;
+    std::int64_t steady_after_s = 0; // the frame log also counts from then on
     std::string frame_log;
 };
 

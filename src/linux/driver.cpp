@@ -51,6 +51,7 @@ Measuring measuring_from_environment() {
     m.whole_push = push == "whole";
     m.try_shared = push != "put";
     m.warm_frames = run.warm_frames;
+    m.steady_after_s = run.steady_after_s;
     m.frame_log = run.frame_log;
     return m;
 }
@@ -114,6 +115,7 @@ class Driver final : public Run_Events, public Back_End_Host {
                Run_Options{.period = linux_frame_period(options, settings),
                            .frame_limit = options.frames,
                            .warm_frames = measuring.warm_frames,
+                           .steady_after_s = measuring.steady_after_s,
                            .random = Random{random_state}}) {
         changes_.reserve(8);
     }

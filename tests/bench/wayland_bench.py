@@ -33,6 +33,7 @@ import wayland_harness  # noqa: E402
 SIZES = ((1920, 1080), (3840, 2160))
 WARM_FRAMES = 3000
 WARM_UP = 1.0
+STEADY_AFTER = 1  # the frame rate is counted from then on, past the start
 
 
 def measure(program: Path, args, env: dict, folder: Path, server_pid: int, seconds: float):
@@ -40,7 +41,8 @@ def measure(program: Path, args, env: dict, folder: Path, server_pid: int, secon
     log = folder / "frames.log"
     log.unlink(missing_ok=True)
     env = dict(env, HOME=str(folder), XDG_CONFIG_HOME=str(folder / "config"),
-               SPIRELLE_FRAME_LOG=str(log), SPIRELLE_WARM_FRAMES=str(WARM_FRAMES))
+               SPIRELLE_FRAME_LOG=str(log), SPIRELLE_WARM_FRAMES=str(WARM_FRAMES),
+               SPIRELLE_STEADY_AFTER=str(STEADY_AFTER))
     proc = subprocess.Popen([str(program), *args], env=env, stdin=subprocess.DEVNULL,
                             start_new_session=True)
     try:

@@ -30,7 +30,20 @@ def built_program():
 
 
 def cpu_seconds(pid: int) -> float:
-    return procs.cpu_ticks(pid) / os.sysconf("SC_CLK_TCK")
+    """The process's time on a processor: the scheduler's own nanoseconds, summed over its
+    threads (clock ticks are too coarse for a few seconds of a light program)."""
+    total = 0
+    try:
+        for task in Path(f"/proc/{pid}/task").iterdir():
+            try:
+                total += int((task / "schedstat").read_text().split()[0])
+            except (OSError, IndexError, ValueError):
+                pass  # a thread that ended meanwhile
+    except OSError:
+        pass
+    if total == 0:
+        return procs.cpu_ticks(pid) / os.sysconf("SC_CLK_TCK")
+    return total / 1e9
 
 
 def wait_for_warm_frames(log: Path, proc, timeout: float, failure: str):
@@ -43,5 +56,8 @@ def wait_for_warm_frames(log: Path, proc, timeout: float, failure: str):
 
 
 def frames_per_second(log: Path) -> float:
+    """Over the steady state when the run counted one (SPIRELLE_STEADY_AFTER), else the whole run."""
     values = read_frame_log(log)
+    if "steady_frames" in values:
+        return int(values["steady_frames"][0]) / float(values["steady_seconds"][0])
     return int(values["frames"][0]) / float(values["seconds"][0])

@@ -30,6 +30,15 @@ class Outputs(h.TestCase):
         self.wait_shot("HEADLESS-2",
                        self.reference(640, 480, 40, ini, seed=7, also=sizes[1:], field=2))
 
+    def test_frames_of_more_circles_than_are_kept_for_redrawing(self):
+        # The buffer the compositor held lacks the frames before: with this many
+        # circles a frame they are not kept, and it is copied whole instead.
+        self.sway(["output HEADLESS-1 resolution 800x600 position 0 0"])
+        ini = h.ini_bytes(**dict(SETTINGS, Tube_Count=30000))
+        self.write_settings(ini)
+        self.start("--seed", "3", "--frames", "8")
+        self.wait_shot("HEADLESS-1", self.reference(800, 600, 8, ini, seed=3))
+
     def test_the_three_layouts(self):
         side_by_side = ["output HEADLESS-1 resolution 320x240 position 0 0",
                         "output HEADLESS-2 resolution 320x240 position 320 0"]

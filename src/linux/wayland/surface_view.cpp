@@ -15,9 +15,10 @@ namespace spirelle::wayland {
 
 namespace {
 
-// Tiles of 16 x 16 pixels: what a frame's circles touch is a small share of
-// them, and a damage rectangle a tile is few enough for the compositor.
-constexpr int Tile_Shift = 4;
+// Damage in tiles of 64 x 64 pixels: a frame's circles touch a few dozen of
+// them at 1920 x 1080 (smaller tiles give hundreds of rectangles, and each
+// is a request to send and one more for the compositor to paint).
+constexpr int Tile_Shift = 6;
 
 std::int64_t now_ns() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -178,7 +179,10 @@ void View::set_origin(std::int32_t x, std::int32_t y) {
     origin_x_ = x;
     origin_y_ = y;
     for (Slot& s : slots_)
-        if (s.raster) s.raster->set_origin(x, y);
+        if (s.raster) {
+            s.raster->set_origin(x, y);
+            s.replay->set_origin(x, y);
+        }
 }
 
 void View::toggle_fullscreen() {
@@ -213,6 +217,9 @@ void View::make_pictures() {
     }
     short_of_memory_ = false;
     held_ = false;
+    kept_.clear();
+    frame_ends_.clear();
+    frame_ends_.reserve(Kept_Frames + 1);
     try {
         for (Slot& s : slots_) {
             s.buffer = Shm_Buffer::make(globals_.shm, width_, height_, memory_error_);
@@ -220,8 +227,9 @@ void View::make_pictures() {
             s.raster.emplace(s.buffer->view());
             s.raster->set_origin(origin_x_, origin_y_);
             s.raster->track_tiles(Tile_Shift, Tile_Shift);
-            s.behind = Change_Map(width_, height_, Tile_Shift, Tile_Shift);
-            s.behind.mark_all();
+            s.replay.emplace(s.buffer->view());
+            s.replay->set_origin(origin_x_, origin_y_);
+            s.frames = Whole;
         }
     } catch (const std::bad_alloc&) {
         memory_error_ = "no memory for the ring field";
@@ -241,7 +249,7 @@ void View::make_pictures() {
     Slot& first = slots_[0];
     first.raster->fill(background_);
     first.raster->take_changed_tiles();
-    first.behind.take();
+    first.frames = frames_;
     if (viewport_) {
         wp_viewport_set_source(viewport_, wl_fixed_from_int(-1), wl_fixed_from_int(-1),
                                wl_fixed_from_int(-1), wl_fixed_from_int(-1));
@@ -275,52 +283,90 @@ void View::show_background_alone() {
     wl_surface_commit(surface_);
 }
 
-Raster& View::raster() {
+void View::draw(float x, float y, float r, Colour colour) {
     if (current_ < 0) begin_frame();
-    return *slots_[current_].raster;
+    slots_[current_].raster->circle(x, y, r, colour);
+    if (kept_overflow_) return;
+    if (kept_.size() < Max_Kept_Circles) {
+        kept_.push_back({x, y, r, colour});
+        return;
+    }
+    // More circles than are worth drawing again (a run's warm-up, a very large
+    // field): the other buffers are copied whole when next drawn on.
+    kept_.clear();
+    frame_ends_.clear();
+    for (Slot& s : slots_)
+        if (&s != &slots_[current_]) s.frames = Whole;
+    kept_overflow_ = true;
 }
 
 // The buffer shown when the compositor has released it already (it kept a copy,
-// as a GL compositor does): nothing to copy then. Else the first other
-// released one, brought up to the picture shown.
+// as a GL compositor does): nothing to catch up then. Else the released one
+// that lacks the fewest frames.
 void View::begin_frame() {
     int pick = -1;
     for (int i = 0; i < static_cast<int>(slots_.size()); ++i) {
-        if (slots_[i].buffer->busy()) continue;
-        if (pick < 0 || i == shown_) pick = i;
+        const Slot& s = slots_[i];
+        if (s.buffer->busy()) continue;
+        if (pick < 0 || i == shown_ ||
+            (pick != shown_ && s.frames != Whole &&
+             (slots_[pick].frames == Whole || s.frames > slots_[pick].frames)))
+            pick = i;
     }
     if (pick < 0) pick = shown_ >= 0 ? shown_ : 0; // never here: ready() said one is free
-    Slot& slot = slots_[pick];
-    if (shown_ >= 0 && pick != shown_)
-        copy_behind(slot, slots_[shown_]);
-    else
-        slot.behind.take();
+    catch_up(slots_[pick]);
     current_ = pick;
 }
 
-void View::copy_behind(Slot& to, const Slot& from) {
-    const Pixel_View a = from.raster->view(), b = to.raster->view();
-    for (const Pixel_Box& r : to.behind.take(0)) {
-        const std::size_t bytes = std::size_t(r.right - r.left) * 4;
-        for (std::int32_t y = r.top; y < r.bottom; ++y)
-            std::memcpy(static_cast<std::byte*>(b.pixels) + y * b.stride + r.left * 4,
-                        static_cast<const std::byte*>(a.pixels) + y * a.stride + r.left * 4, bytes);
+// The frames the buffer lacks: their circles drawn again, or, when they are
+// no longer kept, the picture shown copied whole.
+void View::catch_up(Slot& slot) {
+    if (slot.frames == frames_) return;
+    const Frame_Count first_kept = frames_ - frame_ends_.size();
+    if (slot.frames != Whole && slot.frames >= first_kept) {
+        const std::size_t from = slot.frames == first_kept ? 0 : frame_ends_[slot.frames - first_kept - 1];
+        for (std::size_t i = from; i < kept_.size(); ++i)
+            slot.replay->circle(kept_[i].x, kept_[i].y, kept_[i].r, kept_[i].colour);
+    } else if (shown_ >= 0) {
+        const Pixel_View a = slots_[shown_].raster->view(), b = slot.raster->view();
+        for (std::int32_t y = 0; y < height_; ++y)
+            std::memcpy(static_cast<std::byte*>(b.pixels) + y * b.stride,
+                        static_cast<const std::byte*>(a.pixels) + y * a.stride,
+                        std::size_t(width_) * 4);
     }
+    slot.frames = frames_;
+}
+
+// Circles no buffer lacks any more are let go; a buffer that lacks more than
+// Kept_Frames frames (one the compositor held long) is copied whole instead.
+void View::forget_frames() {
+    Frame_Count oldest = frames_;
+    for (const Slot& s : slots_)
+        if (s.frames != Whole) oldest = std::min(oldest, s.frames);
+    oldest = std::max(oldest, frames_ - std::min<Frame_Count>(frames_, Kept_Frames));
+    const Frame_Count first_kept = frames_ - frame_ends_.size();
+    if (oldest <= first_kept) return;
+    const std::size_t dropped_frames = oldest - first_kept;
+    const std::size_t dropped = frame_ends_[dropped_frames - 1];
+    kept_.erase(kept_.begin(), kept_.begin() + std::ptrdiff_t(dropped));
+    frame_ends_.erase(frame_ends_.begin(), frame_ends_.begin() + std::ptrdiff_t(dropped_frames));
+    for (std::size_t& e : frame_ends_)
+        e -= dropped;
+    for (Slot& s : slots_)
+        if (s.frames != Whole && s.frames < oldest) s.frames = Whole;
 }
 
 void View::present() {
     if (current_ < 0) begin_frame();
     Slot& slot = slots_[current_];
-    const int shift = slot.behind.row_shift();
-    for (const Pixel_Box& r : slot.raster->take_changed_tiles()) {
-        if (!frame_callback_)
+    if (!kept_overflow_) frame_ends_.push_back(kept_.size());
+    kept_overflow_ = false;
+    slot.frames = ++frames_;
+    forget_frames();
+    const std::span<const Pixel_Box> tiles = slot.raster->take_changed_tiles();
+    if (!frame_callback_)
+        for (const Pixel_Box& r : tiles)
             wl_surface_damage_buffer(surface_, r.left, r.top, r.right - r.left, r.bottom - r.top);
-        for (Slot& other : slots_) {
-            if (&other == &slot) continue;
-            for (std::int32_t band = r.top >> shift; band <= (r.bottom - 1) >> shift; ++band)
-                other.behind.mark_band(band, r.left, r.right - 1);
-        }
-    }
     // Shown nowhere: the frame stays in its buffer, the next one goes on there.
     if (frame_callback_) {
         held_ = true;

@@ -30,9 +30,12 @@ struct zwlr_layer_surface_v1;
 //
 // Its pictures are a few wl_shm buffers of the surface's size in physical
 // pixels (the output's scale times its logical size). A frame is drawn on a
-// buffer the compositor has released, after the tiles that changed since
-// that buffer was last shown are copied into it from the one shown now;
-// only the tiles the frame wrote are damaged. A frame waits for the
+// buffer the compositor has released. A compositor that reads the buffer it
+// shows (pixman) holds it until the next one comes, so the buffer drawn on
+// lacks the frame before (or a few): their circles, kept, are drawn on it
+// again first. A one-pixel outline writes a small share of the tiles it
+// touches, so this costs a part of copying those tiles from the buffer shown.
+// Only the tiles the frame wrote are damaged. A frame waits for the
 // compositor's frame callback of the one before, so a surface that is not
 // shown is not drawn on at all.
 namespace spirelle::wayland {
@@ -97,10 +100,9 @@ class View final : public Frame_Target {
     void set_origin(std::int32_t x, std::int32_t y);
     void toggle_fullscreen();
 
-    // The raster of the frame under way (its buffer chosen and brought up to
-    // date at the first call of a frame).
-    Raster& raster();
-    Surface& surface() override { return raster(); }
+    // Where the frame under way is drawn: its buffer is chosen and brought up
+    // to date at the first circle, and the circle kept for the buffers that lack it.
+    Surface& surface() override { return drawing_; }
     void present() override;
     bool busy() const override { return !ready(); }
 
@@ -121,17 +123,43 @@ class View final : public Frame_Target {
     void entered(wl_output* output, bool enter);
 
   private:
+    // The frames drawn on the surface so far, and so the picture a buffer holds.
+    using Frame_Count = std::uint64_t;
+    static constexpr Frame_Count Whole = ~Frame_Count{0}; // a picture to copy whole
+
     struct Slot {
         std::unique_ptr<Shm_Buffer> buffer;
-        std::optional<Raster> raster;
-        Change_Map behind; // tiles shown since this buffer's picture was drawn
+        std::optional<Raster> raster; // keeps the tiles a frame writes, for damage
+        std::optional<Raster> replay; // the same pixels, drawing kept circles unmarked
+        Frame_Count frames = Whole;   // the picture holds the first `frames` frames
+    };
+    struct Kept_Circle {
+        float x, y, r;
+        Colour colour;
+    };
+    // A buffer lacking more frames than this is copied whole from the one shown.
+    static constexpr std::size_t Kept_Frames = 4;
+    // Nor are more circles kept than this (1 MiB of them).
+    static constexpr std::size_t Max_Kept_Circles = std::size_t{1} << 16;
+
+    class Drawing final : public Surface {
+      public:
+        explicit Drawing(View& view) : view_(view) {}
+        void circle(float x, float y, float r, Colour colour) override {
+            view_.draw(x, y, r, colour);
+        }
+
+      private:
+        View& view_;
     };
 
     void resize(std::int32_t logical_width, std::int32_t logical_height);
     void make_pictures();
     void show_background_alone();
+    void draw(float x, float y, float r, Colour colour);
     void begin_frame();
-    void copy_behind(Slot& to, const Slot& from);
+    void catch_up(Slot& slot);
+    void forget_frames();
     void commit(bool whole);
 
     const Globals& globals_;
@@ -157,6 +185,14 @@ class View final : public Frame_Target {
     std::array<Slot, 3> slots_;
     std::unique_ptr<Shm_Buffer> plain_; // the background alone, 1x1, stretched
     int shown_ = -1, current_ = -1;
+    Drawing drawing_{*this};
+    Frame_Count frames_ = 0;
+    // The circles of the frames (frames_ - frame_ends_.size(), frames_], oldest
+    // first, and where each frame's end in them. Their storage grows over the
+    // first frames and then stays.
+    std::vector<Kept_Circle> kept_;
+    std::vector<std::size_t> frame_ends_;
+    bool kept_overflow_ = false; // the frame under way is not kept
     // A frame callback asked for at asked_ns_ has not come: the frames since
     // are held in the buffer under way, shown when it comes.
     bool held_ = false;

@@ -115,7 +115,7 @@ class Across_Target final : public Frame_Target, Surface {
     Surface& surface() override { return *this; }
     void circle(float x, float y, float r, Colour colour) override {
         for (View* v : parts)
-            v->raster().circle(x, y, r, colour);
+            v->surface().circle(x, y, r, colour);
     }
     void present() override {
         for (View* v : parts)
