@@ -324,7 +324,8 @@ void View::catch_up(Slot& slot) {
     if (slot.frames == frames_) return;
     const Frame_Count first_kept = frames_ - frame_ends_.size();
     if (slot.frames != Whole && slot.frames >= first_kept) {
-        const std::size_t from = slot.frames == first_kept ? 0 : frame_ends_[slot.frames - first_kept - 1];
+        const std::size_t from =
+            slot.frames == first_kept ? 0 : frame_ends_[slot.frames - first_kept - 1];
         for (std::size_t i = from; i < kept_.size(); ++i)
             slot.replay->circle(kept_[i].x, kept_[i].y, kept_[i].r, kept_[i].colour);
     } else if (shown_ >= 0) {
