@@ -92,16 +92,6 @@ Shown_Colours shown_colours(const Settings& settings) {
     return c;
 }
 
-// Where the field of an output that went away draws: nowhere.
-class Parked_Target final : public Frame_Target, Surface {
-  public:
-    Surface& surface() override { return *this; }
-    void present() override {}
-
-  private:
-    void circle(float, float, float, Colour) override {}
-};
-
 // The run over the back end: the back end's events and wait are the run's,
 // and its outputs' targets carry the fields. What the back end tells its host
 // (a new size, an output gone, a pause) waits until the run's step is over
@@ -185,9 +175,7 @@ class Driver final : public Run_Events, public Back_End_Host {
                 start_on(c.output, *c.target, c.width, c.height);
                 break;
             case Change::End:
-                // The run keeps every field it was given: this one goes on drawing nowhere.
-                if (c.output < fields_.size() && fields_[c.output])
-                    run_.restart_field(*fields_[c.output], parked_, 1, 1);
+                if (c.output < fields_.size() && fields_[c.output]) drop_field(c.output);
                 break;
             case Change::Pause:
                 run_.set_paused(c.paused);
@@ -195,6 +183,19 @@ class Driver final : public Run_Events, public Back_End_Host {
             }
         }
         changes_.clear(); // its room stays: a frame allocates nothing
+    }
+
+    // The output's field leaves the run (its output went): the others go on as
+    // they are, and nothing is drawn for the one gone.
+    void drop_field(std::size_t output) {
+        const std::size_t gone = *fields_[output];
+        plans_.clear();
+        for (std::size_t i = 0; i < run_.field_count(); ++i)
+            if (i != gone) plans_.push_back({.kept = i, .target = &run_.target(i)});
+        run_.rearrange_fields(plans_);
+        fields_[output].reset();
+        for (std::optional<std::size_t>& f : fields_)
+            if (f && *f > gone) --*f;
     }
 
     void start_on(std::size_t output, Frame_Target& target, std::int16_t width,
@@ -224,7 +225,7 @@ class Driver final : public Run_Events, public Back_End_Host {
     Steady_Clock clock_;
     Saver_Run run_;
     std::vector<std::optional<std::size_t>> fields_; // the run's field of each output
-    Parked_Target parked_;
+    std::vector<Saver_Run::Field_Plan> plans_;
     Fps_Meter fps_;
     std::vector<Change> changes_;
 };

@@ -166,6 +166,7 @@ class Saver_Run {
     const Run_Stats& stats() const { return stats_; }
     std::size_t field_count() const { return fields_.size(); }
     const Ring_Field& field(std::size_t index) const { return fields_[index].field; }
+    Frame_Target& target(std::size_t index) const { return *fields_[index].target; }
 
   private:
     struct Run_Field {

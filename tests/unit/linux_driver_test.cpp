@@ -27,8 +27,9 @@ class Fake_Back_End final : public Back_End {
     int outputs = 2;
     long long frames = 3;
     int events_left = 1000;
-    // Called at the first round of events: an output of a new size, an output gone.
-    bool resize_first = false, lose_second = false;
+    // At the second round of events an output goes (lose), and at the third
+    // one starts afresh at a new size on `resized`; -1 for none.
+    int lose = -1, resize = -1;
 
     bool connected = false;
     fakes::Null_Target targets[2], resized;
@@ -57,14 +58,15 @@ class Fake_Back_End final : public Back_End {
             host.start_field(static_cast<std::size_t>(i), targets[i], 64, 48);
     }
     bool let_events_run(Back_End_Host& host) override {
-        if (rounds++ == 1) {
-            if (resize_first) host.start_field(0, resized, 32, 32);
-            if (lose_second) host.end_field(1);
+        ++rounds;
+        if (rounds == 2 && lose >= 0) host.end_field(static_cast<std::size_t>(lose));
+        if (rounds == 3 && resize >= 0)
+            host.start_field(static_cast<std::size_t>(resize), resized, 32, 32);
+        bool done = true;
+        for (int i = 0; i < outputs; ++i) {
+            const fakes::Null_Target& t = i == resize ? resized : targets[i];
+            if (i != lose && static_cast<long long>(t.presents) < frames) done = false;
         }
-        const fakes::Null_Target& first = resize_first ? resized : targets[0];
-        const bool done =
-            static_cast<long long>(first.presents) >= frames &&
-            (lose_second || outputs < 2 || static_cast<long long>(targets[1].presents) >= frames);
         return !done && --events_left > 0;
     }
     void wait(std::int64_t, int) override {}
@@ -129,13 +131,20 @@ TEST(LinuxDriver, EveryOutputDrawsItsFieldUntilTheFrameLimitAndTheLogHasBothSide
 }
 
 TEST(LinuxDriver, AnOutputOfANewSizeStartsAfreshAndOneGoneDrawsNoMore) {
-    Fake_Back_End fake;
-    fake.resize_first = fake.lose_second = true;
-    EXPECT_EQ(run({"--no-settings-file", "--delay", "0", "--frames", "3"}, {&fake}), 0);
-    EXPECT_EQ(fake.resized.presents, 3u); // its frame limit counted anew
-    EXPECT_GT(fake.resized.circles, 0u);
-    EXPECT_LT(fake.targets[0].presents, 3u);
-    EXPECT_LT(fake.targets[1].presents, 3u);
+    // The first output gone shifts the second's field in the run: its new size
+    // must still start the second's.
+    for (const auto& [lose, resize] : {std::pair{1, 0}, std::pair{0, 1}}) {
+        SCOPED_TRACE(testing::Message() << "lose " << lose << ", resize " << resize);
+        Fake_Back_End fake;
+        fake.lose = lose;
+        fake.resize = resize;
+        fake.frames = 5;
+        EXPECT_EQ(run({"--no-settings-file", "--delay", "0", "--frames", "5"}, {&fake}), 0);
+        EXPECT_EQ(fake.resized.presents, 5u); // its frame limit counted anew
+        EXPECT_GT(fake.resized.circles, 0u);
+        EXPECT_LT(fake.targets[lose].presents, 5u);
+        EXPECT_LT(fake.targets[resize].presents, 5u);
+    }
 }
 
 TEST(LinuxDriver, ValuesTypedWrongEndARunOfItsOwnAndWarnOnAGivenWindow) {

@@ -85,19 +85,28 @@ class Compositor:
 
 class Sway(Compositor):
     """sway 1.7 headless: `outputs` of its config (`output HEADLESS-1 resolution ...` lines),
-    `count` outputs made at the start (more come with create_output)."""
+    `count` outputs made at the start (more come with create_output).
 
-    def __init__(self, folder: Path, outputs: list[str], count: int, extra: str = ""):
+    Or, `inside` another sway, a nested one whose `count` outputs (WL-1, WL-2, ...) are
+    windows of that one: closing such a window unplugs the output, which sway 1.7 cannot do
+    to a headless output."""
+
+    def __init__(self, folder: Path, outputs: list[str], count: int, extra: str = "",
+                 inside: "Sway | None" = None):
         if not shutil.which("sway"):
             raise unittest.SkipTest("sway is not installed")
-        config = folder / "sway.config"
+        name = "sway-inner" if inside else "sway"
+        config = folder / f"{name}.config"
         config.write_text("\n".join(outputs) + "\n" + extra +
                           "\ndefault_border none\nfocus_follows_mouse no\n")
         config.chmod(0o644)
+        backend = {"WLR_BACKENDS": "headless", "WLR_HEADLESS_OUTPUTS": str(count)}
+        if inside:
+            backend = {"WLR_BACKENDS": "wayland", "WLR_WL_OUTPUTS": str(count),
+                       "WAYLAND_DISPLAY": str(inside.runtime / inside.socket)}
         super().__init__(folder, ["sway", "-c", str(config)],
-                         {"WLR_BACKENDS": "headless", "WLR_RENDERER": "pixman",
-                          "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_HEADLESS_OUTPUTS": str(count)},
-                         "sway")
+                         {**backend, "WLR_RENDERER": "pixman", "WLR_LIBINPUT_NO_DEVICES": "1"},
+                         name)
 
     def ready(self) -> bool:
         return bool(list(self.runtime.glob("sway-ipc.*.sock")))
@@ -155,8 +164,11 @@ class TestCase(ProgramTestCase):
                 if path == wayland_dir():
                     break
 
-    def sway(self, outputs: list[str], count: int | None = None, extra: str = "") -> Sway:
-        sway = Sway(self.folder, outputs, count if count is not None else len(outputs), extra)
+    def sway(self, outputs: list[str], count: int | None = None, extra: str = "",
+             inside: Sway | None = None) -> Sway:
+        """The test's compositor (the one its programs reach), stopped at its end."""
+        sway = Sway(self.folder, outputs, count if count is not None else len(outputs), extra,
+                    inside)
         self.addCleanup(sway.stop)
         self.compositor = sway
         return sway
