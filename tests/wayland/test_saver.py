@@ -39,6 +39,25 @@ class Outputs(h.TestCase):
         self.start("--seed", "3", "--frames", "8")
         self.wait_shot("HEADLESS-1", self.reference(800, 600, 8, ini, seed=3))
 
+    def test_the_frame_rate_shows_in_the_corner_over_the_kept_picture(self):
+        self.sway(["output HEADLESS-1 resolution 640x480 position 0 0"])
+        ini = h.ini_bytes(**SETTINGS)
+        self.write_settings(ini)
+        proc = self.start("--fps", "--seed", "5", "--frames", "90")
+        expected = self.reference(640, 480, 90, ini, seed=5)
+        # "60.0 fps": 8 glyphs of 5 x 7 dots, 2 pixels a dot, 8 pixels in from the corner.
+        label = (8, 480 - 8 - 22, 102, 22)
+
+        def shown():
+            shot = self.compositor.shot("HEADLESS-1")
+            text = shot.crop(*label).colours()
+            around = [(0, 0, 640, label[1]), (label[0] + label[2], label[1], 640 - 110, 30)]
+            return set(text) == {(255, 255, 255), (0, 0, 0)} and all(
+                shot.crop(*box).data == expected.crop(*box).data for box in around)
+
+        self.wait_for("the frame rate over the picture", shown, within=15)
+        self.assertTrue(proc.alive(), proc.output())
+
     def test_the_three_layouts(self):
         side_by_side = ["output HEADLESS-1 resolution 320x240 position 0 0",
                         "output HEADLESS-2 resolution 320x240 position 320 0"]

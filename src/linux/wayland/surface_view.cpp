@@ -8,6 +8,7 @@
 
 #include "saver/ring_field.h"
 #include "viewporter-client-protocol.h"
+#include "linux/wayland/label.h"
 #include "linux/wayland/layer_shell.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -102,6 +103,7 @@ View::View(const Globals& globals, View_Owner& owner, Role role, wl_output* outp
 }
 
 View::~View() {
+    label_.reset();
     if (frame_callback_) wl_callback_destroy(frame_callback_);
     if (toplevel_) xdg_toplevel_destroy(toplevel_);
     if (xdg_) xdg_surface_destroy(xdg_);
@@ -183,6 +185,12 @@ void View::set_origin(std::int32_t x, std::int32_t y) {
             s.raster->set_origin(x, y);
             s.replay->set_origin(x, y);
         }
+}
+
+void View::show_label(std::string_view text) {
+    if (!globals_.subcompositor || !sized()) return;
+    if (!label_) label_ = std::make_unique<Label>(globals_, surface_);
+    label_->show(text, scale_, logical_height_);
 }
 
 void View::toggle_fullscreen() {
@@ -368,6 +376,7 @@ void View::present() {
     if (!frame_callback_)
         for (const Pixel_Box& r : tiles)
             wl_surface_damage_buffer(surface_, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    owner_.view_presented(*this); // before the commit, which moves the label with it
     // Shown nowhere: the frame stays in its buffer, the next one goes on there.
     if (frame_callback_) {
         held_ = true;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "saver/change_map.h"
@@ -15,6 +16,7 @@ struct wl_callback;
 struct wl_compositor;
 struct wl_output;
 struct wl_shm;
+struct wl_subcompositor;
 struct wl_surface;
 struct wp_viewporter;
 struct wp_viewport;
@@ -46,7 +48,10 @@ struct Globals {
     zwlr_layer_shell_v1* layer_shell = nullptr;
     xdg_wm_base* wm_base = nullptr;
     wp_viewporter* viewporter = nullptr;
+    wl_subcompositor* subcompositor = nullptr;
 };
+
+class Label;
 
 enum class Role { Overlay, Background, Window };
 
@@ -66,6 +71,8 @@ class View_Owner {
     // one asked for its frame: a surface shown nowhere meanwhile draws on in
     // its buffer rather than hold up the others' frames.
     virtual bool others_shown(const View& view) const = 0;
+    // A frame of the surface was presented (shown, or held while it is shown nowhere).
+    virtual void view_presented(View& view) = 0;
 };
 
 class View final : public Frame_Target {
@@ -99,6 +106,9 @@ class View final : public Frame_Target {
     // The pictures show a larger field's part from the field's (x, y) on.
     void set_origin(std::int32_t x, std::int32_t y);
     void toggle_fullscreen();
+    // The frame rate's label over the surface's bottom left corner (none
+    // without a subcompositor).
+    void show_label(std::string_view text);
 
     // Where the frame under way is drawn: its buffer is chosen and brought up
     // to date at the first circle, and the circle kept for the buffers that lack it.
@@ -184,6 +194,7 @@ class View final : public Frame_Target {
     std::int32_t origin_x_ = 0, origin_y_ = 0;
     std::array<Slot, 3> slots_;
     std::unique_ptr<Shm_Buffer> plain_; // the background alone, 1x1, stretched
+    std::unique_ptr<Label> label_;
     int shown_ = -1, current_ = -1;
     Drawing drawing_{*this};
     Frame_Count frames_ = 0;

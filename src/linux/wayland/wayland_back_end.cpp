@@ -175,6 +175,12 @@ class Wayland_Back_End final : public Back_End, public View_Owner {
                });
     }
 
+    void view_presented(View& view) override {
+        if (!host_ || views_.empty() || &view != views_.front().get()) return;
+        host_->frame_shown();
+        if (host_->fps_shown()) view.show_label(host_->fps_text());
+    }
+
   private:
     bool connection_lost();
     void relayout();
@@ -463,6 +469,7 @@ void Wayland_Back_End::end() {
     if (seat_) wl_seat_release(seat_);
     if (xdg_outputs_) zxdg_output_manager_v1_destroy(xdg_outputs_);
     if (globals_.viewporter) wp_viewporter_destroy(globals_.viewporter);
+    if (globals_.subcompositor) wl_subcompositor_destroy(globals_.subcompositor);
     if (globals_.wm_base) xdg_wm_base_destroy(globals_.wm_base);
     if (globals_.layer_shell) zwlr_layer_shell_v1_destroy(globals_.layer_shell);
     if (globals_.shm) wl_shm_destroy(globals_.shm);
@@ -517,6 +524,9 @@ void Wayland_Back_End::global(std::uint32_t name, const char* interface, std::ui
     } else if (i == wp_viewporter_interface.name) {
         globals_.viewporter =
             bind<wp_viewporter>(registry_, name, &wp_viewporter_interface, version, 1);
+    } else if (i == wl_subcompositor_interface.name) {
+        globals_.subcompositor =
+            bind<wl_subcompositor>(registry_, name, &wl_subcompositor_interface, version, 1);
     } else if (i == zxdg_output_manager_v1_interface.name) {
         xdg_outputs_ = bind<zxdg_output_manager_v1>(registry_, name,
                                                     &zxdg_output_manager_v1_interface, version, 3);
