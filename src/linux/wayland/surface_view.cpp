@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "fractional-scale-v1-client-protocol.h"
+#include "linux/wayland/fractional_size.h"
 #include "saver/ring_field.h"
 #include "viewporter-client-protocol.h"
 #include "linux/wayland/label.h"
@@ -57,6 +59,12 @@ const wl_callback_listener Frame_Listener = {
     [](void* data, wl_callback*, std::uint32_t) { of(data).frame_done(); },
 };
 
+const wp_fractional_scale_v1_listener Fraction_Listener = {
+    [](void* data, wp_fractional_scale_v1*, std::uint32_t scale) {
+        of(data).fractional_scale(scale);
+    },
+};
+
 const wl_surface_listener Surface_Listener = {
     [](void* data, wl_surface*, wl_output* output) { of(data).entered(output, true); },
     [](void* data, wl_surface*, wl_output* output) { of(data).entered(output, false); },
@@ -104,6 +112,7 @@ View::View(const Globals& globals, View_Owner& owner, Role role, wl_output* outp
 
 View::~View() {
     label_.reset();
+    if (fraction_) wp_fractional_scale_v1_destroy(fraction_);
     if (frame_callback_) wl_callback_destroy(frame_callback_);
     if (toplevel_) xdg_toplevel_destroy(toplevel_);
     if (xdg_) xdg_surface_destroy(xdg_);
@@ -174,6 +183,19 @@ void View::set_scale(int scale) {
     scale = std::max(scale, 1);
     if (scale == scale_) return;
     scale_ = scale;
+    if (logical_width_ > 0 && scale_120_ == 0) resize(logical_width_, logical_height_);
+}
+
+void View::follow_fractional_scale() {
+    if (fraction_ || !globals_.fractional_scale || !viewport_) return;
+    fraction_ =
+        wp_fractional_scale_manager_v1_get_fractional_scale(globals_.fractional_scale, surface_);
+    wp_fractional_scale_v1_add_listener(fraction_, &Fraction_Listener, this);
+}
+
+void View::fractional_scale(std::uint32_t scale_120) {
+    if (scale_120 == scale_120_) return;
+    scale_120_ = scale_120;
     if (logical_width_ > 0) resize(logical_width_, logical_height_);
 }
 
@@ -190,7 +212,7 @@ void View::set_origin(std::int32_t x, std::int32_t y) {
 void View::show_label(std::string_view text) {
     if (!globals_.subcompositor || !sized()) return;
     if (!label_) label_ = std::make_unique<Label>(globals_, surface_);
-    label_->show(text, scale_, logical_height_);
+    label_->show(text, scale_120_ > 0 ? int((scale_120_ + 119) / 120) : scale_, logical_height_);
 }
 
 void View::toggle_fullscreen() {
@@ -204,8 +226,12 @@ void View::toggle_fullscreen() {
 void View::resize(std::int32_t logical_width, std::int32_t logical_height) {
     logical_width_ = std::max(logical_width, 1);
     logical_height_ = std::max(logical_height, 1);
-    width_ = std::min(logical_width_ * scale_, Max_Field_Side);
-    height_ = std::min(logical_height_ * scale_, Max_Field_Side);
+    const auto side = [this](std::int32_t logical) {
+        return std::min(scale_120_ > 0 ? fractional_side(logical, scale_120_) : logical * scale_,
+                        Max_Field_Side);
+    };
+    width_ = side(logical_width_);
+    height_ = side(logical_height_);
     make_pictures();
     owner_.view_sized(*this);
 }
@@ -261,9 +287,13 @@ void View::make_pictures() {
     if (viewport_) {
         wp_viewport_set_source(viewport_, wl_fixed_from_int(-1), wl_fixed_from_int(-1),
                                wl_fixed_from_int(-1), wl_fixed_from_int(-1));
-        wp_viewport_set_destination(viewport_, -1, -1);
+        // A fractional scale: the buffer, in physical pixels, over the logical size.
+        if (scale_120_ > 0)
+            wp_viewport_set_destination(viewport_, logical_width_, logical_height_);
+        else
+            wp_viewport_set_destination(viewport_, -1, -1);
     }
-    wl_surface_set_buffer_scale(surface_, scale_);
+    wl_surface_set_buffer_scale(surface_, scale_120_ > 0 ? 1 : scale_);
     wl_surface_attach(surface_, first.buffer->buffer(), 0, 0);
     wl_surface_damage_buffer(surface_, 0, 0, width_, height_);
     first.buffer->attached();

@@ -18,6 +18,8 @@ struct wl_output;
 struct wl_shm;
 struct wl_subcompositor;
 struct wl_surface;
+struct wp_fractional_scale_manager_v1;
+struct wp_fractional_scale_v1;
 struct wp_viewporter;
 struct wp_viewport;
 struct xdg_surface;
@@ -49,6 +51,7 @@ struct Globals {
     xdg_wm_base* wm_base = nullptr;
     wp_viewporter* viewporter = nullptr;
     wl_subcompositor* subcompositor = nullptr;
+    wp_fractional_scale_manager_v1* fractional_scale = nullptr;
 };
 
 class Label;
@@ -103,6 +106,10 @@ class View final : public Frame_Target {
     // callback come and a buffer released.
     bool ready() const;
     void set_scale(int scale);
+    // From now on the compositor's fractional scale, where it sends one, sets
+    // the buffers' size (through the viewport) rather than the output's whole scale.
+    void follow_fractional_scale();
+    void fractional_scale(std::uint32_t scale_120);
     // The pictures show a larger field's part from the field's (x, y) on.
     void set_origin(std::int32_t x, std::int32_t y);
     void toggle_fullscreen();
@@ -182,9 +189,11 @@ class View final : public Frame_Target {
     xdg_surface* xdg_ = nullptr;
     xdg_toplevel* toplevel_ = nullptr;
     wp_viewport* viewport_ = nullptr;
+    wp_fractional_scale_v1* fraction_ = nullptr;
     wl_callback* frame_callback_ = nullptr;
 
     int scale_ = 1;
+    std::uint32_t scale_120_ = 0; // the fractional scale in 120ths; 0 without one
     Size window_size_;
     std::int32_t logical_width_ = 0, logical_height_ = 0;
     std::int32_t pending_width_ = 0, pending_height_ = 0; // of a window's configure

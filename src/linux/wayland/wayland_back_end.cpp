@@ -29,6 +29,7 @@
 #include "saver/geometry.h"
 #include "saver/ring_field.h"
 #include "saver/saver_run.h"
+#include "fractional-scale-v1-client-protocol.h"
 #include "viewporter-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
@@ -470,6 +471,8 @@ void Wayland_Back_End::end() {
     if (xdg_outputs_) zxdg_output_manager_v1_destroy(xdg_outputs_);
     if (globals_.viewporter) wp_viewporter_destroy(globals_.viewporter);
     if (globals_.subcompositor) wl_subcompositor_destroy(globals_.subcompositor);
+    if (globals_.fractional_scale)
+        wp_fractional_scale_manager_v1_destroy(globals_.fractional_scale);
     if (globals_.wm_base) xdg_wm_base_destroy(globals_.wm_base);
     if (globals_.layer_shell) zwlr_layer_shell_v1_destroy(globals_.layer_shell);
     if (globals_.shm) wl_shm_destroy(globals_.shm);
@@ -524,6 +527,9 @@ void Wayland_Back_End::global(std::uint32_t name, const char* interface, std::ui
     } else if (i == wp_viewporter_interface.name) {
         globals_.viewporter =
             bind<wp_viewporter>(registry_, name, &wp_viewporter_interface, version, 1);
+    } else if (i == wp_fractional_scale_manager_v1_interface.name) {
+        globals_.fractional_scale = bind<wp_fractional_scale_manager_v1>(
+            registry_, name, &wp_fractional_scale_manager_v1_interface, version, 1);
     } else if (i == wl_subcompositor_interface.name) {
         globals_.subcompositor =
             bind<wl_subcompositor>(registry_, name, &wl_subcompositor_interface, version, 1);
@@ -690,11 +696,13 @@ void Wayland_Back_End::drop_view(const View& view) {
 void Wayland_Back_End::relayout() {
     layout_dirty_ = false;
     if (way_ == Way::Window) {
-        if (views_.empty())
+        if (views_.empty()) {
             views_.push_back(
                 std::make_unique<View>(globals_, *this, Role::Window, nullptr, 1,
                                        View::Size{linux_options_->width, linux_options_->height},
                                        background_, "Spirelle"));
+            views_.back()->follow_fractional_scale();
+        }
         return;
     }
     const bool every = layout_ == Monitor_Layout::Each;
@@ -724,6 +732,8 @@ void Wayland_Back_End::relayout() {
         views_.push_back(std::make_unique<View>(
             globals_, *this, way_ == Way::Saver ? Role::Overlay : Role::Background, o->output,
             scale, View::Size{}, background_, "Spirelle"));
+        // Across keeps whole scales: the outputs' parts meet on whole pixels.
+        if (layout_ != Monitor_Layout::Across) views_.back()->follow_fractional_scale();
     }
 }
 
