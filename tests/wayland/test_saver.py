@@ -112,7 +112,9 @@ class Ending(h.TestCase):
             with self.subTest(how=how):
                 proc = self.start_saver()
                 if how == "key":
-                    h.run(["wtype", "x"], timeout=10, env=self.env())
+                    # A keyboard new to the seat first: the key waits until the
+                    # saver has had time to take it up.
+                    h.run(["wtype", "-s", "500", "x"], timeout=10, env=self.env())
                 else:
                     self.compositor.msg("seat", "-", "cursor", "press", "button1")
                 self.assert_exits(proc, within=2, code=0)
