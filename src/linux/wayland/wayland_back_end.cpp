@@ -568,8 +568,11 @@ void Wayland_Back_End::global_removed(std::uint32_t name) {
         end_fields();
         clear_views();
     } else {
-        for (auto& v : views_)
-            if (v->output() == (*gone)->output) drop_view(*v);
+        // Its one surface (drop_view takes it out of views_: no loop over them here).
+        const auto view = std::find_if(views_.begin(), views_.end(), [&](const auto& v) {
+            return v->output() == (*gone)->output;
+        });
+        if (view != views_.end()) drop_view(**view);
     }
     outputs_.erase(gone);
     layout_dirty_ = true;
