@@ -5,6 +5,7 @@ the next N + 1); the three monitor layouts (ﾓﾆﾀｰ); and how it ends, by t
 rule: a key or a button, a pointer move that changes both coordinates from the first
 position seen, never a move along one axis of it."""
 
+import re
 import signal
 import time
 
@@ -57,6 +58,21 @@ class Outputs(h.TestCase):
 
         self.wait_for("the frame rate over the picture", shown, within=15)
         self.assertTrue(proc.alive(), proc.output())
+
+    def test_the_frame_rate_label_is_sent_only_when_its_text_changes(self):
+        # Its first text comes after half a second: till then, and between the
+        # changes twice a second, nothing goes to its surface.
+        self.sway(["output HEADLESS-1 resolution 320x240 position 0 0"])
+        self.write_settings(h.ini_bytes(**SETTINGS))
+        proc = self.start("--fps", env=self.env(WAYLAND_DEBUG="1"))
+        time.sleep(1.6)
+        proc.popen.send_signal(signal.SIGTERM)
+        self.assert_exits(proc, within=2, code=0)
+        requests = proc.output()
+        label = re.search(r"get_subsurface\(new id wl_subsurface@\d+, wl_surface@(\d+),", requests)
+        self.assertIsNotNone(label, "no subsurface for the label")
+        commits = requests.count(f"wl_surface@{label.group(1)}.commit(")
+        self.assertLessEqual(commits, 4, f"{commits} commits of the label in 1.6 s")
 
     def test_the_three_layouts(self):
         side_by_side = ["output HEADLESS-1 resolution 320x240 position 0 0",
