@@ -48,6 +48,7 @@ void Label::show(std::string_view text, int scale, std::int32_t parent_height) {
     }
     if (size.width != width_ || size.height != height_) {
         std::string error;
+        width_ = height_ = 0; // until both are had: a pair short of one is made again
         for (auto& b : buffers_) {
             b = Shm_Buffer::make(globals_.shm, size.width, size.height, error);
             if (!b) return; // no memory for it: no label, and the saver goes on
