@@ -97,6 +97,21 @@ class Outputs(h.TestCase):
                 proc.kill()
                 sway.stop()
 
+    def test_one_field_across_starts_afresh_on_every_output_when_one_gets_a_new_size(self):
+        # As a saver started at the new size: the background all over both outputs,
+        # and the field from the seed again.
+        sway = self.sway(["output HEADLESS-1 resolution 320x240 position 0 0",
+                          "output HEADLESS-2 resolution 320x240 position 320 0"])
+        ini = h.ini_bytes(**SETTINGS, Monitor_Layout=1)
+        self.write_settings(ini)
+        proc = self.start("--seed", "0", "--frames", "30")
+        self.wait_shot("HEADLESS-2", self.reference(640, 240, 30, ini).crop(320, 0, 320, 240))
+        sway.msg("output", "HEADLESS-2", "resolution", "400x300")
+        whole = self.reference(720, 300, 30, ini)
+        self.wait_shot("HEADLESS-2", whole.crop(320, 0, 400, 300))
+        self.wait_shot("HEADLESS-1", whole.crop(0, 0, 320, 240))
+        self.assertTrue(proc.alive(), proc.output())
+
 
 class Ending(h.TestCase):
     def start_saver(self):

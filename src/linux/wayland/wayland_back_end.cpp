@@ -783,24 +783,29 @@ void Wayland_Back_End::start_across() {
         if (!o) return;
         if (first || o->x < left) left = o->x;
         if (first || o->y < top) top = o->y;
-        if (first || o->x + o->width() > right) right = o->x + o->width();
-        if (first || o->y + o->height() > bottom) bottom = o->y + o->height();
+        // The surface's size, not the output's: a new mode's configure may come
+        // before xdg_output tells the output's new size.
+        const std::int32_t w = v->logical_width(), h = v->logical_height();
+        if (first || o->x + w > right) right = o->x + w;
+        if (first || o->y + h > bottom) bottom = o->y + h;
         first = false;
     }
     if (first) return;
-    end_fields();
+    // Field 0 started again rather than ended and added: as at the program's
+    // start, from the seed.
     across_ = std::make_unique<Across_Target>();
     const int scale = views_.front()->scale();
     for (const auto& v : views_) {
         const Output* o = output_of(v->output());
         v->set_origin((o->x - left) * scale, (o->y - top) * scale);
+        v->start_afresh();
         across_->parts.push_back(v.get());
     }
     const auto side = [](std::int32_t n) {
         return static_cast<std::int16_t>(std::min(n, Max_Field_Side));
     };
     host_->start_field(0, *across_, side((right - left) * scale), side((bottom - top) * scale));
-    fields_.push_back(0);
+    if (fields_.empty()) fields_.push_back(0);
 }
 
 void Wayland_Back_End::view_closed(View& view) {
