@@ -59,6 +59,15 @@ class Outputs(h.TestCase):
         self.wait_for("the frame rate over the picture", shown, within=15)
         self.assertTrue(proc.alive(), proc.output())
 
+    def test_the_frame_rate_shows_on_the_primary_output_when_it_is_not_the_first(self):
+        self.sway(["output HEADLESS-1 resolution 320x240 position 0 0",
+                   "output HEADLESS-2 resolution 320x240 position 320 0"])
+        self.write_settings(h.ini_bytes(**SETTINGS, Monitor_Layout=2))
+        self.start("--fps", "--output", "HEADLESS-2")
+        label = (8, 240 - 8 - 22, 102, 22)
+        self.wait_for("the frame rate on HEADLESS-2", lambda: set(
+            self.compositor.shot("HEADLESS-2").crop(*label).colours()) == {(255, 255, 255), (0, 0, 0)})
+
     def test_the_frame_rate_label_is_sent_only_when_its_text_changes(self):
         # Its first text comes after half a second: till then, and between the
         # changes twice a second, nothing goes to its surface.

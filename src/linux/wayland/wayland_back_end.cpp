@@ -176,8 +176,11 @@ class Wayland_Back_End final : public Back_End, public View_Owner {
                });
     }
 
+    // The frame rate is the first surface's, or the primary's, the one that
+    // draws in that layout (not the first when --output names another).
     void view_presented(View& view) override {
-        if (!host_ || views_.empty() || &view != views_.front().get()) return;
+        if (!host_ || views_.empty()) return;
+        if (layout_ != Monitor_Layout::Primary && &view != views_.front().get()) return;
         host_->frame_shown();
         if (host_->fps_shown()) view.show_label(host_->fps_text());
     }
