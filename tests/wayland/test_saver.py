@@ -74,14 +74,13 @@ class Outputs(h.TestCase):
         self.sway(["output HEADLESS-1 resolution 320x240 position 0 0"])
         self.write_settings(h.ini_bytes(**SETTINGS))
         proc = self.start("--fps", env=self.env(WAYLAND_DEBUG="1"))
-        time.sleep(1.6)
+        made = r"get_subsurface\(new id wl_subsurface@\d+, wl_surface@(\d+),"
+        label = self.wait_for("the label's subsurface", lambda: re.search(made, proc.output()))
+        time.sleep(1.5)  # from the first frame on
         proc.popen.send_signal(signal.SIGTERM)
         self.assert_exits(proc, within=2, code=0)
-        requests = proc.output()
-        label = re.search(r"get_subsurface\(new id wl_subsurface@\d+, wl_surface@(\d+),", requests)
-        self.assertIsNotNone(label, "no subsurface for the label")
-        commits = requests.count(f"wl_surface@{label.group(1)}.commit(")
-        self.assertLessEqual(commits, 4, f"{commits} commits of the label in 1.6 s")
+        commits = proc.output().count(f"wl_surface@{label.group(1)}.commit(")
+        self.assertLessEqual(commits, 4, f"{commits} commits of the label in 1.5 s")
 
     def test_the_three_layouts(self):
         side_by_side = ["output HEADLESS-1 resolution 320x240 position 0 0",
