@@ -5,6 +5,7 @@ the next N + 1); the three monitor layouts (ﾓﾆﾀｰ); and how it ends, by t
 rule: a key or a button, a pointer move that changes both coordinates from the first
 position seen, never a move along one axis of it."""
 
+import re
 import signal
 import time
 
@@ -58,6 +59,29 @@ class Outputs(h.TestCase):
         self.wait_for("the frame rate over the picture", shown, within=15)
         self.assertTrue(proc.alive(), proc.output())
 
+    def test_the_frame_rate_shows_on_the_primary_output_when_it_is_not_the_first(self):
+        self.sway(["output HEADLESS-1 resolution 320x240 position 0 0",
+                   "output HEADLESS-2 resolution 320x240 position 320 0"])
+        self.write_settings(h.ini_bytes(**SETTINGS, Monitor_Layout=2))
+        self.start("--fps", "--output", "HEADLESS-2")
+        label = (8, 240 - 8 - 22, 102, 22)
+        self.wait_for("the frame rate on HEADLESS-2", lambda: set(
+            self.compositor.shot("HEADLESS-2").crop(*label).colours()) == {(255, 255, 255), (0, 0, 0)})
+
+    def test_the_frame_rate_label_is_sent_only_when_its_text_changes(self):
+        # Its first text comes after half a second: till then, and between the
+        # changes twice a second, nothing goes to its surface.
+        self.sway(["output HEADLESS-1 resolution 320x240 position 0 0"])
+        self.write_settings(h.ini_bytes(**SETTINGS))
+        proc = self.start("--fps", env=self.env(WAYLAND_DEBUG="1"))
+        made = r"get_subsurface\(new id wl_subsurface@\d+, wl_surface@(\d+),"
+        label = self.wait_for("the label's subsurface", lambda: re.search(made, proc.output()))
+        time.sleep(1.5)  # from the first frame on
+        proc.popen.send_signal(signal.SIGTERM)
+        self.assert_exits(proc, within=2, code=0)
+        commits = proc.output().count(f"wl_surface@{label.group(1)}.commit(")
+        self.assertLessEqual(commits, 4, f"{commits} commits of the label in 1.5 s")
+
     def test_the_three_layouts(self):
         side_by_side = ["output HEADLESS-1 resolution 320x240 position 0 0",
                         "output HEADLESS-2 resolution 320x240 position 320 0"]
@@ -80,6 +104,21 @@ class Outputs(h.TestCase):
                     self.wait_shot(other, plain)
                 proc.kill()
                 sway.stop()
+
+    def test_one_field_across_starts_afresh_on_every_output_when_one_gets_a_new_size(self):
+        # As a saver started at the new size: the background all over both outputs,
+        # and the field from the seed again.
+        sway = self.sway(["output HEADLESS-1 resolution 320x240 position 0 0",
+                          "output HEADLESS-2 resolution 320x240 position 320 0"])
+        ini = h.ini_bytes(**SETTINGS, Monitor_Layout=1)
+        self.write_settings(ini)
+        proc = self.start("--seed", "0", "--frames", "30")
+        self.wait_shot("HEADLESS-2", self.reference(640, 240, 30, ini).crop(320, 0, 320, 240))
+        sway.msg("output", "HEADLESS-2", "resolution", "400x300")
+        whole = self.reference(720, 300, 30, ini)
+        self.wait_shot("HEADLESS-2", whole.crop(320, 0, 400, 300))
+        self.wait_shot("HEADLESS-1", whole.crop(0, 0, 320, 240))
+        self.assertTrue(proc.alive(), proc.output())
 
 
 class Ending(h.TestCase):

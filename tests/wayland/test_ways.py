@@ -80,20 +80,22 @@ class Ways(h.TestCase):
         self.assertTrue(proc.alive(), proc.output())
 
     def test_an_output_unplugged_loses_its_field_and_the_others_go_on(self):
-        for layout in (0, 1):  # a field each; one field across both
-            with self.subTest(layout=layout):
+        # A field each, the last output or the first unplugged (the second's field
+        # takes the first's place in the run); one field across both.
+        for layout, gone, left in ((0, "WL-2", "WL-1"), (0, "WL-1", "WL-2"), (1, "WL-2", "WL-1")):
+            with self.subTest(layout=layout, gone=gone):
                 outer = self.sway(["output HEADLESS-1 resolution 1280x480 position 0 0"])
                 inner = self.sway([], count=2, inside=outer)
                 self.write_settings(h.ini_bytes(**SETTINGS, Monitor_Layout=layout))
                 proc = self.start("--seed", "3")
                 for output in ("WL-1", "WL-2"):
                     self.wait_rings(output)
-                outer.msg('[title="wlroots - WL-2"]', "kill")
+                outer.msg(f'[title="wlroots - {gone}"]', "kill")
                 self.wait_for("the output unplugged",
-                              lambda: [o["name"] for o in inner.outputs()] == ["WL-1"])
-                before = inner.shot("WL-1")
+                              lambda: [o["name"] for o in inner.outputs()] == [left])
+                before = inner.shot(left)
                 self.wait_for("frames after the unplug",
-                              lambda: inner.shot("WL-1").data != before.data)
+                              lambda: inner.shot(left).data != before.data)
                 self.assertTrue(proc.alive(), proc.output())
                 proc.popen.send_signal(signal.SIGTERM)
                 self.assert_exits(proc, within=1, code=0)

@@ -38,7 +38,8 @@ void Label::show(std::string_view text, int scale, std::int32_t parent_height) {
         wl_subsurface_set_position(subsurface_, Inset, y);
         y_ = y;
     }
-    if (text == text_ && scale == scale_) return;
+    // No text yet and none shown (the first half second): nothing to send.
+    if (text == text_ && (scale == scale_ || text.empty())) return;
     if (text.empty()) {
         wl_surface_attach(surface_, nullptr, 0, 0);
         wl_surface_commit(surface_);
@@ -47,6 +48,7 @@ void Label::show(std::string_view text, int scale, std::int32_t parent_height) {
     }
     if (size.width != width_ || size.height != height_) {
         std::string error;
+        width_ = height_ = 0; // until both are had: a pair short of one is made again
         for (auto& b : buffers_) {
             b = Shm_Buffer::make(globals_.shm, size.width, size.height, error);
             if (!b) return; // no memory for it: no label, and the saver goes on

@@ -209,6 +209,21 @@ void View::set_origin(std::int32_t x, std::int32_t y) {
         }
 }
 
+void View::start_afresh() {
+    if (!sized() || short_of_memory_) return;
+    kept_.clear();
+    frame_ends_.clear();
+    for (Slot& s : slots_)
+        s.frames = Whole;
+    if (current_ < 0) {
+        afresh_ = true;
+        return;
+    }
+    // Frames held in the buffer under way: it starts over.
+    slots_[current_].raster->fill(background_);
+    slots_[current_].frames = frames_;
+}
+
 void View::show_label(std::string_view text) {
     if (!globals_.subcompositor || !sized()) return;
     if (!label_) label_ = std::make_unique<Label>(globals_, surface_);
@@ -251,6 +266,7 @@ void View::make_pictures() {
     }
     short_of_memory_ = false;
     held_ = false;
+    afresh_ = false;
     kept_.clear();
     frame_ends_.clear();
     frame_ends_.reserve(Kept_Frames + 1);
@@ -352,7 +368,14 @@ void View::begin_frame() {
             pick = i;
     }
     if (pick < 0) pick = shown_ >= 0 ? shown_ : 0; // never here: ready() said one is free
-    catch_up(slots_[pick]);
+    if (afresh_) {
+        // Every tile marked: the frame damages the whole surface.
+        slots_[pick].raster->fill(background_);
+        slots_[pick].frames = frames_;
+        afresh_ = false;
+    } else {
+        catch_up(slots_[pick]);
+    }
     current_ = pick;
 }
 

@@ -98,6 +98,9 @@ class View final : public Frame_Target {
     std::int32_t width() const { return width_; }
     std::int32_t height() const { return height_; }
     int scale() const { return scale_; }
+    // Its size on the compositor (the last configure's), in logical pixels.
+    std::int32_t logical_width() const { return logical_width_; }
+    std::int32_t logical_height() const { return logical_height_; }
     bool sized() const { return width_ > 0; }
     // The pictures could not be had: the surface shows the background alone.
     bool short_of_memory() const { return short_of_memory_; }
@@ -112,6 +115,10 @@ class View final : public Frame_Target {
     void fractional_scale(std::uint32_t scale_120);
     // The pictures show a larger field's part from the field's (x, y) on.
     void set_origin(std::int32_t x, std::int32_t y);
+    // The field it shows starts afresh on the pictures it has (one field across
+    // the outputs, another of which got a new size): the next frame is drawn
+    // over the background, and the circles kept so far are let go.
+    void start_afresh();
     void toggle_fullscreen();
     // The frame rate's label over the surface's bottom left corner (none
     // without a subcompositor).
@@ -213,6 +220,7 @@ class View final : public Frame_Target {
     std::vector<Kept_Circle> kept_;
     std::vector<std::size_t> frame_ends_;
     bool kept_overflow_ = false; // the frame under way is not kept
+    bool afresh_ = false;        // the next frame's buffer is filled with the background
     // A frame callback asked for at asked_ns_ has not come: the frames since
     // are held in the buffer under way, shown when it comes.
     bool held_ = false;

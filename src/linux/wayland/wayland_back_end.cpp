@@ -176,8 +176,11 @@ class Wayland_Back_End final : public Back_End, public View_Owner {
                });
     }
 
+    // The frame rate is the first surface's, or the primary's, the one that
+    // draws in that layout (not the first when --output names another).
     void view_presented(View& view) override {
-        if (!host_ || views_.empty() || &view != views_.front().get()) return;
+        if (!host_ || views_.empty()) return;
+        if (layout_ != Monitor_Layout::Primary && &view != views_.front().get()) return;
         host_->frame_shown();
         if (host_->fps_shown()) view.show_label(host_->fps_text());
     }
@@ -568,8 +571,11 @@ void Wayland_Back_End::global_removed(std::uint32_t name) {
         end_fields();
         clear_views();
     } else {
-        for (auto& v : views_)
-            if (v->output() == (*gone)->output) drop_view(*v);
+        // Its one surface (drop_view takes it out of views_: no loop over them here).
+        const auto view = std::find_if(views_.begin(), views_.end(), [&](const auto& v) {
+            return v->output() == (*gone)->output;
+        });
+        if (view != views_.end()) drop_view(**view);
     }
     outputs_.erase(gone);
     layout_dirty_ = true;
@@ -780,24 +786,29 @@ void Wayland_Back_End::start_across() {
         if (!o) return;
         if (first || o->x < left) left = o->x;
         if (first || o->y < top) top = o->y;
-        if (first || o->x + o->width() > right) right = o->x + o->width();
-        if (first || o->y + o->height() > bottom) bottom = o->y + o->height();
+        // The surface's size, not the output's: a new mode's configure may come
+        // before xdg_output tells the output's new size.
+        const std::int32_t w = v->logical_width(), h = v->logical_height();
+        if (first || o->x + w > right) right = o->x + w;
+        if (first || o->y + h > bottom) bottom = o->y + h;
         first = false;
     }
     if (first) return;
-    end_fields();
+    // Field 0 started again rather than ended and added: as at the program's
+    // start, from the seed.
     across_ = std::make_unique<Across_Target>();
     const int scale = views_.front()->scale();
     for (const auto& v : views_) {
         const Output* o = output_of(v->output());
         v->set_origin((o->x - left) * scale, (o->y - top) * scale);
+        v->start_afresh();
         across_->parts.push_back(v.get());
     }
     const auto side = [](std::int32_t n) {
         return static_cast<std::int16_t>(std::min(n, Max_Field_Side));
     };
     host_->start_field(0, *across_, side((right - left) * scale), side((bottom - top) * scale));
-    fields_.push_back(0);
+    if (fields_.empty()) fields_.push_back(0);
 }
 
 void Wayland_Back_End::view_closed(View& view) {
