@@ -7,8 +7,8 @@
 // half away from zero.
 namespace spirelle::wayland {
 
-constexpr std::int32_t fractional_side(std::int32_t logical, std::uint32_t scale_120) {
-    return static_cast<std::int32_t>((std::int64_t(logical) * scale_120 + 60) / 120);
+constexpr std::int64_t fractional_side(std::int32_t logical, std::uint32_t scale_120) {
+    return (std::int64_t(logical) * scale_120 + 60) / 120;
 }
 
 } // namespace spirelle::wayland

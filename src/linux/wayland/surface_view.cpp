@@ -241,9 +241,14 @@ void View::toggle_fullscreen() {
 void View::resize(std::int32_t logical_width, std::int32_t logical_height) {
     logical_width_ = std::max(logical_width, 1);
     logical_height_ = std::max(logical_height, 1);
+    // In 64 bits: a compositor's size may be anything up to 2^31 - 1. A buffer
+    // of a whole scale is a multiple of it, also where the field's side stops it.
     const auto side = [this](std::int32_t logical) {
-        return std::min(scale_120_ > 0 ? fractional_side(logical, scale_120_) : logical * scale_,
-                        Max_Field_Side);
+        if (scale_120_ > 0)
+            return static_cast<std::int32_t>(
+                std::min<std::int64_t>(fractional_side(logical, scale_120_), Max_Field_Side));
+        const std::int64_t most = Max_Field_Side / scale_ * scale_;
+        return static_cast<std::int32_t>(std::min(std::int64_t(logical) * scale_, most));
     };
     width_ = side(logical_width_);
     height_ = side(logical_height_);
