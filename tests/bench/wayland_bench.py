@@ -132,9 +132,12 @@ def main() -> int:
           f"default settings, paced at 60, {seconds:g} s per run from frame {WARM_FRAMES} on")
     for (w, h), (wfps, wcpu, sway_cpu), (xfps, xcpu, x_cpu) in rows:
         ratio = wcpu / xcpu if xcpu > 0 else float("nan")
+        # With its display server: sway paints what the X server copies, and the
+        # program on Wayland brings a held buffer up to date where X11's server copies.
+        both = (wcpu + sway_cpu) / (xcpu + x_cpu) if xcpu + x_cpu > 0 else float("nan")
         print(f"  {w}x{h}: Wayland {wcpu:6.3f} processor s/s (sway {sway_cpu:.3f}) at "
               f"{wfps:.1f} frames/s;  X11 {xcpu:6.3f} (X server {x_cpu:.3f}) at "
-              f"{xfps:.1f} frames/s;  Wayland / X11 {ratio:.2f}")
+              f"{xfps:.1f} frames/s;  Wayland / X11 {ratio:.2f} (with the server {both:.2f})")
     print(f"  a window on a workspace not shown: {hidden[1]:.3f} processor s/s "
           f"(sway {hidden[2]:.3f})")
     return 0
